@@ -1,0 +1,203 @@
+#include "platform/providers/providers.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+using namespace tovra;
+using namespace tovra::providers;
+
+namespace {
+
+void drainEvents() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+struct Counter : StateNotifier<int> {
+  Counter() : StateNotifier<int>(0) {}
+  void increment() { setState(state() + 1); }
+};
+
+int g_builds = 0;
+int g_disposes = 0;
+
+const Provider<int> kBase("base", [](Ref& ref) {
+  ++g_builds;
+  ref.onDispose([] { ++g_disposes; });
+  return 10;
+});
+
+const Provider<int> kAutoBase(
+    "autoBase",
+    [](Ref& ref) {
+      ++g_builds;
+      ref.onDispose([] { ++g_disposes; });
+      return 1;
+    },
+    AutoDispose::yes);
+
+const StateNotifierProvider<Counter> kCounter("counter", [](Ref&) { return std::make_shared<Counter>(); });
+
+const Provider<int> kDoubled("doubled", [](Ref& ref) { return ref.watch(kCounter) * 2; });
+
+class ProvidersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_builds = 0;
+    g_disposes = 0;
+  }
+};
+
+}  // namespace
+
+TEST_F(ProvidersTest, CreatesLazilyOnceAndKeepsPlainProviders) {
+  ProviderContainer c;
+  EXPECT_FALSE(c.exists(kBase));
+  EXPECT_EQ(c.read(kBase), 10);
+  EXPECT_EQ(c.read(kBase), 10);
+  EXPECT_EQ(g_builds, 1);
+  drainEvents();
+  EXPECT_TRUE(c.exists(kBase));
+}
+
+TEST_F(ProvidersTest, OverridesReplaceTheCreateFunctionPerContainer) {
+  ProviderContainer plain;
+  ProviderContainer overridden({kBase.overrideWithValue(99)});
+  EXPECT_EQ(plain.read(kBase), 10);
+  EXPECT_EQ(overridden.read(kBase), 99);
+}
+
+TEST_F(ProvidersTest, NotifierChangesReachListenersAndDependents) {
+  ProviderContainer c;
+  int seen = -1;
+  auto sub = c.listen(kDoubled, [&] { seen = c.read(kDoubled); });
+  EXPECT_EQ(c.read(kDoubled), 0);
+  c.notifier(kCounter)->increment();
+  EXPECT_EQ(seen, 2);
+  c.notifier(kCounter)->increment();
+  EXPECT_EQ(c.read(kDoubled), 4);
+}
+
+TEST_F(ProvidersTest, AutoDisposeWaitsForTheEndOfTheTurn) {
+  ProviderContainer c;
+  {
+    auto sub = c.listen(kAutoBase, [] {});
+    drainEvents();
+    EXPECT_TRUE(c.exists(kAutoBase));
+  }
+  // The last watcher left; a new one arriving in the same turn keeps the value.
+  auto again = c.listen(kAutoBase, [] {});
+  drainEvents();
+  EXPECT_TRUE(c.exists(kAutoBase));
+  EXPECT_EQ(g_builds, 1);
+  again.close();
+  EXPECT_TRUE(c.exists(kAutoBase)) << "disposal is deferred";
+  drainEvents();
+  EXPECT_FALSE(c.exists(kAutoBase));
+  EXPECT_EQ(g_disposes, 1);
+}
+
+TEST_F(ProvidersTest, AutoDisposeValueReadWithoutWatcherGoesAway) {
+  ProviderContainer c;
+  EXPECT_EQ(c.read(kAutoBase), 1);
+  drainEvents();
+  EXPECT_FALSE(c.exists(kAutoBase));
+}
+
+TEST_F(ProvidersTest, InvalidateRecomputesWatchedAndDropsUnwatched) {
+  ProviderContainer c;
+  c.invalidate(kBase);  // not there: nothing happens
+  EXPECT_FALSE(c.exists(kBase));
+
+  c.read(kBase);
+  c.invalidate(kBase);
+  EXPECT_FALSE(c.exists(kBase));
+  EXPECT_EQ(g_disposes, 1);
+
+  int changes = 0;
+  auto sub = c.listen(kBase, [&] { ++changes; });
+  const int builds = g_builds;
+  c.invalidate(kBase);
+  EXPECT_EQ(g_builds, builds + 1);
+  EXPECT_EQ(changes, 1);
+}
+
+TEST_F(ProvidersTest, FutureProviderFollowsItsFutureAndKeepsValueWhileRefreshing) {
+  std::vector<Promise<int>> promises;
+  FutureProvider<int> p("future", [&](Ref&) {
+    promises.emplace_back();
+    return promises.back().future();
+  });
+  ProviderContainer c;
+  int changes = 0;
+  auto sub = c.listen(p, [&] { ++changes; });
+  EXPECT_TRUE(c.read(p).isLoading);
+  promises[0].resolve(5);
+  drainEvents();
+  EXPECT_FALSE(c.read(p).isLoading);
+  EXPECT_EQ(*c.read(p).value, 5);
+
+  c.invalidate(p);
+  EXPECT_TRUE(c.read(p).isLoading);
+  EXPECT_TRUE(c.read(p).isRefreshing);
+  EXPECT_EQ(*c.read(p).value, 5);
+
+  // The first computation's late answer is stale; only the second counts.
+  promises[1].rejectWith(std::runtime_error("offline"));
+  drainEvents();
+  EXPECT_FALSE(c.read(p).hasValue());
+  EXPECT_EQ(c.read(p).errorMessage(), QStringLiteral("offline"));
+}
+
+TEST_F(ProvidersTest, LateFutureResultAfterDisposeIsDropped) {
+  Promise<int> promise;
+  FutureProvider<int> p("late", [&](Ref&) { return promise.future(); }, AutoDispose::yes);
+  ProviderContainer c;
+  {
+    auto sub = c.listen(p, [] {});
+  }
+  drainEvents();
+  ASSERT_FALSE(c.exists(p));
+  promise.resolve(1);  // must not touch the freed element
+  drainEvents();
+  EXPECT_FALSE(c.exists(p));
+}
+
+TEST_F(ProvidersTest, NotifierIsDisposedWithItsProviderAndIgnoresLateStates) {
+  StateNotifierProvider<Counter> p("autoCounter", [](Ref&) { return std::make_shared<Counter>(); },
+                                   AutoDispose::yes);
+  ProviderContainer c;
+  std::shared_ptr<Counter> kept;
+  {
+    auto sub = c.listen(p, [] {});
+    kept = c.notifier(p);
+  }
+  drainEvents();
+  EXPECT_FALSE(kept->mounted());
+  kept->increment();
+  EXPECT_EQ(kept->state(), 0);
+}
+
+TEST_F(ProvidersTest, DependentIsRecomputedWhenWhatItWatchesIsInvalidated) {
+  int source = 1;
+  Provider<int> a("a", [&](Ref&) { return source; });
+  Provider<int> b("b", [&](Ref& ref) { return ref.watch(a) + 100; });
+  ProviderContainer c;
+  auto sub = c.listen(b, [] {});
+  EXPECT_EQ(c.read(b), 101);
+  source = 2;
+  c.invalidate(a);
+  EXPECT_EQ(c.read(b), 102);
+}
+
+TEST_F(ProvidersTest, WatchedAutoDisposeDependencyLivesWhileItsDependentLives) {
+  Provider<int> child("child", [](Ref& ref) { return ref.watch(kAutoBase) + 1; });
+  ProviderContainer c;
+  EXPECT_EQ(c.read(child), 2);
+  drainEvents();
+  EXPECT_TRUE(c.exists(kAutoBase));
+  c.invalidate(child);  // unwatched: dropped, and with it the hold on kAutoBase
+  drainEvents();
+  EXPECT_FALSE(c.exists(kAutoBase));
+}
