@@ -1,0 +1,77 @@
+#pragma once
+// The theme every view binds to: the colour roles of the current brightness (with the
+// card border), the text styles and the component measures. It follows the desktop's
+// light/dark preference live; a change animates every colour linearly over 200 ms.
+
+#include "app/core_korvel/theme_korvel/app_theme_korvel.h"
+#include "platform/appearance/system_appearance.h"
+
+#include <QColor>
+#include <QObject>
+#include <QQmlEngine>
+#include <QQmlPropertyMap>
+#include <QVariantAnimation>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace tovra::app {
+
+class ThemeKorvel : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+  Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
+  Q_PROPERTY(QQmlPropertyMap* colors READ colors CONSTANT)
+  Q_PROPERTY(QVariantMap text READ text CONSTANT)
+  Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
+  Q_PROPERTY(QString iconFontFamily READ iconFontFamily CONSTANT)
+  Q_PROPERTY(QVariantMap measures READ measures CONSTANT)
+  Q_PROPERTY(QVariantMap fixed READ fixed CONSTANT)
+
+ public:
+  static constexpr int kAnimationMs = 200;
+
+  static ThemeKorvel* instance();
+  static ThemeKorvel* create(QQmlEngine*, QJSEngine*);
+
+  // Tools that render a page in a given brightness pin it here; nullopt follows the
+  // desktop again.
+  static void setForcedDark(std::optional<bool> dark);
+
+  bool dark() const { return dark_; }
+  QQmlPropertyMap* colors() { return &colors_; }
+  QVariantMap text() const { return text_; }
+  QString fontFamily() const { return QStringLiteral("Inter"); }
+  QString iconFontFamily() const { return QStringLiteral("Material Icons"); }
+  QVariantMap measures() const { return measures_; }
+  QVariantMap fixed() const { return fixed_; }
+
+  // A colour with its opacity replaced by alpha.
+  Q_INVOKABLE QColor withAlpha(const QColor& color, double alpha) const;
+
+  // The colour a role has in the target theme (no animation), for tests and tools.
+  QColor targetColor(const QString& role) const;
+  bool isAnimating() const { return animation_.state() == QAbstractAnimation::Running; }
+
+ signals:
+  void darkChanged();
+
+ private:
+  ThemeKorvel();
+  void follow(bool dark, bool animate);
+  void showMix(double t);
+
+  appearance::SystemAppearance appearance_;
+  std::optional<bool> forced_;
+  bool dark_ = false;
+  QQmlPropertyMap colors_;
+  QVariantMap text_;
+  QVariantMap measures_;
+  QVariantMap fixed_;
+  QHash<QString, QColor> from_;
+  QHash<QString, QColor> to_;
+  QVariantAnimation animation_;
+};
+
+}  // namespace tovra::app

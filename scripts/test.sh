@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Installs what Tovra needs, builds it and runs every test headless: a private D-Bus
+# session, an isolated HOME and XDG folders, and an Xvfb display for the tests that
+# read pixels. Tests that need a sound server or a web service start their own.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${TOVRA_BUILD_DIR:-$root/build}
+
+bash "$root/scripts/install-deps.sh"
+bash "$root/scripts/build.sh"
+
+work=$(mktemp -d /tmp/tovra-test.XXXXXX)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME="$work/home"
+export XDG_RUNTIME_DIR="$work/runtime"
+export XDG_CONFIG_HOME="$work/home/.config"
+export XDG_DATA_HOME="$work/home/.local/share"
+export XDG_CACHE_HOME="$work/home/.cache"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset PULSE_SERVER PULSE_RUNTIME_PATH
+
+# A private session bus for everything below.
+dbus-daemon --session --nofork --nopidfile --print-address=1 > "$work/dbus-address" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/dbus-address" ] && break; sleep 0.05; done
+DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/dbus-address")
+export DBUS_SESSION_BUS_ADDRESS
+
+# A display for the pixel tests, drawn by Mesa's software rasteriser.
+display=99
+while [ -e "/tmp/.X${display}-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY=":$display"
+export LIBGL_ALWAYS_SOFTWARE=1
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display}" ] && break; sleep 0.05; done
+
+# Bounded extra stages: sanitizer builds of the capture path, and fuzzing the decoder.
+if [ -x "$root/scripts/capture-sanitizers.sh" ] || [ -f "$root/scripts/capture-sanitizers.sh" ]; then
+  bash "$root/scripts/capture-sanitizers.sh"
+fi
+if [ -f "$root/scripts/fuzz-codec.sh" ]; then
+  bash "$root/scripts/fuzz-codec.sh" 60
+fi
+
+ctest --test-dir "$build" --output-on-failure --timeout 900 -j"$(nproc)"

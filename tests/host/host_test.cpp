@@ -1,0 +1,89 @@
+// The host as the user starts it: the window from the interface file, the view
+// controller loading the application-logic library beside the executable, the plug-in
+// registrations, the first frame and quitting with the last window.
+#include "host/app_delegate.h"
+#include "host/main_flutter_window.h"
+#include "platform/embedder/window_description.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include "tests/support/wait.h"
+
+using tovra::test::waitUntil;
+
+namespace {
+tovra::embedder::WindowDescription interfaceFile() {
+  return *tovra::embedder::WindowDescription::load(QStringLiteral(":/host/main_window.json"));
+}
+}  // namespace
+
+TEST(Host, WindowKeepsTheInterfaceFilesFrameAndIsTitledTovra) {
+  const auto description = interfaceFile();
+  EXPECT_EQ(description.title, QStringLiteral("Tovra"));
+  auto window = MainFlutterWindow::fromInterfaceFile(QStringLiteral(":/host/main_window.json"));
+  ASSERT_NE(window, nullptr);
+  const QRect frame = window->geometry();
+  EXPECT_EQ(frame.size(), QSize(description.width, description.height));
+  const auto expected = [&] {
+    QQuickWindow probe;
+    description.applyTo(probe);
+    return probe.geometry();
+  }();
+  EXPECT_EQ(frame, expected) << "installing the view moved or resized the window";
+  window->show();
+  ASSERT_TRUE(waitUntil([&] { return window->viewController()->rootItem() != nullptr; }))
+      << "the application logic did not start";
+  // The platform may nudge a shown window's position; the size stays the file's.
+  EXPECT_EQ(window->geometry().size(), frame.size());
+  EXPECT_EQ(window->title(), QStringLiteral("Tovra"));
+  // The application's root view fills the window.
+  EXPECT_EQ(window->viewController()->rootItem()->size(), QSizeF(frame.size()));
+}
+
+TEST(Host, RegistersTheCapturePluginOnce) {
+  auto window = MainFlutterWindow::fromInterfaceFile(QStringLiteral(":/host/main_window.json"));
+  ASSERT_NE(window, nullptr);
+  const QStringList keys = window->viewController()->registry().registrarKeys();
+#ifdef TOVRA_HAVE_CAPTURE_PLUGIN
+  EXPECT_EQ(keys, QStringList{QStringLiteral("TovraAudioMacosKorvelPlugin")});
+  EXPECT_EQ(window->viewController()->registry().registeredPluginKeys(), keys);
+#else
+  EXPECT_TRUE(keys.isEmpty());
+#endif
+}
+
+TEST(Host, FirstFrameComesWithoutWaitingForAnything) {
+  auto window = MainFlutterWindow::fromInterfaceFile(QStringLiteral(":/host/main_window.json"));
+  ASSERT_NE(window, nullptr);
+  bool framed = false;
+  QObject::connect(window.get(), &QQuickWindow::frameSwapped, [&] {
+    if (window->viewController()->rootItem()) framed = true;
+  });
+  window->show();
+  EXPECT_TRUE(waitUntil([&] { return framed; }, 15000));
+}
+
+TEST(Host, ClosingTheLastWindowQuitsTheApplication) {
+  AppDelegate delegate(*qGuiApp);
+  auto window = MainFlutterWindow::fromInterfaceFile(QStringLiteral(":/host/main_window.json"));
+  ASSERT_NE(window, nullptr);
+  window->show();
+  ASSERT_TRUE(waitUntil([&] { return window->viewController()->rootItem() != nullptr; }));
+  QTimer::singleShot(100, window.get(), [&] { window->close(); });
+  bool watchdogFired = false;
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    watchdogFired = true;
+    QCoreApplication::exit(2);
+  });
+  watchdog.start(20000);
+  const int code = QCoreApplication::exec();
+  EXPECT_FALSE(watchdogFired) << "the event loop kept running after the last window closed";
+  EXPECT_EQ(code, 0);
+}

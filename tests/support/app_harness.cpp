@@ -1,0 +1,120 @@
+#include "tests/support/app_harness.h"
+
+#include "app/main.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QQmlProperty>
+#include <QTest>
+#include <QThread>
+
+namespace tovra::test {
+
+namespace {
+void runInProcess(embedder::AppHost* host) { app::main(*host); }
+}  // namespace
+
+std::vector<QQuickItem*> visualItems(QQuickItem* root) {
+  std::vector<QQuickItem*> out;
+  if (!root) return out;
+  std::vector<QQuickItem*> stack{root};
+  while (!stack.empty()) {
+    QQuickItem* item = stack.back();
+    stack.pop_back();
+    out.push_back(item);
+    const auto children = item->childItems();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+  }
+  return out;
+}
+
+QQuickItem* findItem(QQuickItem* root, const QString& objectName) {
+  for (QQuickItem* item : visualItems(root)) {
+    if (item->objectName() == objectName) return item;
+  }
+  return nullptr;
+}
+
+static bool effectivelyVisible(QQuickItem* item) {
+  for (QQuickItem* i = item; i; i = i->parentItem()) {
+    if (!i->isVisible() || i->opacity() <= 0.0) return false;
+  }
+  return true;
+}
+
+QQuickItem* findItemByText(QQuickItem* root, const QString& text) {
+  for (QQuickItem* item : visualItems(root)) {
+    if (!effectivelyVisible(item)) continue;
+    const QVariant t = item->property("text");
+    if (t.isValid() && t.toString() == text) return item;
+  }
+  return nullptr;
+}
+
+AppHarness::AppHarness(std::vector<providers::Override> overrides, QSize size)
+    : container_(std::make_unique<providers::ProviderContainer>(std::move(overrides))),
+      window_(std::make_unique<QQuickWindow>()) {
+  window_->resize(size);
+  window_->setTitle(QStringLiteral("test"));
+}
+
+AppHarness::~AppHarness() {
+  if (providers::ProviderContainer::root() == container_.get()) providers::ProviderContainer::setRoot(nullptr);
+  window_.reset();
+  container_.reset();
+}
+
+bool AppHarness::start(int timeoutMs) {
+  providers::ProviderContainer::setRoot(container_.get());
+  controller_ = new embedder::ViewController(&runInProcess, window_.get());
+  controller_->installInto(window_.get());
+  window_->show();
+  return waitUntil([this] { return controller_->rootItem() != nullptr; }, timeoutMs);
+}
+
+QQuickItem* AppHarness::root() const { return controller_ ? controller_->rootItem() : nullptr; }
+
+QQuickItem* AppHarness::find(const QString& objectName, int timeoutMs) {
+  QQuickItem* found = nullptr;
+  waitUntil([&] { return (found = findItem(window_->contentItem(), objectName)) != nullptr; }, timeoutMs);
+  return found;
+}
+
+QQuickItem* AppHarness::findText(const QString& text, int timeoutMs) {
+  QQuickItem* found = nullptr;
+  waitUntil([&] { return (found = findItemByText(window_->contentItem(), text)) != nullptr; }, timeoutMs);
+  return found;
+}
+
+bool AppHarness::waitForNoItem(const QString& objectName, int timeoutMs) {
+  return waitUntil([&] { return findItem(window_->contentItem(), objectName) == nullptr; }, timeoutMs);
+}
+
+void AppHarness::click(QQuickItem* item) {
+  if (!item) return;
+  const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+  QTest::mouseClick(window_.get(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+}
+
+void AppHarness::typeText(const QString& text) {
+  for (const QChar c : text) QTest::keyClick(window_.get(), c.toLatin1());
+}
+
+void AppHarness::pressKey(int key, Qt::KeyboardModifiers modifiers) {
+  QTest::keyClick(window_.get(), Qt::Key(key), modifiers);
+}
+
+QQuickItem* AppHarness::currentPage() const {
+  QQuickItem* nav = findItem(window_->contentItem(), QStringLiteral("navigator"));
+  return nav ? qvariant_cast<QQuickItem*>(nav->property("currentItem")) : nullptr;
+}
+
+int AppHarness::pageDepth() const {
+  QQuickItem* nav = findItem(window_->contentItem(), QStringLiteral("navigator"));
+  return nav ? nav->property("depth").toInt() : 0;
+}
+
+QImage AppHarness::grab() { return window_->grabWindow(); }
+
+}  // namespace tovra::test

@@ -1,0 +1,55 @@
+// Renders a page of the application in the light and in the dark theme to PNG files,
+// for rendered tests and for anyone reviewing the look. Run it on a real display (the
+// test command's Xvfb):
+//   tovra_render_page [--page qrc:/Tovra/...Page.qml] [--name home] [--out dir] [--size 1100x780]
+// Without --page it renders the start page. Files: <out>/<name>-light.png, -dark.png.
+#include "app/core_korvel/theme_korvel/theme_korvel.h"
+#include "tests/support/app_harness.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  QCommandLineParser parser;
+  parser.addHelpOption();
+  QCommandLineOption page("page", "QML page to push onto the navigator", "url");
+  QCommandLineOption name("name", "Base name of the PNG files", "name", "home");
+  QCommandLineOption out("out", "Output folder", "dir", QDir::currentPath() + "/screenshots");
+  QCommandLineOption size("size", "Window size", "WxH", "1100x780");
+  parser.addOptions({page, name, out, size});
+  parser.process(app);
+
+  const QStringList wh = parser.value(size).split('x');
+  const QSize windowSize(wh.value(0).toInt(), wh.value(1).toInt());
+  QDir().mkpath(parser.value(out));
+  int failures = 0;
+  for (const bool dark : {false, true}) {
+    tovra::app::ThemeKorvel::setForcedDark(dark);
+    tovra::test::AppHarness harness({}, windowSize.isValid() ? windowSize : QSize(1100, 780));
+    if (!harness.start()) {
+      std::fprintf(stderr, "the application did not start\n");
+      return 1;
+    }
+    if (parser.isSet(page)) {
+      QQuickItem* nav = harness.find(QStringLiteral("navigator"));
+      QVariant ignored;
+      QMetaObject::invokeMethod(nav, "push", Q_RETURN_ARG(QVariant, ignored),
+                                Q_ARG(QVariant, QVariant(QUrl(parser.value(page)))));
+      tovra::test::waitUntil([&] { return harness.pageDepth() >= 2 && !nav->property("busy").toBool(); });
+    }
+    // Let animations and late layouts settle.
+    tovra::test::waitUntil([] { return false; }, 600);
+    const QString file = QStringLiteral("%1/%2-%3.png").arg(parser.value(out), parser.value(name), dark ? "dark" : "light");
+    if (!harness.grab().save(file)) {
+      std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+      ++failures;
+    } else {
+      std::printf("%s\n", qPrintable(file));
+    }
+  }
+  return failures == 0 ? 0 : 1;
+}
