@@ -1,4 +1,5 @@
 #include "platform/providers/providers.h"
+#include "platform/providers/watch_handle.h"
 
 #include <gtest/gtest.h>
 
@@ -200,4 +201,33 @@ TEST_F(ProvidersTest, WatchedAutoDisposeDependencyLivesWhileItsDependentLives) {
   c.invalidate(child);  // unwatched: dropped, and with it the hold on kAutoBase
   drainEvents();
   EXPECT_FALSE(c.exists(kAutoBase));
+}
+
+namespace {
+class CounterWatch : public WatchHandle {
+ public:
+  CounterWatch() { watch(kAutoCounter()); }
+  static const StateNotifierProvider<Counter>& kAutoCounter() {
+    static const StateNotifierProvider<Counter> p("watchedCounter", [](Ref&) { return std::make_shared<Counter>(); },
+                                                  AutoDispose::yes);
+    return p;
+  }
+};
+}  // namespace
+
+TEST_F(ProvidersTest, WatchHandleKeepsItsProviderAliveAndRelaysChanges) {
+  ProviderContainer c;
+  ProviderContainer::setRoot(&c);
+  int changes = 0;
+  {
+    CounterWatch handle;
+    QObject::connect(&handle, &WatchHandle::changed, [&] { ++changes; });
+    drainEvents();
+    ASSERT_TRUE(c.exists(CounterWatch::kAutoCounter()));
+    c.notifier(CounterWatch::kAutoCounter())->increment();
+    EXPECT_EQ(changes, 1);
+  }
+  drainEvents();
+  EXPECT_FALSE(c.exists(CounterWatch::kAutoCounter())) << "the view is gone, and with it the state";
+  ProviderContainer::setRoot(nullptr);
 }
