@@ -43,12 +43,24 @@ export DISPLAY=":$display"
 export LIBGL_ALWAYS_SOFTWARE=1
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display}" ] && break; sleep 0.05; done
 
-# Bounded extra stages: sanitizer builds of the capture path, and fuzzing the decoder.
-if [ -x "$root/scripts/capture-sanitizers.sh" ] || [ -f "$root/scripts/capture-sanitizers.sh" ]; then
-  bash "$root/scripts/capture-sanitizers.sh"
+# Bounded extra stages: sanitizer builds of the capture path, and fuzzing the channel
+# decoder. Their full output goes to a log that is shown when they fail.
+stage() {
+  local name=$1
+  shift
+  echo "== $name"
+  if ! "$@" > "$work/$name.log" 2>&1; then
+    tail -n 80 "$work/$name.log"
+    echo "== $name FAILED"
+    exit 1
+  fi
+  tail -n 3 "$work/$name.log"
+}
+if [ -f "$root/scripts/capture-sanitizers.sh" ]; then
+  stage capture-sanitizers bash "$root/scripts/capture-sanitizers.sh"
 fi
 if [ -f "$root/scripts/fuzz-codec.sh" ]; then
-  bash "$root/scripts/fuzz-codec.sh" 60
+  stage fuzz-codec bash "$root/scripts/fuzz-codec.sh" 60
 fi
 
 ctest --test-dir "$build" --output-on-failure --timeout 900 -j"$(nproc)"
