@@ -1,0 +1,329 @@
+// Recordings end to end: tones played into a private daemon's null sink, recorded
+// through the plug-in's channels into WAV files, and the audio-block events that come
+// with them.
+
+#include "capture_test_support.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <thread>
+
+extern char** environ;
+
+namespace tovra::capture_test {
+namespace {
+
+using testing::PulseDaemon;
+using testing::PulseDaemonOptions;
+using testing::ScopedPulseServer;
+
+std::unique_ptr<PulseDaemon> startDaemon(const PulseDaemonOptions& options = {}) {
+  std::string error;
+  auto daemon = PulseDaemon::start(options, &error);
+  EXPECT_TRUE(daemon) << error;
+  return daemon;
+}
+
+// Starts a recording with a listener attached, waits for the first buffer of each
+// requested source (the stimulus must not start before the capture hears anything),
+// plays the stimulus, lets a few more blocks arrive and stops. The stop map.
+Value recordWhilePlaying(PluginDriver& driver, const PulseDaemon& daemon, const Value& startArgs,
+                         const std::vector<float>& stimulus, unsigned rate, unsigned channels,
+                         bool systemAudio) {
+  driver.listen();
+  Value started = driver.value("startRecording", startArgs);
+  EXPECT_EQ(*started.find("successKorvel"), Value(true));
+  EXPECT_TRUE(driver.waitForEvents("microphone", 1));
+  if (systemAudio) {
+    EXPECT_TRUE(driver.waitForEvents("systemAudio", 1));
+  }
+  auto playback = daemon.startPlaying(stimulus, rate, channels);
+  EXPECT_TRUE(playback);
+  EXPECT_TRUE(test::waitUntil([&] { return playback->finished(); }, kLongWaitMs));
+  EXPECT_TRUE(playback->wait(std::chrono::milliseconds(0)));
+  // Half a second of quiet after the tone.
+  EXPECT_TRUE(driver.waitForEvents("microphone", driver.countOf("microphone") + 24));
+  return driver.value("stopRecording");
+}
+
+struct ToneCheck {
+  double hz;
+  float amplitude;
+  double seconds;
+};
+
+void expectCleanTone(const WavFile& wav, const ToneCheck& tone, const std::string& label) {
+  ASSERT_TRUE(wav.valid) << label << ": " << wav.problem;
+  Span span = loudSpan(wav.samples, tone.amplitude * 0.2f);
+  ASSERT_GT(span.size(), 0u) << label << ": no tone in the file";
+  const double rate = wav.sampleRate;
+  // All of the tone and nothing more: no block lost, none invented.
+  EXPECT_NEAR(span.size() / rate, tone.seconds, 0.03) << label;
+  // Leave the resampler's run-in and run-out at the edges out of the checks.
+  const std::size_t edge = static_cast<std::size_t>(rate * 0.02);
+  const std::size_t begin = span.begin + edge;
+  const std::size_t end = span.end - edge;
+  const double hz = toneFrequency(wav.samples, begin, end, rate);
+  EXPECT_NEAR(hz, tone.hz, tone.hz * 0.02) << label;
+  const float level = amplitude(wav.samples, begin, end);
+  EXPECT_NEAR(level, tone.amplitude, tone.amplitude * 0.1) << label;
+  // A dropped or repeated stretch of the signal shows as a step no clean sine makes.
+  EXPECT_LE(largestStep(wav.samples, begin, end), sineStep(level, tone.hz, rate) * 1.1f + 3.0f / 32767.0f)
+      << label;
+}
+
+void expectMicrophoneEvents(const std::vector<Value>& events, double rate, std::int64_t channels,
+                            const std::string& label) {
+  ASSERT_FALSE(events.empty()) << label;
+  const std::int64_t first = events.front().find("timestampKorvel")->asInt();
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const Value& e = events[i];
+    ASSERT_EQ(e.find("typeKorvel")->asString(), "audioData");
+    ASSERT_EQ(e.find("frameCountKorvel")->asInt(), 1024) << label;
+    ASSERT_EQ(e.find("timestampKorvel")->asInt(), first + 1024 * static_cast<std::int64_t>(i))
+        << label << " event " << i;
+    ASSERT_EQ(e.find("sampleRateKorvel")->asDouble(), rate) << label;
+    ASSERT_EQ(e.find("channelCountKorvel")->asInt(), channels) << label;
+    ASSERT_EQ(decodeSamples(e).size(), 1024u) << label;
+  }
+}
+
+float loudestEventSample(const std::vector<Value>& events) {
+  float loudest = 0.0f;
+  for (const Value& e : events) {
+    auto samples = decodeSamples(e);
+    loudest = std::max(loudest, peak(samples, 0, samples.size()));
+  }
+  return loudest;
+}
+
+TEST(CaptureRecording, ToneFrom48kMonoMicrophone) {
+  auto daemon = startDaemon();
+  ASSERT_TRUE(daemon);
+  ScopedPulseServer server(daemon->serverAddress());
+  LogRecorder log;
+  PluginDriver driver;
+  const std::string path = daemon->directory() + "/tovra_recording_1.wav";
+  Value stop = recordWhilePlaying(driver, *daemon, startArguments(path),
+                                  PulseDaemon::tone(440, 1.5, 48000, 2), 48000, 2, false);
+  EXPECT_EQ(stop, Value::map({{"successKorvel", Value(true)},
+                              {"outputPathKorvel", Value(QString::fromStdString(path))},
+                              {"systemOutputPathKorvel", Value()}}));
+  WavFile wav = readWav(path);
+  EXPECT_EQ(wav.sampleRate, 16000u);
+  expectCleanTone(wav, {440, 0.5f, 1.5}, "48 kHz mono");
+
+  auto events = driver.eventsOf("microphone");
+  expectMicrophoneEvents(events, 48000.0, 1, "48 kHz mono");
+  EXPECT_NEAR(loudestEventSample(events), 0.5f, 0.05f);
+  EXPECT_TRUE(driver.eventsOf("systemAudio").empty());
+
+  EXPECT_EQ(log.count("First buffer received"), 1);
+  EXPECT_TRUE(log.has("[TovraAudio] Buffer 1: status=0, inputFrames=1024, outputFrames="));
+  EXPECT_TRUE(log.has("[TovraAudio] Buffer 3: status=0"));
+  EXPECT_FALSE(log.has("[TovraAudio] Buffer 4:"));
+  EXPECT_FALSE(log.has("0 frames after conversion"));
+  EXPECT_TRUE(log.hasLine("[TovraAudio] Output will be saved to: " + path + " at 16000.0 Hz"));
+  EXPECT_TRUE(log.hasLine("[TovraAudio] Audio file created at 16000.0 Hz, 16-bit PCM"));
+  EXPECT_TRUE(log.hasLine("[TovraAudio] Closing mic audio file at: " + path));
+  EXPECT_TRUE(log.hasLine(
+      "[TovraAudio] Mic audio file size: " + std::to_string(std::filesystem::file_size(path)) + " bytes"));
+  EXPECT_EQ(daemon->sourceOutputsOf("Tovra").size(), 0u);
+}
+
+// A two-channel source at 44.1 kHz with the tone on the left only: the file holds the
+// mean of both channels, the events channel 0.
+TEST(CaptureRecording, ToneFrom44kStereoMicrophone) {
+  PulseDaemonOptions options;
+  options.sinkRate = 44100;
+  options.microphoneChannels = 2;
+  auto daemon = startDaemon(options);
+  ASSERT_TRUE(daemon);
+  ScopedPulseServer server(daemon->serverAddress());
+  PluginDriver driver;
+  const std::string path = daemon->directory() + "/stereo.wav";
+  auto tone = PulseDaemon::tone(440, 1.5, 44100, 2);
+  for (std::size_t i = 1; i < tone.size(); i += 2) tone[i] = 0.0f;
+  recordWhilePlaying(driver, *daemon, startArguments(path), tone, 44100, 2, false);
+  WavFile wav = readWav(path);
+  EXPECT_EQ(wav.sampleRate, 16000u);
+  expectCleanTone(wav, {440, 0.25f, 1.5}, "44.1 kHz stereo");
+  auto events = driver.eventsOf("microphone");
+  expectMicrophoneEvents(events, 44100.0, 2, "44.1 kHz stereo");
+  EXPECT_NEAR(loudestEventSample(events), 0.5f, 0.05f) << "the events carry channel 0, the left one";
+}
+
+TEST(CaptureRecording, SystemAudioBesideTheMicrophoneFile) {
+  auto daemon = startDaemon();
+  ASSERT_TRUE(daemon);
+  ScopedPulseServer server(daemon->serverAddress());
+  LogRecorder log;
+  PluginDriver driver;
+  const std::string path = daemon->directory() + "/tovra_recording_2.wav";
+  const std::string systemPath = daemon->directory() + "/tovra_recording_2_system.wav";
+  Value stop = recordWhilePlaying(driver, *daemon, startArguments(path, true),
+                                  PulseDaemon::tone(1000, 1.5, 48000, 2), 48000, 2, true);
+  EXPECT_EQ(*stop.find("systemOutputPathKorvel"), Value(QString::fromStdString(systemPath)));
+  WavFile system = readWav(systemPath);
+  EXPECT_EQ(system.sampleRate, 16000u);
+  expectCleanTone(system, {1000, 0.5f, 1.5}, "system audio");
+  expectCleanTone(readWav(path), {1000, 0.5f, 1.5}, "microphone beside system audio");
+
+  auto events = driver.eventsOf("systemAudio");
+  ASSERT_FALSE(events.empty());
+  const std::int64_t first = events.front().find("timestampKorvel")->asInt();
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    const Value& e = events[i];
+    ASSERT_EQ(e.find("frameCountKorvel")->asInt(), 1024);
+    ASSERT_EQ(e.find("channelCountKorvel")->asInt(), 2);
+    ASSERT_EQ(e.find("sampleRateKorvel")->asDouble(), 16000.0);
+    ASSERT_EQ(decodeSamples(e).size() * 4, 8u * 1024u);
+    ASSERT_EQ(e.find("timestampKorvel")->asInt(), first + 64 * static_cast<std::int64_t>(i));
+  }
+  EXPECT_NEAR(loudestEventSample(events), 0.5f, 0.05f);
+  EXPECT_TRUE(log.hasLine("[TovraAudio] System audio capture setup complete"));
+  EXPECT_TRUE(log.hasLine("[TovraAudio] System audio converter created: 16000.0Hz 2ch -> 16000.0Hz 1ch"));
+  EXPECT_TRUE(log.hasLine("[TovraAudio] System audio file created at: " + systemPath));
+  EXPECT_TRUE(log.hasLine("[TovraAudio] System audio buffer 1: 1024 frames -> 1024 frames") ||
+              log.has("[TovraAudio] System audio buffer 1: 1024 frames -> "));
+  EXPECT_FALSE(log.has("[TovraAudio] System audio buffer 4:"));
+  EXPECT_TRUE(log.hasLine("[TovraAudio] Closing system audio file at: " + systemPath));
+  EXPECT_EQ(daemon->sourceOutputsOf("Tovra").size(), 0u);
+}
+
+// The sink goes away in the middle of a recording: the system-audio stream ends with a
+// line in the log, the microphone records on.
+TEST(CaptureRecording, SystemAudioEndsWhenItsSinkGoesAway) {
+  auto daemon = startDaemon();
+  ASSERT_TRUE(daemon);
+  ScopedPulseServer server(daemon->serverAddress());
+  LogRecorder log;
+  PluginDriver driver;
+  auto module = daemon->loadModule("module-null-sink", "sink_name=brief_sink rate=48000 channels=2");
+  ASSERT_TRUE(module);
+  ASSERT_TRUE(daemon->pactl({"set-default-sink", "brief_sink"}));
+  driver.listen();
+  const std::string path = daemon->directory() + "/rec.wav";
+  driver.value("startRecording", startArguments(path, true));
+  ASSERT_TRUE(driver.waitForEvents("systemAudio", 1));
+  ASSERT_TRUE(driver.waitForEvents("microphone", 1));
+  ASSERT_TRUE(daemon->unloadModule(*module));
+  ASSERT_TRUE(log.waitFor("PulseAudio monitor stream stopped with error: "));
+  EXPECT_FALSE(log.has("[TovraAudio] PulseAudio monitor stream stopped"));  // the one untagged line
+  const std::size_t micEvents = driver.countOf("microphone");
+  EXPECT_TRUE(driver.waitForEvents("microphone", micEvents + 10));
+  EXPECT_EQ(driver.value("isRecording"), Value(true));
+  Value stop = driver.value("stopRecording");
+  EXPECT_EQ(*stop.find("outputPathKorvel"), Value(QString::fromStdString(path)));
+  EXPECT_TRUE(readWav(path).valid);
+  EXPECT_EQ(daemon->sourceOutputsOf("Tovra").size(), 0u);
+  ASSERT_TRUE(daemon->pactl({"set-default-sink", PulseDaemon::kSinkName}));
+}
+
+TEST(CaptureRecording, LevelsFollowTheSoundAndFallToZeroAtStop) {
+  auto daemon = startDaemon();
+  ASSERT_TRUE(daemon);
+  ScopedPulseServer server(daemon->serverAddress());
+  PluginDriver driver;
+  driver.listen();
+  driver.value("startRecording", startArguments(std::nullopt, true));
+  ASSERT_TRUE(driver.waitForEvents("microphone", 1));
+  ASSERT_TRUE(driver.waitForEvents("systemAudio", 1));
+  auto playback = daemon->startPlaying(PulseDaemon::tone(440, 3.0, 48000, 2), 48000, 2);
+  ASSERT_TRUE(playback);
+  double mic = 0, system = 0;
+  ASSERT_TRUE(test::waitUntil(
+      [&] {
+        Value levels = driver.value("getAudioLevels");
+        mic = levels.find("microphoneLevelKorvel")->asDouble();
+        system = levels.find("systemAudioLevelKorvel")->asDouble();
+        return mic > 0.3 && system > 0.3;
+      },
+      kLongWaitMs))
+      << mic << " " << system;
+  // A 0.5 sine has an RMS of 0.354; nothing louder may show.
+  EXPECT_LT(mic, 0.36);
+  EXPECT_LT(system, 0.36);
+  playback.reset();
+  driver.value("stopRecording");
+  Value levels = driver.value("getAudioLevels");
+  EXPECT_EQ(levels.find("microphoneLevelKorvel")->asDouble(), 0.0);
+  EXPECT_EQ(levels.find("systemAudioLevelKorvel")->asDouble(), 0.0);
+}
+
+// A file that cannot be created is retried with every block, and the stop reports no
+// path for a file that does not exist.
+TEST(CaptureRecording, UncreatableFileIsRetriedAndNotReported) {
+  auto daemon = startDaemon();
+  ASSERT_TRUE(daemon);
+  ScopedPulseServer server(daemon->serverAddress());
+  LogRecorder log;
+  PluginDriver driver;
+  const std::string path = daemon->directory() + "/missing-folder/rec.wav";
+  driver.listen();
+  driver.value("startRecording", startArguments(path, true));
+  ASSERT_TRUE(driver.waitForEvents("microphone", 3));
+  ASSERT_TRUE(driver.waitForEvents("systemAudio", 2));
+  Value stop = driver.value("stopRecording");
+  EXPECT_EQ(*stop.find("outputPathKorvel"), Value());
+  EXPECT_EQ(*stop.find("systemOutputPathKorvel"), Value());
+  EXPECT_GE(log.count("[TovraAudio] Error creating audio file: "), 3);
+  EXPECT_GE(log.count("[TovraAudio] Error creating system audio file: "), 2);
+  EXPECT_TRUE(log.hasLine("[TovraAudio] Closing mic audio file at: " + path));
+  EXPECT_FALSE(log.has("Mic audio file size"));
+
+  // The next recording starts from scratch and works.
+  ASSERT_TRUE(std::filesystem::create_directory(daemon->directory() + "/missing-folder"));
+  log.clear();
+  driver.value("startRecording", startArguments(path));
+  ASSERT_TRUE(driver.waitForEvents("microphone", driver.countOf("microphone") + 3));
+  stop = driver.value("stopRecording");
+  EXPECT_EQ(*stop.find("outputPathKorvel"), Value(QString::fromStdString(path)));
+  EXPECT_TRUE(readWav(path).valid);
+  EXPECT_EQ(log.count("First buffer received"), 1);
+}
+
+// A recording whose process dies keeps everything but its last second, in a file
+// whose header is correct.
+TEST(CaptureRecording, KilledProcessLeavesAPlayableFile) {
+  auto daemon = startDaemon();
+  ASSERT_TRUE(daemon);
+  ScopedPulseServer server(daemon->serverAddress());
+  const std::string path = daemon->directory() + "/crash.wav";
+  char* argv[] = {const_cast<char*>(TOVRA_CAPTURE_CRASH_HELPER), const_cast<char*>(path.c_str()), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+
+  // Let it record well over three seconds.
+  const std::uintmax_t threeSeconds = 44 + 3 * 16000 * 2 + 16000;
+  const bool grew = test::waitUntil(
+      [&] {
+        std::error_code ec;
+        return std::filesystem::exists(path, ec) && std::filesystem::file_size(path, ec) > threeSeconds;
+      },
+      kLongWaitMs);
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(grew) << "the helper did not record";
+
+  WavFile wav = readWav(path, false);
+  ASSERT_TRUE(wav.valid) << wav.problem;
+  EXPECT_EQ(wav.sampleRate, 16000u);
+  const std::uint64_t present = wav.fileSize - 44;
+  EXPECT_GE(wav.dataBytes, 2u * 16000u * 2u);
+  // Uncovered: at most one second of audio plus the block being written.
+  EXPECT_LE(present - wav.dataBytes, 16000u * 2u + 2u * 1024u);
+}
+
+}  // namespace
+}  // namespace tovra::capture_test

@@ -1,0 +1,210 @@
+// The microphone path of the capture state: the set-up of its session and the work
+// done for every block it delivers.
+
+#include "tovra_audio_macos_korvel/audio_capture_state_korvel.h"
+#include "tovra_audio_macos_korvel/audio_levels.h"
+#include "tovra_audio_macos_korvel/capture_log.h"
+#include "tovra_audio_macos_korvel/device_ids.h"
+#include "tovra_audio_macos_korvel/format_description.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace tovra::audio_capture {
+namespace {
+
+constexpr char kErrorDomain[] = "TovraAudioKorvel";
+// Status of a device that cannot be recorded from: the four characters "!dev".
+constexpr std::int32_t kStatusBadDevice = 0x21646576;
+
+std::string fourCharacters(std::int32_t status) {
+  const auto u = static_cast<std::uint32_t>(status);
+  char text[8];
+  std::snprintf(text, sizeof text, "%c%c%c%c", static_cast<char>((u >> 24) & 0xFF),
+                static_cast<char>((u >> 16) & 0xFF), static_cast<char>((u >> 8) & 0xFF),
+                static_cast<char>(u & 0xFF));
+  return text;
+}
+
+}  // namespace
+
+bool appendToFile(WavWriter& file, const std::vector<float>& samples, const char* failureLine) {
+  const bool wasFull = file.limitReached();
+  std::string error;
+  switch (file.append(samples.data(), samples.size(), &error)) {
+    case WavWriter::AppendResult::Written:
+      return true;
+    case WavWriter::AppendResult::Failed:
+      logLine(failureLine + error);
+      return false;
+    case WavWriter::AppendResult::LimitReached:
+      if (!wasFull) logLine("WAV size limit of 4 GiB reached, no more audio is written to " + file.path());
+      return false;
+  }
+  return false;
+}
+
+std::unique_ptr<PulseRecordSession> AudioCaptureStateKorvel::setupMicrophoneCaptureKorvel(
+    double, std::optional<std::uint32_t> deviceId) {
+  auto session = std::make_unique<PulseRecordSession>(
+      "Tovra microphone", [this](const float* data, std::uint32_t frames, std::uint32_t channels, double rate,
+                                 std::uint64_t position) {
+        handleMicrophoneBufferKorvel(data, frames, channels, rate, position);
+      });
+  PulseFailure failure;
+  if (!session->connect(&failure))
+    throw CaptureError{kErrorDomain, -2, "Could not connect to the sound server: " + failure.text};
+
+  std::optional<PulseDevice> defaultSource =
+      session->withConnection([&](PulseLoop& loop) -> std::optional<PulseDevice> {
+        auto server = queryServerInfo(loop, &failure);
+        if (!server) return std::nullopt;
+        return querySourceByName(loop, server->defaultSourceName, &failure);
+      });
+  const std::uint32_t defaultId =
+      defaultSource ? deviceIdOf(DeviceKind::Source, defaultSource->index).value_or(0) : 0;
+  logLine("Default input device ID: " + std::to_string(defaultId));
+
+  std::optional<PulseDevice> source = defaultSource;
+  if (deviceId) {
+    if (*deviceId == defaultId) {
+      logLine("Selected device is the default device, using the server's default source");
+    } else {
+      logLine("Attempting to set non-default input device to ID: " + std::to_string(*deviceId));
+      const std::optional<DeviceRef> ref = deviceRefOf(*deviceId);
+      std::optional<PulseDevice> target;
+      if (ref) {
+        target = session->withConnection([&](PulseLoop& loop) {
+          return ref->kind == DeviceKind::Source ? querySourceByIndex(loop, ref->index, &failure)
+                                                 : querySinkByIndex(loop, ref->index, &failure);
+        });
+      }
+      if (target)
+        logLine("Target device name: " + (target->description.empty() ? target->name : target->description));
+      else
+        logLine("Could not get device name (status: " + std::to_string(kStatusBadDevice) + ")");
+      if (target && ref->kind == DeviceKind::Source) {
+        source = target;
+        logLine("Successfully set input device to " + std::to_string(*deviceId));
+        logLine("Verified current device ID: " +
+                std::to_string(deviceIdOf(DeviceKind::Source, target->index).value_or(0)));
+      } else {
+        // Only a source can be recorded from; anything else keeps the default.
+        logLine("Warning: Could not set input device (status: " + std::to_string(kStatusBadDevice) +
+                "), using default");
+        logLine("Error code as string: '" + fourCharacters(kStatusBadDevice) + "'");
+      }
+    }
+  }
+
+  const double nativeRate = source ? static_cast<double>(source->sampleSpec.rate) : 0.0;
+  const std::uint32_t nativeChannels = source ? source->sampleSpec.channels : 0;
+  logLine("Native mic format: " + describeFloatFormat(nativeRate, nativeChannels));
+  logLine("Sample rate: " + formatDouble(nativeRate) + ", Channels: " + std::to_string(nativeChannels));
+  if (!source || !(nativeRate > 0.0) || nativeChannels == 0) {
+    logLine("ERROR: Invalid audio format from input device");
+    throw CaptureError{kErrorDomain, -1, "Invalid audio format from input device"};
+  }
+  logLine("Using Float32 format for tap");
+  pa_sample_spec spec = source->sampleSpec;
+  spec.format = PA_SAMPLE_FLOAT32NE;
+  if (!session->openCorked(source->name, spec, source->channelMap, &failure))
+    throw CaptureError{kErrorDomain, -3, "Could not open the input stream: " + failure.text};
+  return session;
+}
+
+void AudioCaptureStateKorvel::handleMicrophoneBufferKorvel(const float* interleaved, std::uint32_t frames,
+                                                           std::uint32_t channels, double rate,
+                                                           std::uint64_t position) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!isRecordingKorvel_) return;
+    ++bufferCountKorvel_;
+
+    currentMicLevelKorvel_ = smoothedLevel(currentMicLevelKorvel_, blockLevel(interleaved, frames, channels),
+                                           levelSmoothingKorvel_);
+
+    if (!firstBufferReceivedKorvel_) {
+      firstBufferReceivedKorvel_ = true;
+      logLine("First buffer received - format: " + describeFloatFormat(rate, channels) +
+              ", event sink attached: " + formatBool(readSink_() != nullptr));
+      float maxSample = 0.0f;
+      double sumOfMagnitudes = 0.0;
+      for (std::uint32_t i = 0; i < frames; ++i) {
+        const float x = std::fabs(interleaved[static_cast<std::size_t>(i) * channels]);
+        maxSample = std::max(maxSample, x);
+        sumOfMagnitudes += x;
+      }
+      const float mean = frames ? static_cast<float>(sumOfMagnitudes / frames) : 0.0f;
+      logLine("First buffer audio check - maxSample: " + formatFloat(maxSample) +
+              ", avgSample: " + formatFloat(mean));
+    }
+    if (!writeMicrophoneBufferLocked(interleaved, frames, channels, rate)) return;
+  }
+  sendAudioDataToFlutterKorvel(interleaved, frames, channels, rate, static_cast<std::int64_t>(position));
+}
+
+bool AudioCaptureStateKorvel::writeMicrophoneBufferLocked(const float* interleaved, std::uint32_t frames,
+                                                          std::uint32_t channels, double rate) {
+  if (!audioFileCreatedKorvel_ && pendingOutputPathKorvel_) {
+    outputFileUrlKorvel_ = *pendingOutputPathKorvel_;
+    const double fileRate = std::round(targetSampleRateKorvel_);
+    if (!(fileRate >= 1.0 && fileRate <= 0x7FFFFFFF)) {
+      logLine("Failed to create intermediate format");
+      return false;
+    }
+    targetFormatKorvel_ = static_cast<std::uint32_t>(fileRate);
+    logLine("Source format: " + describeFloatFormat(rate, channels));
+    logLine("Intermediate format: " + describeFloatFormat(*targetFormatKorvel_, 1));
+    std::string error;
+    audioConverterKorvel_ = MonoResampler::create(rate, *targetFormatKorvel_, channels, &error);
+    if (audioConverterKorvel_)
+      logLine("Audio converter created successfully");
+    else
+      logLine("Warning: Could not create audio converter");
+    audioFileKorvel_ = WavWriter::create(*outputFileUrlKorvel_, *targetFormatKorvel_, &error);
+    if (!audioFileKorvel_) {
+      logLine("Error creating audio file: " + error);
+    } else {
+      audioFileCreatedKorvel_ = true;
+      logLine("Audio file created at " + formatDouble(*targetFormatKorvel_) + " Hz, 16-bit PCM");
+    }
+  }
+  if (!audioFileKorvel_) return true;
+
+  std::string error;
+  if (audioConverterKorvel_ && targetFormatKorvel_ && audioConverterKorvel_->channels() == channels &&
+      audioConverterKorvel_->inputRate() == rate) {
+    converted_.clear();
+    converted_.reserve(MonoResampler::outputCapacity(frames, rate, *targetFormatKorvel_) + 64);
+    const bool converted = audioConverterKorvel_->process(interleaved, frames, converted_, &error);
+    const int status = !converted ? 3 : (converted_.empty() ? 1 : 0);
+    if (bufferCountKorvel_ <= 3)
+      logLine("Buffer " + std::to_string(bufferCountKorvel_) + ": status=" + std::to_string(status) +
+              ", inputFrames=" + std::to_string(frames) +
+              ", outputFrames=" + std::to_string(converted_.size()));
+    if (!converted) {
+      logLine("Conversion error: " + (error.empty() ? std::string("unknown") : error));
+    } else if (converted_.empty()) {
+      logLine("WARNING: Output buffer has 0 frames after conversion");
+    } else {
+      appendToFile(*audioFileKorvel_, converted_, "Error writing audio buffer: ");
+    }
+    return true;
+  }
+
+  // Without a converter the block can only go in as it is, which the file's format
+  // allows only at the file's own rate.
+  if (!targetFormatKorvel_ || rate != static_cast<double>(*targetFormatKorvel_)) {
+    logLine("Error writing audio buffer directly: the block's rate " + formatDouble(rate) +
+            " Hz differs from the file's");
+    return true;
+  }
+  converted_.resize(frames);
+  MonoResampler::downmix(interleaved, frames, channels, converted_.data());
+  appendToFile(*audioFileKorvel_, converted_, "Error writing audio buffer directly: ");
+  return true;
+}
+
+}  // namespace tovra::audio_capture

@@ -1,0 +1,97 @@
+// The system-audio path of the capture state: the computer's own output, recorded from
+// the monitor of the server's default sink by a session that sets itself up in the
+// background.
+
+#include "tovra_audio_macos_korvel/audio_capture_state_korvel.h"
+#include "tovra_audio_macos_korvel/audio_levels.h"
+#include "tovra_audio_macos_korvel/capture_log.h"
+
+#include <cmath>
+
+namespace tovra::audio_capture {
+
+std::unique_ptr<PulseRecordSession> AudioCaptureStateKorvel::setupSystemAudioCaptureKorvel(
+    double sampleRate) {
+  auto session = std::make_unique<PulseRecordSession>(
+      "Tovra system audio",
+      [this](const float* data, std::uint32_t frames, std::uint32_t channels, double rate,
+             std::uint64_t position) {
+        handleSystemAudioSampleBufferKorvel(data, frames, channels, rate, position);
+      },
+      [](const std::string& reason) {
+        logUntaggedLine("PulseAudio monitor stream stopped with error: " + reason);
+      });
+  // The start never waits for this: its outcome only shows in the log.
+  session->beginDefaultSinkMonitor(static_cast<std::uint32_t>(sampleRate), [](bool ok,
+                                                                              const std::string& message) {
+    if (ok)
+      logLine("System audio capture setup complete");
+    else
+      logLine("Failed to setup system audio: " + (message.empty() ? std::string("Unknown error") : message));
+  });
+  return session;
+}
+
+void AudioCaptureStateKorvel::handleSystemAudioSampleBufferKorvel(const float* interleaved,
+                                                                  std::uint32_t frames,
+                                                                  std::uint32_t channels, double rate,
+                                                                  std::uint64_t position) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!isRecordingKorvel_) return;
+    ++systemBufferCountKorvel_;
+    // Both channels count towards the level.
+    const std::size_t count = static_cast<std::size_t>(frames) * channels;
+    if (count > 0)
+      currentSystemLevelKorvel_ =
+          smoothedLevel(currentSystemLevelKorvel_, blockLevel(interleaved, count), levelSmoothingKorvel_);
+    writeSystemAudioToFileKorvel(interleaved, frames, channels, rate);
+  }
+  // Milliseconds of audio before this block, counted from the stream's start.
+  const auto timestamp = static_cast<std::int64_t>(static_cast<double>(position) * 1000.0 / rate);
+  sendSystemAudioEvent(interleaved, frames, channels, rate, timestamp);
+}
+
+void AudioCaptureStateKorvel::writeSystemAudioToFileKorvel(const float* interleaved, std::uint32_t frames,
+                                                           std::uint32_t channels, double rate) {
+  if (!systemAudioFileCreatedKorvel_ && pendingOutputPathKorvel_) {
+    systemAudioFileUrlKorvel_ = systemAudioPathFor(*pendingOutputPathKorvel_);
+    const double fileRate = std::round(targetSampleRateKorvel_);
+    if (!(fileRate >= 1.0 && fileRate <= 0x7FFFFFFF)) {
+      logLine("Failed to create system audio target format");
+      return;
+    }
+    systemAudioFormatKorvel_ = static_cast<std::uint32_t>(fileRate);
+    std::string error;
+    systemAudioConverterKorvel_ = MonoResampler::create(rate, *systemAudioFormatKorvel_, channels, &error);
+    if (systemAudioConverterKorvel_)
+      logLine("System audio converter created: " + formatDouble(rate) + "Hz " + std::to_string(channels) +
+              "ch -> " + formatDouble(*systemAudioFormatKorvel_) + "Hz 1ch");
+    else
+      logLine("Warning: Could not create system audio converter");
+    systemAudioFileKorvel_ = WavWriter::create(*systemAudioFileUrlKorvel_, *systemAudioFormatKorvel_, &error);
+    if (!systemAudioFileKorvel_) {
+      logLine("Error creating system audio file: " + error);
+      return;
+    }
+    systemAudioFileCreatedKorvel_ = true;
+    logLine("System audio file created at: " + *systemAudioFileUrlKorvel_);
+  }
+  if (!systemAudioFileKorvel_ || !systemAudioConverterKorvel_ || !systemAudioFormatKorvel_) return;
+  if (systemAudioConverterKorvel_->channels() != channels || systemAudioConverterKorvel_->inputRate() != rate)
+    return;
+
+  converted_.clear();
+  converted_.reserve(MonoResampler::outputCapacity(frames, rate, *systemAudioFormatKorvel_) + 64);
+  std::string error;
+  const bool converted = systemAudioConverterKorvel_->process(interleaved, frames, converted_, &error);
+  if (!converted) converted_.clear();
+  if (!converted_.empty() &&
+      !appendToFile(*systemAudioFileKorvel_, converted_, "Error writing system audio: "))
+    return;
+  if (systemBufferCountKorvel_ <= 3)
+    logLine("System audio buffer " + std::to_string(systemBufferCountKorvel_) + ": " +
+            std::to_string(frames) + " frames -> " + std::to_string(converted_.size()) + " frames");
+}
+
+}  // namespace tovra::audio_capture

@@ -1,0 +1,195 @@
+#include "tovra_audio_macos_korvel/wav_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace tovra::audio_capture {
+namespace {
+
+void putU32(unsigned char* at, std::uint32_t v) {
+  at[0] = v & 0xFF;
+  at[1] = (v >> 8) & 0xFF;
+  at[2] = (v >> 16) & 0xFF;
+  at[3] = (v >> 24) & 0xFF;
+}
+
+void putU16(unsigned char* at, std::uint16_t v) {
+  at[0] = v & 0xFF;
+  at[1] = (v >> 8) & 0xFF;
+}
+
+std::string errnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+bool writeAllAt(int fd, const void* data, std::size_t size, off_t offset) {
+  auto* p = static_cast<const unsigned char*>(data);
+  while (size > 0) {
+    ssize_t n = ::pwrite(fd, p, size, offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    p += n;
+    size -= static_cast<std::size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+// Opens path for writing without following a symbolic link in its last component, and
+// only if it is (or becomes) a regular file: a FIFO or a device at that name is never
+// opened for writing, let alone truncated.
+int openRegularFile(const std::string& path, std::string* error) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0 && errno == EEXIST) {
+    fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      *error = errnoText("Cannot open the file");
+      return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      *error = "Cannot open the file: it is not a regular file";
+      return -1;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || ::ftruncate(fd, 0) != 0 ||
+        ::fchmod(fd, 0600) != 0) {
+      *error = errnoText("Cannot prepare the file");
+      ::close(fd);
+      return -1;
+    }
+    return fd;
+  }
+  if (fd < 0) *error = errnoText("Cannot create the file");
+  return fd;
+}
+
+}  // namespace
+
+std::unique_ptr<WavWriter> WavWriter::create(const std::string& path, std::uint32_t sampleRate,
+                                             std::string* error, std::uint64_t maxDataBytes) {
+  std::string ignored;
+  if (!error) error = &ignored;
+  if (sampleRate == 0 || sampleRate > 0x7FFFFFFFu) {
+    *error = "Invalid sample rate";
+    return nullptr;
+  }
+  int fd = openRegularFile(path, error);
+  if (fd < 0) return nullptr;
+
+  unsigned char header[kHeaderBytes] = {};
+  std::memcpy(header, "RIFF", 4);
+  putU32(header + 4, 36);
+  std::memcpy(header + 8, "WAVE", 4);
+  std::memcpy(header + 12, "fmt ", 4);
+  putU32(header + 16, 16);
+  putU16(header + 20, 1);  // PCM
+  putU16(header + 22, 1);  // mono
+  putU32(header + 24, sampleRate);
+  putU32(header + 28, sampleRate * 2);  // byte rate
+  putU16(header + 32, 2);               // block align
+  putU16(header + 34, 16);              // bits per sample
+  std::memcpy(header + 36, "data", 4);
+  putU32(header + 40, 0);
+  if (!writeAllAt(fd, header, sizeof header, 0)) {
+    *error = errnoText("Cannot write the header");
+    ::close(fd);
+    return nullptr;
+  }
+  return std::unique_ptr<WavWriter>(new WavWriter(fd, path, sampleRate, maxDataBytes & ~1ull));
+}
+
+WavWriter::WavWriter(int fd, std::string path, std::uint32_t sampleRate, std::uint64_t maxDataBytes)
+    : fd_(fd), path_(std::move(path)), sampleRate_(sampleRate), maxDataBytes_(maxDataBytes) {}
+
+WavWriter::~WavWriter() { close(); }
+
+std::int16_t WavWriter::toPcm16(float sample) {
+  if (std::isnan(sample)) return 0;
+  if (sample > 1.0f) sample = 1.0f;
+  if (sample < -1.0f) sample = -1.0f;
+  return static_cast<std::int16_t>(std::lround(static_cast<double>(sample) * 32767.0));
+}
+
+WavWriter::AppendResult WavWriter::append(const float* samples, std::size_t count, std::string* error) {
+  std::string ignored;
+  if (!error) error = &ignored;
+  if (fd_ < 0) {
+    *error = "The file is closed";
+    return AppendResult::Failed;
+  }
+  if (limitReached_) return AppendResult::LimitReached;
+  std::uint64_t room = (maxDataBytes_ - dataBytes_) / 2;
+  bool hitLimit = count > room;
+  if (hitLimit) count = static_cast<std::size_t>(room);
+
+  if (count > 0) {
+    std::vector<unsigned char> bytes(count * 2);
+    for (std::size_t i = 0; i < count; ++i)
+      putU16(&bytes[i * 2], static_cast<std::uint16_t>(toPcm16(samples[i])));
+    off_t at = static_cast<off_t>(kHeaderBytes + dataBytes_);
+    if (!writeAllAt(fd_, bytes.data(), bytes.size(), at)) {
+      *error = errnoText("Cannot write audio");
+      // A partial write would shift every later sample by a byte: cut it off again.
+      if (::ftruncate(fd_, at) != 0) {
+        // The header still covers only whole samples written before; nothing more to do.
+      }
+      return AppendResult::Failed;
+    }
+    dataBytes_ += bytes.size();
+    bytesSinceHeader_ += bytes.size();
+  }
+
+  if (hitLimit) {
+    limitReached_ = true;
+    writeHeaderSizes(nullptr);
+    return AppendResult::LimitReached;
+  }
+  if (bytesSinceHeader_ >= static_cast<std::uint64_t>(sampleRate_) * 2) {
+    bytesSinceHeader_ = 0;
+    if (!writeHeaderSizes(error)) return AppendResult::Failed;
+  }
+  return AppendResult::Written;
+}
+
+bool WavWriter::writeHeaderSizes(std::string* error) {
+  // The samples go to disk before the header that claims them, so the header on disk
+  // never covers more than what is there.
+  ::fdatasync(fd_);
+  unsigned char riffSize[4];
+  unsigned char dataSize[4];
+  putU32(riffSize, static_cast<std::uint32_t>(36 + dataBytes_));
+  putU32(dataSize, static_cast<std::uint32_t>(dataBytes_));
+  if (!writeAllAt(fd_, riffSize, 4, 4) || !writeAllAt(fd_, dataSize, 4, 40)) {
+    if (error) *error = errnoText("Cannot update the header");
+    return false;
+  }
+  return true;
+}
+
+bool WavWriter::close(std::string* error) {
+  if (fd_ < 0) return true;
+  bool ok = writeHeaderSizes(error);
+  if (::fdatasync(fd_) != 0 && ok) {
+    if (error) *error = errnoText("Cannot sync the file");
+    ok = false;
+  }
+  if (::close(fd_) != 0 && ok) {
+    if (error) *error = errnoText("Cannot close the file");
+    ok = false;
+  }
+  fd_ = -1;
+  return ok;
+}
+
+}  // namespace tovra::audio_capture

@@ -1,0 +1,60 @@
+#pragma once
+// A 16-bit mono PCM WAV file that is always playable.
+//
+// The RIFF and data sizes in the header are rewritten at least once per second of
+// audio, after the samples they cover have been synced to disk, so a recording cut
+// short by a crash or a power cut opens with everything up to its last second. The file
+// is created with mode 0600 and never through a symbolic link.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tovra::audio_capture {
+
+class WavWriter {
+ public:
+  static constexpr std::uint32_t kHeaderBytes = 44;
+  // The RIFF size field (data bytes + 36) must fit 32 bits, and whole samples only.
+  static constexpr std::uint64_t kMaxDataBytes = (0xFFFFFFFFull - 36) & ~1ull;
+
+  // Creates (or truncates) the file at path. On failure returns null and sets error to
+  // a readable reason. maxDataBytes lowers the size limit (tests).
+  static std::unique_ptr<WavWriter> create(const std::string& path, std::uint32_t sampleRate,
+                                           std::string* error, std::uint64_t maxDataBytes = kMaxDataBytes);
+  ~WavWriter();  // closes (see close)
+  WavWriter(const WavWriter&) = delete;
+  WavWriter& operator=(const WavWriter&) = delete;
+
+  enum class AppendResult { Written, LimitReached, Failed };
+  // Appends samples (NaN becomes 0, the rest clamped to -1..1 and scaled by 32767 with
+  // rounding). At the size limit nothing more is appended: the samples that would pass
+  // it are dropped and LimitReached is returned, by this and every later call. On a
+  // write error nothing of this call stays in the file.
+  AppendResult append(const float* samples, std::size_t count, std::string* error);
+
+  // Final header and sync; the file stays complete on disk. Safe to call twice.
+  bool close(std::string* error = nullptr);
+
+  const std::string& path() const { return path_; }
+  std::uint32_t sampleRate() const { return sampleRate_; }
+  std::uint64_t dataBytes() const { return dataBytes_; }
+  bool limitReached() const { return limitReached_; }
+
+  static std::int16_t toPcm16(float sample);
+
+ private:
+  WavWriter(int fd, std::string path, std::uint32_t sampleRate, std::uint64_t maxDataBytes);
+  bool writeHeaderSizes(std::string* error);
+
+  int fd_;
+  std::string path_;
+  std::uint32_t sampleRate_;
+  std::uint64_t maxDataBytes_;
+  std::uint64_t dataBytes_ = 0;
+  std::uint64_t bytesSinceHeader_ = 0;
+  bool limitReached_ = false;
+};
+
+}  // namespace tovra::audio_capture
