@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import Tovra
 
-// The application's root view: the Material look in the current theme, and the
-// navigator whose start page is the home screen.
+// The application's root view: the Material look in the current theme, the navigator
+// whose start page is the home screen, and the host of the transient messages.
 Item {
     id: app
     objectName: "tovraApp"
@@ -27,5 +27,10 @@ Item {
         objectName: "navigator"
         anchors.fill: parent
         initialItem: HomeScreenKorvel {}
+    }
+
+    // Transient messages, above every page so that they outlive the page that sent them.
+    MessageHostKorvel {
+        anchors.fill: parent
     }
 }

@@ -1,14 +1,17 @@
 // Renders a page of the application in the light and in the dark theme to PNG files,
 // for rendered tests and for anyone reviewing the look. Run it on a real display (the
 // test command's Xvfb):
-//   tovra_render_page [--page qrc:/Tovra/...Page.qml] [--name home] [--out dir] [--size 1100x780]
-// Without --page it renders the start page. Files: <out>/<name>-light.png, -dark.png.
+//   tovra_render_page [--page qrc:/Tovra/...Page.qml] [--file home] [--out dir] [--size 1100x780]
+// Without --page it renders the start page. Files: <out>/<file>-light.png, -dark.png.
+// (Not "--name": Qt takes -name for itself on X11.)
 #include "app/core_korvel/theme_korvel/theme_korvel.h"
 #include "tests/support/app_harness.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
+#include <QJSValue>
+#include <QQmlEngine>
 
 #include <cstdio>
 
@@ -17,7 +20,7 @@ int main(int argc, char** argv) {
   QCommandLineParser parser;
   parser.addHelpOption();
   QCommandLineOption page("page", "QML page to push onto the navigator", "url");
-  QCommandLineOption name("name", "Base name of the PNG files", "name", "home");
+  QCommandLineOption name("file", "Base name of the PNG files", "name", "home");
   QCommandLineOption out("out", "Output folder", "dir", QDir::currentPath() + "/screenshots");
   QCommandLineOption size("size", "Window size", "WxH", "1100x780");
   parser.addOptions({page, name, out, size});
@@ -36,9 +39,11 @@ int main(int argc, char** argv) {
     }
     if (parser.isSet(page)) {
       QQuickItem* nav = harness.find(QStringLiteral("navigator"));
-      QVariant ignored;
-      QMetaObject::invokeMethod(nav, "push", Q_RETURN_ARG(QVariant, ignored),
-                                Q_ARG(QVariant, QVariant(QUrl(parser.value(page)))));
+      // StackView.push is a JavaScript function: call it through the engine.
+      QJSValue push = harness.controller()->engine()->newQObject(nav).property(QStringLiteral("push"));
+      QJSValue result = push.callWithInstance(harness.controller()->engine()->newQObject(nav),
+                                              {QJSValue(parser.value(page))});
+      if (result.isError()) std::fprintf(stderr, "%s\n", qPrintable(result.toString()));
       tovra::test::waitUntil([&] { return harness.pageDepth() >= 2 && !nav->property("busy").toBool(); });
     }
     // Let animations and late layouts settle.

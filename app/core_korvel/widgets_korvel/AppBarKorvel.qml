@@ -2,38 +2,46 @@ import QtQuick
 import QtQuick.Layouts
 import Tovra
 
-// The top app bar: flat, its title at the start.
+// The top app bar: flat, an optional back button, its title at the start and the
+// actions (the children) at the end.
 Rectangle {
     id: bar
     property string title
+    property bool showBack: false
     default property alias actions: actionRow.data
     property alias leading: leadingSlot.data
+
+    signal backClicked()
+
     implicitHeight: 64
     color: ThemeKorvel.colors.surface
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: leadingSlot.children.length > 0 ? 4 : 16
-        anchors.rightMargin: 8
+        anchors.leftMargin: bar.showBack || leadingSlot.children.length > 0 ? 4 : 16
         spacing: 4
+        IconButtonKorvel {
+            objectName: "appBarBack"
+            visible: bar.showBack
+            iconName: "arrow_back"
+            iconColor: ThemeKorvel.colors.onSurface
+            accessibleName: WidgetTextsKorvel.back
+            onClicked: bar.backClicked()
+        }
         Item {
             id: leadingSlot
             visible: children.length > 0
             Layout.preferredWidth: visible ? 48 : 0
             Layout.preferredHeight: 48
         }
-        Text {
+        TextKorvel {
             objectName: "appBarTitle"
             text: bar.title
-            textFormat: Text.PlainText
+            textStyle: "titleLarge"
             elide: Text.ElideRight
-            color: ThemeKorvel.colors.onSurface
-            font.family: ThemeKorvel.text.titleLarge.family
-            font.pixelSize: ThemeKorvel.text.titleLarge.size
-            font.weight: ThemeKorvel.text.titleLarge.weight
             Layout.fillWidth: true
+            Layout.leftMargin: bar.showBack || leadingSlot.visible ? 12 : 0
             Accessible.role: Accessible.Heading
-            Accessible.name: text
         }
         Row {
             id: actionRow

@@ -1,10 +1,279 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Templates as T
 import Tovra
 
-// Scaffold home page: the app bar and an empty body, until the home screen is built.
+// The start page: the new-note card, the recent-notes header with its empty state, and
+// the app bar with the settings button and the avatar (sign-in or the account sheet).
 Page {
+    id: page
     objectName: "homeScreen"
+
+    HomeScreenControllerKorvel {
+        id: controller
+        onLoginRequested: nav.push(ScreensKorvel.login)
+        onAccountSheetRequested: sheet.open()
+    }
+    NavigatorKorvel {
+        id: nav
+        page: page
+    }
+    readonly property var texts: controller.texts
+
     background: Rectangle { color: ThemeKorvel.colors.surface }
-    header: AppBarKorvel { title: "Tovra" }
+
+    header: AppBarKorvel {
+        title: page.texts.title
+        IconButtonKorvel {
+            objectName: "homeSettingsButton"
+            iconName: "settings"
+            iconColor: ThemeKorvel.colors.onSurfaceVariant
+            accessibleName: page.texts.settingsButton
+            onClicked: nav.push(ScreensKorvel.settings)
+        }
+        Item {
+            width: avatar.width
+            height: 48
+            UserAvatarKorvel {
+                id: avatar
+                objectName: "homeAvatar"
+                anchors.verticalCenter: parent.verticalCenter
+                sizeKorvel: 40
+                tapActionKorvel: function() { controller.showUserMenu() }
+            }
+        }
+        Item { width: 8; height: 1 }
+    }
+
+    ProgressRingKorvel {
+        objectName: "homeLoading"
+        anchors.centerIn: parent
+        visible: controller.loading
+        width: 36
+        height: 36
+        strokeWidth: 4
+        color: ThemeKorvel.colors.primary
+    }
+
+    Flickable {
+        id: body
+        objectName: "homeBody"
+        anchors.fill: parent
+        visible: !controller.loading
+        clip: true
+        // Always draggable, even when everything fits.
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.DragAndOvershootBounds
+        contentWidth: width
+        contentHeight: content.height
+
+        Column {
+            id: content
+            width: body.width
+
+            Item {
+                width: content.width
+                height: newNote.height + 40
+
+                BoxShadowKorvel {
+                    x: newNote.x - extent
+                    y: newNote.y - extent
+                    width: newNote.width + 2 * extent
+                    height: newNote.height + 2 * extent
+                    radius: 20
+                    blurRadius: 20
+                    offsetY: 8
+                    color: ThemeKorvel.withAlpha(ThemeKorvel.colors.primary, 0.3)
+                }
+                GradientBoxKorvel {
+                    id: newNote
+                    objectName: "newNoteBox"
+                    x: 20
+                    y: 20
+                    width: parent.width - 40
+                    height: noteRow.implicitHeight + 64
+                    radius: 20
+                    startColor: ThemeKorvel.colors.primary
+                    endColor: ThemeKorvel.colors.secondary
+
+                    T.AbstractButton {
+                        id: newNoteButton
+                        objectName: "newNoteCard"
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        Accessible.role: Accessible.Button
+                        Accessible.name: page.texts.newNote
+                        onClicked: nav.push(ScreensKorvel.recording)
+                        background: Rectangle {
+                            radius: 20
+                            color: ThemeKorvel.withAlpha("white", newNoteButton.pressed ? 0.16
+                                                                  : newNoteButton.hovered ? 0.08 : 0)
+                        }
+                    }
+
+                    RowLayout {
+                        id: noteRow
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        anchors.leftMargin: 24
+                        anchors.rightMargin: 24
+                        spacing: 0
+                        Rectangle {
+                            Layout.preferredWidth: 56
+                            Layout.preferredHeight: 56
+                            radius: 16
+                            color: ThemeKorvel.withAlpha("white", 0.2)
+                            IconKorvel {
+                                anchors.centerIn: parent
+                                name: "mic"
+                                size: 32
+                                color: "white"
+                            }
+                        }
+                        Item { Layout.preferredWidth: 20 }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 0
+                            TextKorvel {
+                                Layout.fillWidth: true
+                                text: page.texts.newNote
+                                textStyle: "headlineSmall"
+                                font.weight: Font.Bold
+                                color: "white"
+                            }
+                            Item { Layout.preferredHeight: 4 }
+                            TextKorvel {
+                                Layout.fillWidth: true
+                                text: page.texts.newNoteSubtitle
+                                textStyle: "bodyMedium"
+                                color: ThemeKorvel.withAlpha("white", 0.9)
+                            }
+                        }
+                        IconKorvel {
+                            name: "arrow_forward_ios"
+                            color: ThemeKorvel.withAlpha("white", 0.7)
+                        }
+                    }
+                }
+            }
+
+            Item {
+                id: header
+                width: content.width
+                height: viewAll.implicitHeight
+                TextKorvel {
+                    x: 20
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: page.texts.recentNotes
+                    textStyle: "titleMedium"
+                    font.weight: Font.Bold
+                }
+                ButtonKorvel {
+                    id: viewAll
+                    objectName: "viewAllButton"
+                    x: parent.width - 20 - width
+                    variant: "text"
+                    text: page.texts.viewAll
+                    onClicked: nav.push(ScreensKorvel.transcriptList)
+                }
+            }
+
+            Item {
+                objectName: "homeEmptyState"
+                width: content.width
+                // The rest of the visible height, never less than the content itself.
+                height: Math.max(emptyColumn.implicitHeight + 64, body.height - newNote.height - 40 - header.height)
+                Column {
+                    id: emptyColumn
+                    anchors.centerIn: parent
+                    width: parent.width - 64
+                    spacing: 0
+                    IconKorvel {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        name: "notes"
+                        size: 48
+                        color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurfaceVariant, 0.4)
+                    }
+                    Item { width: 1; height: 12 }
+                    TextKorvel {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        text: page.texts.noNotes
+                        textStyle: "bodyLarge"
+                        color: ThemeKorvel.colors.onSurfaceVariant
+                    }
+                    Item { width: 1; height: 4 }
+                    TextKorvel {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        text: page.texts.noNotesHint
+                        textStyle: "bodyMedium"
+                        color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurfaceVariant, 0.7)
+                    }
+                }
+            }
+        }
+    }
+
+    BottomSheetKorvel {
+        id: sheet
+        objectName: "accountSheet"
+
+        ListTileKorvel {
+            objectName: "accountSheetHeader"
+            width: parent.width
+            interactive: false
+            leadingIcon: "account_circle"
+            text: controller.sheetTitle
+            subtitle: controller.sheetSubtitle
+        }
+        DividerKorvel { width: parent.width }
+        ListTileKorvel {
+            objectName: "accountSheetSettings"
+            width: parent.width
+            leadingIcon: "settings"
+            text: page.texts.settings
+            onClicked: {
+                sheet.close()
+                nav.push(ScreensKorvel.settings)
+            }
+        }
+        ListTileKorvel {
+            objectName: "accountSheetApiKeys"
+            width: parent.width
+            leadingIcon: "vpn_key"
+            text: page.texts.apiKeys
+            onClicked: {
+                sheet.close()
+                nav.push(ScreensKorvel.apiKeys)
+            }
+        }
+        ListTileKorvel {
+            objectName: "accountSheetBilling"
+            width: parent.width
+            leadingIcon: "payment"
+            text: page.texts.billing
+            onClicked: {
+                sheet.close()
+                nav.push(ScreensKorvel.billing)
+            }
+        }
+        DividerKorvel { width: parent.width }
+        ListTileKorvel {
+            objectName: "accountSheetSignOut"
+            width: parent.width
+            leadingIcon: "logout"
+            iconColor: ThemeKorvel.colors.error
+            titleColor: ThemeKorvel.colors.error
+            text: page.texts.signOut
+            onClicked: {
+                sheet.close()
+                controller.signOut()
+            }
+        }
+        Item { width: parent.width; height: 8 }
+    }
 }

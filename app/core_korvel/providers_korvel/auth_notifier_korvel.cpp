@@ -1,0 +1,91 @@
+#include "app/core_korvel/providers_korvel/auth_notifier_korvel.h"
+
+#include <exception>
+#include <utility>
+
+namespace tovra::app {
+
+namespace {
+
+// A client call that throws before it has a future is treated like one whose future
+// failed, so that one handler covers both.
+template <typename F>
+auto guarded(F call) -> decltype(call()) {
+  using FutureType = decltype(call());
+  try {
+    return call();
+  } catch (...) {
+    return FutureType::failed(std::current_exception());
+  }
+}
+
+}  // namespace
+
+AuthNotifierKorvel::AuthNotifierKorvel(std::shared_ptr<ApiClientKorvel> apiClient)
+    : StateNotifier(AuthStateKorvel::initial()), _apiClientKorvel(std::move(apiClient)) {
+  _checkAuthKorvel();
+}
+
+void AuthNotifierKorvel::_checkAuthKorvel() {
+  setState(AuthStateKorvel::loading());
+  guarded([this] { return _apiClientKorvel->isLoggedInKorvel(); })
+      .then(this,
+            [this](bool loggedIn) -> Future<std::optional<UserKorvel>> {
+              if (!loggedIn) return Future<std::optional<UserKorvel>>::ready(std::nullopt);
+              return guarded([this] { return _apiClientKorvel->getCurrentUserKorvel(); })
+                  .then(this, [](const ApiResponseKorvel<UserKorvel>& response) -> std::optional<UserKorvel> {
+                    if (response.isSuccessKorvel() && response.dataKorvel()) return *response.dataKorvel();
+                    return std::nullopt;
+                  });
+            })
+      // Whatever went wrong (no token, a refused or unreadable answer, a locked store),
+      // the user is simply not signed in; the stored tokens stay for the next start.
+      .handle(this, [this](const Result<std::optional<UserKorvel>>& outcome) {
+        if (outcome.hasValue() && outcome.value()) {
+          setState(AuthStateKorvel::authenticatedKorvel(*outcome.value()));
+        } else {
+          setState(AuthStateKorvel::unauthenticated());
+        }
+      });
+}
+
+Future<bool> AuthNotifierKorvel::loginKorvel(const QString& email, const QString& password) {
+  setState(AuthStateKorvel::loading());
+  return signIn(guarded([&] { return _apiClientKorvel->loginKorvel(email, password); }),
+                QStringLiteral("Login failed"));
+}
+
+Future<bool> AuthNotifierKorvel::registerKorvel(const QString& email, const QString& password,
+                                                const std::optional<QString>& displayName) {
+  setState(AuthStateKorvel::loading());
+  return signIn(guarded([&] { return _apiClientKorvel->registerKorvel(email, password, displayName); }),
+                QStringLiteral("Registration failed"));
+}
+
+Future<bool> AuthNotifierKorvel::signIn(Future<ApiResponseKorvel<UserKorvel>> request, QString fallback) {
+  return request.handle(this, [this, fallback](const Result<ApiResponseKorvel<UserKorvel>>& outcome) {
+    if (outcome.hasValue()) {
+      const auto& response = outcome.value();
+      if (response.isSuccessKorvel() && response.dataKorvel()) {
+        setState(AuthStateKorvel::authenticatedKorvel(*response.dataKorvel()));
+        return true;
+      }
+      setState(AuthStateKorvel::errorKorvel(response.errorTextKorvel().value_or(fallback)));
+      return false;
+    }
+    setState(AuthStateKorvel::errorKorvel(fallback));
+    return false;
+  });
+}
+
+Future<void> AuthNotifierKorvel::logoutKorvel() {
+  return guarded([this] { return _apiClientKorvel->logoutKorvel(); }).then(this, [this] {
+    setState(AuthStateKorvel::unauthenticated());
+  });
+}
+
+void AuthNotifierKorvel::clearErrorKorvel() {
+  if (state().statusKorvel() == AuthStatusKorvel::errorKorvel) setState(AuthStateKorvel::unauthenticated());
+}
+
+}  // namespace tovra::app

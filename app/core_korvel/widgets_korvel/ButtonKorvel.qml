@@ -1,0 +1,114 @@
+import QtQuick
+import QtQuick.Templates as T
+import Tovra
+
+// The Material 3 buttons: variant "filled", "tonal", "outlined", "text" or "elevated",
+// with an optional leading icon. While busy the button is disabled and shows a
+// progress ring of busySize and busyStroke in place of its label.
+T.Button {
+    id: control
+    property string variant: "filled"
+    property string iconName
+    property bool busy: false
+    property real busySize: 20
+    property real busyStroke: 2
+    property real radius: variant === "elevated" ? ThemeKorvel.measures.elevatedButtonRadius : height / 2
+    // The label's colour while enabled; callers on coloured backgrounds change it.
+    property color contentColor: {
+        switch (variant) {
+        case "filled": return ThemeKorvel.colors.onPrimary
+        case "tonal": return ThemeKorvel.colors.onSecondaryContainer
+        default: return ThemeKorvel.colors.primary
+        }
+    }
+    readonly property color containerColor: {
+        switch (variant) {
+        case "filled": return ThemeKorvel.colors.primary
+        case "tonal": return ThemeKorvel.colors.secondaryContainer
+        case "elevated": return ThemeKorvel.colors.surfaceContainerLow
+        default: return "transparent"
+        }
+    }
+    readonly property bool hasContainer: variant === "filled" || variant === "tonal" || variant === "elevated"
+    readonly property color shownContentColor: enabled ? contentColor
+                                                       : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.38)
+
+    enabled: !busy
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    horizontalPadding: variant === "text" ? 12 : variant === "elevated" ? ThemeKorvel.measures.elevatedButtonPaddingHorizontal : 24
+    verticalPadding: variant === "elevated" ? ThemeKorvel.measures.elevatedButtonPaddingVertical : 10
+    implicitWidth: Math.max(64, implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(40, implicitContentHeight + topPadding + bottomPadding)
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+
+    contentItem: Item {
+        implicitWidth: control.busy ? Math.max(control.busySize, label.implicitWidth) : label.implicitWidth
+        implicitHeight: Math.max(control.busySize, label.implicitHeight)
+
+        Row {
+            id: label
+            anchors.centerIn: parent
+            spacing: 8
+            visible: !control.busy
+            IconKorvel {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: control.iconName !== ""
+                name: control.iconName
+                size: 18
+                color: control.shownContentColor
+            }
+            TextKorvel {
+                anchors.verticalCenter: parent.verticalCenter
+                text: control.text
+                textStyle: "labelLarge"
+                color: control.shownContentColor
+                elide: Text.ElideRight
+            }
+        }
+        ProgressRingKorvel {
+            objectName: "buttonBusyRing"
+            anchors.centerIn: parent
+            visible: control.busy
+            width: control.busySize
+            height: control.busySize
+            strokeWidth: control.busyStroke
+            color: ThemeKorvel.colors.primary
+        }
+    }
+
+    background: Item {
+        implicitWidth: 64
+        implicitHeight: 40
+        BoxShadowKorvel {
+            id: shadow
+            visible: control.variant === "elevated" && control.enabled
+            x: -extent
+            y: -extent
+            width: parent.width + 2 * extent
+            height: parent.height + 2 * extent
+            radius: control.radius
+            blurRadius: 2
+            offsetY: 1
+            color: ThemeKorvel.withAlpha(ThemeKorvel.colors.shadow, 0.3)
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: control.radius
+            color: !control.hasContainer ? "transparent"
+                   : control.enabled ? control.containerColor
+                   : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.12)
+            border.width: control.variant === "outlined" ? 1 : 0
+            border.color: control.enabled ? ThemeKorvel.colors.outline
+                                          : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.12)
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: control.radius
+            color: ThemeKorvel.withAlpha(control.contentColor,
+                                         !control.enabled ? 0 : control.pressed ? 0.10
+                                         : (control.hovered || control.visualFocus) ? 0.08 : 0)
+        }
+    }
+}

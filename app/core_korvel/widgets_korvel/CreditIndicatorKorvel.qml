@@ -1,0 +1,126 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Tovra
+
+// The credits card: the signed-in user's balance against the monthly allowance, a bar
+// of what remains, the plan and a warning when credits run low. Empty (no space) while
+// signed out, when the balance failed or when there is none; a small progress ring
+// while it loads. tapActionKorvel, a function, runs when the card is tapped.
+Item {
+    id: root
+    property var tapActionKorvel: null
+    readonly property alias model: creditModel
+
+    CreditIndicatorModelKorvel { id: creditModel }
+
+    readonly property bool low: creditModel.low
+    readonly property color accent: low ? ThemeKorvel.colors.error : ThemeKorvel.colors.primary
+
+    visible: creditModel.mode !== CreditIndicatorModelKorvel.Hidden
+    implicitWidth: creditModel.mode === CreditIndicatorModelKorvel.Loading ? 60
+                 : creditModel.mode === CreditIndicatorModelKorvel.Card ? 320 : 0
+    implicitHeight: creditModel.mode === CreditIndicatorModelKorvel.Loading ? 16
+                  : creditModel.mode === CreditIndicatorModelKorvel.Card ? card.implicitHeight : 0
+
+    Item {
+        objectName: "creditLoading"
+        visible: creditModel.mode === CreditIndicatorModelKorvel.Loading
+        width: 60
+        height: 16
+        ProgressRingKorvel {
+            anchors.centerIn: parent
+            width: 16
+            height: 16
+            strokeWidth: 2
+            color: ThemeKorvel.colors.primary
+        }
+    }
+
+    CardKorvel {
+        id: card
+        objectName: "creditCard"
+        visible: creditModel.mode === CreditIndicatorModelKorvel.Card
+        width: root.width
+        implicitHeight: column.implicitHeight + 32
+        height: implicitHeight
+        color: ThemeKorvel.withAlpha(ThemeKorvel.colors.surfaceContainerHighest, 0.5)
+
+        T.AbstractButton {
+            id: tapArea
+            objectName: "creditCardTap"
+            anchors.fill: parent
+            enabled: root.tapActionKorvel !== null
+            hoverEnabled: enabled
+            Accessible.role: Accessible.Button
+            Accessible.name: creditModel.title + " " + creditModel.balanceText
+            onClicked: root.tapActionKorvel()
+            background: Rectangle {
+                radius: 12
+                color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface,
+                                             tapArea.pressed ? 0.10 : tapArea.hovered ? 0.08 : 0)
+            }
+        }
+
+        ColumnLayout {
+            id: column
+            x: 16
+            y: 16
+            width: card.width - 32
+            spacing: 0
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 0
+                IconKorvel {
+                    objectName: "creditIcon"
+                    name: "toll"
+                    color: root.accent
+                }
+                Item { Layout.preferredWidth: 8 }
+                TextKorvel {
+                    text: creditModel.title
+                    textStyle: "titleMedium"
+                }
+                Item { Layout.fillWidth: true }
+                TextKorvel {
+                    objectName: "creditBalance"
+                    text: creditModel.balanceText
+                    textStyle: "titleMedium"
+                    font.weight: Font.Bold
+                    color: root.accent
+                }
+            }
+            Item { Layout.preferredHeight: 12 }
+            LinearBarKorvel {
+                objectName: "creditBar"
+                Layout.fillWidth: true
+                Layout.preferredHeight: 8
+                radius: 4
+                value: creditModel.remainingFraction
+                trackColor: ThemeKorvel.colors.surfaceContainerHighest
+                color: root.accent
+            }
+            Item { Layout.preferredHeight: 8 }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 0
+                TextKorvel {
+                    objectName: "creditPlan"
+                    text: creditModel.planLabel
+                    textStyle: "bodySmall"
+                    color: ThemeKorvel.colors.onSurfaceVariant
+                }
+                Item { Layout.fillWidth: true }
+                TextKorvel {
+                    objectName: "creditLow"
+                    visible: root.low
+                    text: creditModel.lowCreditsText
+                    textStyle: "bodySmall"
+                    font.weight: Font.Medium
+                    color: ThemeKorvel.colors.error
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,45 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import Tovra
+
+// A standard icon button: a 48 px target with a 40 px round state layer. Its accessible
+// name is the tooltip, or accessibleName where the button shows no tooltip.
+T.AbstractButton {
+    id: control
+    property string iconName
+    property string tooltip
+    property string accessibleName: tooltip
+    property real iconSize: 24
+    property color iconColor: ThemeKorvel.colors.onSurfaceVariant
+
+    implicitWidth: 48
+    implicitHeight: 48
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    Accessible.role: Accessible.Button
+    Accessible.name: accessibleName
+
+    ToolTip.visible: tooltip !== "" && hovered
+    ToolTip.text: tooltip
+    ToolTip.delay: 500
+
+    background: Rectangle {
+        x: (control.width - width) / 2
+        y: (control.height - height) / 2
+        width: 40
+        height: 40
+        radius: 20
+        color: ThemeKorvel.withAlpha(control.iconColor,
+                                     !control.enabled ? 0 : control.pressed ? 0.10
+                                     : (control.hovered || control.visualFocus) ? 0.08 : 0)
+    }
+    contentItem: Item {
+        IconKorvel {
+            anchors.centerIn: parent
+            name: control.iconName
+            size: control.iconSize
+            color: control.enabled ? control.iconColor : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.38)
+        }
+    }
+}

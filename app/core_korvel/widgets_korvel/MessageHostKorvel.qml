@@ -1,0 +1,62 @@
+import QtQuick
+import QtQuick.Layouts
+import Tovra
+
+// Shows the current transient message at the bottom of the window. Lives in the root
+// view, above the navigator, so that a message outlives the page that sent it.
+Item {
+    id: host
+    z: 1000
+
+    Rectangle {
+        id: bar
+        objectName: "messageBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        y: host.height - height * reveal
+        visible: MessengerKorvel.showing || reveal > 0
+        property real reveal: MessengerKorvel.showing ? 1 : 0
+        Behavior on reveal { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+
+        implicitHeight: Math.max(48, layout.implicitHeight + 28)
+        color: MessengerKorvel.hasBackgroundColor ? MessengerKorvel.backgroundColor
+                                                  : ThemeKorvel.colors.inverseSurface
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: MessengerKorvel.text
+
+        RowLayout {
+            id: layout
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.leftMargin: 16
+            anchors.rightMargin: 8
+            spacing: 8
+            Loader {
+                Layout.fillWidth: true
+                active: MessengerKorvel.content !== null
+                visible: active
+                sourceComponent: MessengerKorvel.content
+            }
+            TextKorvel {
+                objectName: "messageText"
+                Layout.fillWidth: true
+                visible: MessengerKorvel.content === null
+                text: MessengerKorvel.text
+                wrapMode: Text.Wrap
+                color: MessengerKorvel.hasTextColor ? MessengerKorvel.textColor : ThemeKorvel.colors.inverseOnSurface
+            }
+            ButtonKorvel {
+                objectName: "messageAction"
+                visible: MessengerKorvel.actionLabel !== ""
+                variant: "text"
+                text: MessengerKorvel.actionLabel
+                contentColor: ThemeKorvel.colors.inversePrimary
+                onClicked: MessengerKorvel.triggerAction()
+            }
+        }
+    }
+
+    // The queue belongs to the window it is shown in.
+    Component.onDestruction: MessengerKorvel.clearAll()
+}

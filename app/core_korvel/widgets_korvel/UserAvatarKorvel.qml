@@ -1,0 +1,72 @@
+import QtQuick
+import QtQuick.Templates as T
+import Tovra
+
+// The avatar button: a sign-in icon button while nobody is signed in (disabled without
+// a tap action), the user's picture or initials in a circle of diameter sizeKorvel once
+// signed in. tapActionKorvel, a function, runs on a tap.
+Item {
+    id: root
+    property real sizeKorvel: 40
+    property var tapActionKorvel: null
+    readonly property alias model: avatarModel
+
+    UserAvatarModelKorvel { id: avatarModel }
+
+    implicitWidth: avatarModel.signedIn ? sizeKorvel : signInButton.implicitWidth
+    implicitHeight: avatarModel.signedIn ? sizeKorvel : signInButton.implicitHeight
+    width: implicitWidth
+    height: implicitHeight
+
+    IconButtonKorvel {
+        id: signInButton
+        objectName: "avatarSignInButton"
+        anchors.centerIn: parent
+        visible: !avatarModel.signedIn
+        iconName: "login"
+        tooltip: avatarModel.signInTooltip
+        enabled: root.tapActionKorvel !== null
+        onClicked: root.tapActionKorvel()
+    }
+
+    T.AbstractButton {
+        id: circle
+        objectName: "avatarCircle"
+        anchors.centerIn: parent
+        visible: avatarModel.signedIn
+        width: root.sizeKorvel
+        height: root.sizeKorvel
+        Accessible.role: Accessible.Button
+        Accessible.name: avatarModel.accessibleName
+        onClicked: {
+            if (root.tapActionKorvel !== null)
+                root.tapActionKorvel()
+        }
+        readonly property bool pictureShown: avatarModel.hasPicture && picture.status === CircleImageKorvel.Ready
+
+        background: Rectangle {
+            radius: width / 2
+            color: ThemeKorvel.colors.primaryContainer
+            visible: !circle.pictureShown
+        }
+        contentItem: Item {
+            TextKorvel {
+                objectName: "avatarInitials"
+                anchors.centerIn: parent
+                visible: !circle.pictureShown
+                text: avatarModel.initials
+                textStyle: "titleMedium"
+                font.weight: Font.Bold
+                color: ThemeKorvel.colors.onPrimaryContainer
+                Accessible.ignored: true
+            }
+            CircleImageKorvel {
+                id: picture
+                objectName: "avatarPicture"
+                anchors.fill: parent
+                source: avatarModel.pictureUrl
+                visible: avatarModel.hasPicture
+            }
+        }
+    }
+}

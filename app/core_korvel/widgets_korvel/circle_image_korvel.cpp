@@ -1,0 +1,104 @@
+#include "app/core_korvel/widgets_korvel/circle_image_korvel.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPainter>
+#include <QPainterPath>
+#include <QQmlEngine>
+
+#include <algorithm>
+
+namespace tovra::app {
+
+CircleImageKorvel::CircleImageKorvel(QQuickItem* parent) : QQuickPaintedItem(parent) {
+  setAntialiasing(true);
+}
+
+CircleImageKorvel::~CircleImageKorvel() { abort(); }
+
+bool CircleImageKorvel::isFetchable(const QUrl& url) {
+  if (!url.isValid() || url.host().isEmpty()) return false;
+  const QString scheme = url.scheme().toLower();
+  return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+void CircleImageKorvel::setSource(const QUrl& source) {
+  if (source_ == source) return;
+  source_ = source;
+  emit sourceChanged();
+  if (isComponentComplete()) load();
+}
+
+void CircleImageKorvel::componentComplete() {
+  QQuickPaintedItem::componentComplete();
+  load();
+}
+
+void CircleImageKorvel::abort() {
+  if (reply_) {
+    reply_->disconnect(this);
+    reply_->abort();
+    reply_->deleteLater();
+  }
+  reply_.clear();
+}
+
+void CircleImageKorvel::setStatus(Status status) {
+  if (status_ == status) return;
+  status_ = status;
+  emit statusChanged();
+}
+
+void CircleImageKorvel::load() {
+  abort();
+  image_ = QImage();
+  update();
+  if (source_.isEmpty()) {
+    setStatus(Null);
+    return;
+  }
+  QQmlEngine* engine = qmlEngine(this);
+  if (!isFetchable(source_) || !engine || !engine->networkAccessManager()) {
+    setStatus(Error);
+    return;
+  }
+  setStatus(Loading);
+  QNetworkRequest request(source_);
+  // A redirect must not lead away from the web either.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+  reply_ = engine->networkAccessManager()->get(request);
+  connect(reply_, &QNetworkReply::finished, this, [this, reply = reply_.data()] {
+    reply->deleteLater();
+    if (reply != reply_) return;
+    reply_.clear();
+    QImage image;
+    if (reply->error() == QNetworkReply::NoError && isFetchable(reply->url()))
+      image.loadFromData(reply->readAll());
+    if (image.isNull()) {
+      setStatus(Error);
+      return;
+    }
+    image_ = image;
+    update();
+    setStatus(Ready);
+  });
+}
+
+void CircleImageKorvel::paint(QPainter* painter) {
+  if (image_.isNull() || width() <= 0 || height() <= 0) return;
+  const QRectF bounds(0, 0, width(), height());
+  painter->setRenderHint(QPainter::Antialiasing, true);
+  painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+  QPainterPath circle;
+  circle.addEllipse(bounds);
+  painter->setClipPath(circle);
+  // Cover the circle, cutting off what sticks out of it.
+  const qreal scale = std::max(bounds.width() / image_.width(), bounds.height() / image_.height());
+  const QSizeF drawn(image_.width() * scale, image_.height() * scale);
+  const QRectF target(bounds.center().x() - drawn.width() / 2, bounds.center().y() - drawn.height() / 2,
+                      drawn.width(), drawn.height());
+  painter->drawImage(target, image_);
+}
+
+}  // namespace tovra::app

@@ -1,0 +1,99 @@
+#include "app/core_korvel/widgets_korvel/messenger_korvel.h"
+
+#include <QJSEngine>
+
+namespace tovra::app {
+
+namespace {
+MessengerKorvel* g_instance = nullptr;
+}
+
+MessengerKorvel* MessengerKorvel::instance() {
+  if (!g_instance) g_instance = new MessengerKorvel();
+  return g_instance;
+}
+
+MessengerKorvel* MessengerKorvel::create(QQmlEngine*, QJSEngine*) {
+  MessengerKorvel* messenger = instance();
+  QJSEngine::setObjectOwnership(messenger, QJSEngine::CppOwnership);
+  return messenger;
+}
+
+MessengerKorvel::MessengerKorvel() {
+  timer_.setSingleShot(true);
+  // A coarse timer may end a message a twentieth of its duration early.
+  timer_.setTimerType(Qt::PreciseTimer);
+  connect(&timer_, &QTimer::timeout, this, &MessengerKorvel::hideCurrent);
+}
+
+int MessengerKorvel::show(MessageKorvel message) {
+  if (message.durationMs <= 0) message.durationMs = kDefaultDurationMs;
+  const int id = nextId_++;
+  queue_.push_back(Entry{id, std::move(message)});
+  emit queueChanged();
+  if (!current_) showNext();
+  return id;
+}
+
+int MessengerKorvel::showMessage(const QJSValue& options) {
+  MessageKorvel message;
+  auto has = [&](const char* key) {
+    const QJSValue v = options.property(QLatin1String(key));
+    return !v.isUndefined() && !v.isNull();
+  };
+  if (has("text")) message.text = options.property(QStringLiteral("text")).toString();
+  if (has("durationMs")) message.durationMs = options.property(QStringLiteral("durationMs")).toInt();
+  if (has("backgroundColor"))
+    message.backgroundColor = options.property(QStringLiteral("backgroundColor")).toVariant().value<QColor>();
+  if (has("textColor"))
+    message.textColor = options.property(QStringLiteral("textColor")).toVariant().value<QColor>();
+  if (has("actionLabel")) message.actionLabel = options.property(QStringLiteral("actionLabel")).toString();
+  const QJSValue action = options.property(QStringLiteral("action"));
+  if (action.isCallable()) {
+    message.action = [action]() mutable {
+      // An exception in the view's handler stays in the script engine, which reports it.
+      action.call();
+    };
+  }
+  if (has("content"))
+    message.content = qobject_cast<QQmlComponent*>(options.property(QStringLiteral("content")).toQObject());
+  return show(std::move(message));
+}
+
+void MessengerKorvel::showNext() {
+  timer_.stop();
+  if (queue_.empty()) {
+    current_.reset();
+  } else {
+    current_ = std::move(queue_.front());
+    queue_.pop_front();
+    timer_.start(current_->message.durationMs);
+    emit queueChanged();
+  }
+  emit currentChanged();
+}
+
+void MessengerKorvel::hideCurrent() {
+  if (!current_) return;
+  showNext();
+}
+
+void MessengerKorvel::triggerAction() {
+  if (!current_) return;
+  auto action = current_->message.action;
+  hideCurrent();
+  if (action) action();
+}
+
+void MessengerKorvel::clearAll() {
+  timer_.stop();
+  const bool hadQueue = !queue_.empty();
+  queue_.clear();
+  if (hadQueue) emit queueChanged();
+  if (current_) {
+    current_.reset();
+    emit currentChanged();
+  }
+}
+
+}  // namespace tovra::app

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QColor>
+#include <QJSValue>
+#include <QObject>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QString>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+namespace tovra::app {
+
+// One transient message at the bottom of the window.
+struct MessageKorvel {
+  QString text;
+  int durationMs = 4000;
+  QColor backgroundColor;  // invalid: the theme's colour for messages
+  QColor textColor;        // invalid: the theme's colour for messages
+  QString actionLabel;     // empty: no action button
+  std::function<void()> action;
+  QPointer<QQmlComponent> content;  // shown in place of the text when set
+};
+
+// The transient messages of the application. Messages wait in a queue and show one at
+// a time for their duration; the host view in the root window shows the current one,
+// so a message outlives the page that sent it.
+class MessengerKorvel : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_SINGLETON
+  Q_PROPERTY(bool showing READ showing NOTIFY currentChanged)
+  Q_PROPERTY(int currentId READ currentId NOTIFY currentChanged)
+  Q_PROPERTY(QString text READ text NOTIFY currentChanged)
+  Q_PROPERTY(QColor backgroundColor READ backgroundColor NOTIFY currentChanged)
+  Q_PROPERTY(QColor textColor READ textColor NOTIFY currentChanged)
+  Q_PROPERTY(bool hasBackgroundColor READ hasBackgroundColor NOTIFY currentChanged)
+  Q_PROPERTY(bool hasTextColor READ hasTextColor NOTIFY currentChanged)
+  Q_PROPERTY(QString actionLabel READ actionLabel NOTIFY currentChanged)
+  Q_PROPERTY(QQmlComponent* content READ content NOTIFY currentChanged)
+  Q_PROPERTY(int durationMs READ durationMs NOTIFY currentChanged)
+  Q_PROPERTY(int queuedCount READ queuedCount NOTIFY queueChanged)
+
+ public:
+  static constexpr int kDefaultDurationMs = 4000;
+
+  static MessengerKorvel* instance();
+  static MessengerKorvel* create(QQmlEngine*, QJSEngine*);
+
+  // Queues a message; it shows at once when nothing else is showing. Gives its id.
+  int show(MessageKorvel message);
+  // From views: { text, durationMs, backgroundColor, textColor, actionLabel, action
+  // (a function), content (a Component) }; every key is optional.
+  Q_INVOKABLE int showMessage(const QJSValue& options);
+  // Ends the current message now; the next one in the queue follows.
+  Q_INVOKABLE void hideCurrent();
+  // Runs the current message's action, then hides it.
+  Q_INVOKABLE void triggerAction();
+  // Drops the current message and the queue.
+  Q_INVOKABLE void clearAll();
+
+  bool showing() const { return current_.has_value(); }
+  int currentId() const { return current_ ? current_->id : 0; }
+  QString text() const { return current_ ? current_->message.text : QString(); }
+  QColor backgroundColor() const { return current_ ? current_->message.backgroundColor : QColor(); }
+  QColor textColor() const { return current_ ? current_->message.textColor : QColor(); }
+  bool hasBackgroundColor() const { return backgroundColor().isValid(); }
+  bool hasTextColor() const { return textColor().isValid(); }
+  QString actionLabel() const { return current_ ? current_->message.actionLabel : QString(); }
+  QQmlComponent* content() const { return current_ ? current_->message.content.data() : nullptr; }
+  int durationMs() const { return current_ ? current_->message.durationMs : 0; }
+  int queuedCount() const { return int(queue_.size()); }
+
+ signals:
+  void currentChanged();
+  void queueChanged();
+
+ private:
+  struct Entry {
+    int id;
+    MessageKorvel message;
+  };
+  MessengerKorvel();
+  void showNext();
+
+  std::optional<Entry> current_;
+  std::deque<Entry> queue_;
+  QTimer timer_;
+  int nextId_ = 1;
+};
+
+}  // namespace tovra::app

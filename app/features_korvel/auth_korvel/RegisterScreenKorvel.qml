@@ -1,0 +1,220 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tovra
+
+// Registration with an optional name, e-mail and a password typed twice; closes itself
+// once the new user is signed in. "Sign In" puts the sign-in screen in its place.
+Page {
+    id: page
+    objectName: "registerScreen"
+
+    RegisterScreenControllerKorvel {
+        id: controller
+        onFinished: nav.close()
+    }
+    NavigatorKorvel {
+        id: nav
+        page: page
+    }
+    readonly property var texts: controller.texts
+
+    function submit() {
+        controller.submit(nameField.text, emailField.text, passwordField.text, confirmField.text)
+    }
+
+    background: Rectangle { color: ThemeKorvel.colors.surface }
+    header: AppBarKorvel {
+        title: page.texts.title
+        showBack: true
+        onBackClicked: nav.close()
+    }
+
+    Flickable {
+        id: scroll
+        anchors.fill: parent
+        clip: true
+        contentWidth: width
+        contentHeight: form.implicitHeight + 48
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.StopAtBounds
+
+        ColumnLayout {
+            id: form
+            x: 24
+            y: 24
+            width: scroll.width - 48
+            spacing: 0
+
+            Item { Layout.preferredHeight: 16 }
+            TextKorvel {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: page.texts.heading
+                textStyle: "headlineMedium"
+                font.weight: Font.Bold
+            }
+            Item { Layout.preferredHeight: 8 }
+            TextKorvel {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: page.texts.subheading
+                textStyle: "bodyLarge"
+                color: ThemeKorvel.colors.onSurfaceVariant
+            }
+            Item { Layout.preferredHeight: 32 }
+
+            ErrorBannerKorvel {
+                id: banner
+                objectName: "registerErrorBanner"
+                Layout.fillWidth: true
+                message: controller.errorText
+            }
+            Item {
+                visible: banner.visible
+                Layout.preferredHeight: 24
+            }
+
+            TextFieldKorvel {
+                id: nameField
+                objectName: "registerNameField"
+                Layout.fillWidth: true
+                label: page.texts.nameLabel
+                hint: page.texts.nameHint
+                leadingIcon: "person_outline"
+                inputMethodHints: Qt.ImhPreferUppercase
+                onAccepted: emailField.forceActiveFocus()
+            }
+            Item { Layout.preferredHeight: 16 }
+            TextFieldKorvel {
+                id: emailField
+                objectName: "registerEmailField"
+                Layout.fillWidth: true
+                label: page.texts.emailLabel
+                hint: page.texts.emailHint
+                leadingIcon: "mail_outline"
+                inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+                errorText: controller.emailError
+                onAccepted: passwordField.forceActiveFocus()
+            }
+            Item { Layout.preferredHeight: 16 }
+            TextFieldKorvel {
+                id: passwordField
+                objectName: "registerPasswordField"
+                Layout.fillWidth: true
+                label: page.texts.passwordLabel
+                hint: page.texts.passwordHint
+                leadingIcon: "lock_outline"
+                obscured: controller.obscurePassword
+                trailingIcon: controller.obscurePassword ? "visibility_off" : "visibility"
+                trailingTooltip: controller.obscurePassword ? page.texts.showPassword : page.texts.hidePassword
+                errorText: controller.passwordError
+                onTrailingClicked: controller.toggleObscurePassword()
+                onAccepted: confirmField.forceActiveFocus()
+            }
+            Item { Layout.preferredHeight: 16 }
+            TextFieldKorvel {
+                id: confirmField
+                objectName: "registerConfirmField"
+                Layout.fillWidth: true
+                label: page.texts.confirmLabel
+                hint: page.texts.confirmHint
+                leadingIcon: "lock_outline"
+                obscured: controller.obscureConfirmPassword
+                trailingIcon: controller.obscureConfirmPassword ? "visibility_off" : "visibility"
+                trailingTooltip: controller.obscureConfirmPassword ? page.texts.showPassword : page.texts.hidePassword
+                errorText: controller.confirmError
+                onTrailingClicked: controller.toggleObscureConfirmPassword()
+                onAccepted: page.submit()
+            }
+            Item { Layout.preferredHeight: 32 }
+            ButtonKorvel {
+                objectName: "registerSubmitButton"
+                Layout.fillWidth: true
+                variant: "filled"
+                verticalPadding: 16
+                text: page.texts.submit
+                busy: controller.busy
+                onClicked: page.submit()
+            }
+            Item { Layout.preferredHeight: 24 }
+            Row {
+                Layout.alignment: Qt.AlignHCenter
+                TextKorvel {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: page.texts.haveAccount
+                    textStyle: "bodyMedium"
+                }
+                ButtonKorvel {
+                    objectName: "signInButton"
+                    variant: "text"
+                    text: page.texts.signIn
+                    onClicked: {
+                        controller.clearError()
+                        nav.replace(ScreensKorvel.login)
+                    }
+                }
+            }
+            Item { Layout.preferredHeight: 24 }
+
+            Rectangle {
+                objectName: "freeTierCard"
+                Layout.fillWidth: true
+                implicitHeight: tier.implicitHeight + 32
+                radius: 12
+                color: ThemeKorvel.withAlpha(ThemeKorvel.colors.primaryContainer, 0.3)
+
+                ColumnLayout {
+                    id: tier
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 0
+                    RowLayout {
+                        spacing: 12
+                        IconKorvel {
+                            name: "workspace_premium"
+                            color: ThemeKorvel.colors.primary
+                        }
+                        TextKorvel {
+                            text: page.texts.freeTierTitle
+                            textStyle: "titleMedium"
+                            font.weight: Font.Bold
+                        }
+                    }
+                    Item { Layout.preferredHeight: 12 }
+                    Repeater {
+                        model: [
+                            { icon: "cloud_upload", text: page.texts.featureMinutes },
+                            { icon: "storage", text: page.texts.featureStorage },
+                            { icon: "computer", text: page.texts.featureLocal },
+                            { icon: "sync", text: page.texts.featureSync }
+                        ]
+                        delegate: RowLayout {
+                            required property var modelData
+                            Layout.fillWidth: true
+                            Layout.topMargin: 4
+                            Layout.bottomMargin: 4
+                            spacing: 12
+                            IconKorvel {
+                                Layout.alignment: Qt.AlignTop
+                                name: modelData.icon
+                                size: 20
+                                color: ThemeKorvel.colors.onSurfaceVariant
+                            }
+                            TextKorvel {
+                                Layout.fillWidth: true
+                                Layout.alignment: Qt.AlignTop
+                                wrapMode: Text.Wrap
+                                text: modelData.text
+                                textStyle: "bodyMedium"
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,7 @@
+import Tovra
+
+// Stand-in until the screen is built.
+ScaffoldPageKorvel {
+    objectName: "recordingScreen"
+    screenKey: "recording"
+}

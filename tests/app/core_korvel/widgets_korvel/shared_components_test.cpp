@@ -1,0 +1,155 @@
+// The shared view components as rendered: transient messages at window level, the
+// busy state of buttons, text from outside shown as plain text, the text field's
+// error line, accessible names.
+
+#include "app/core_korvel/widgets_korvel/messenger_korvel.h"
+#include "tests/app/features_korvel/screen_fixture.h"
+
+#include <QAccessible>
+#include <QElapsedTimer>
+
+namespace tovra::test {
+namespace {
+
+using app::MessageKorvel;
+using app::MessengerKorvel;
+
+MessageKorvel message(const QString& text, int durationMs = MessengerKorvel::kDefaultDurationMs) {
+  MessageKorvel m;
+  m.text = text;
+  m.durationMs = durationMs;
+  return m;
+}
+
+class SharedComponentsTest : public ScreenTest {
+ protected:
+  void SetUp() override { startApp(); }
+  MessengerKorvel& messenger() { return *MessengerKorvel::instance(); }
+  QString shownMessage() {
+    return isShown("messageBar") && messenger().showing() ? text("messageText") : QString();
+  }
+};
+
+TEST_F(SharedComponentsTest, MessagesQueueAndShowOneAtATime) {
+  messenger().show(message("First"));
+  messenger().show(message("Second", 30000));
+  ASSERT_TRUE(waitUntil([&] { return shownMessage() == "First"; }, kScreenWaitMs));
+  EXPECT_EQ(messenger().durationMs(), 4000);
+  EXPECT_EQ(messenger().queuedCount(), 1);
+  messenger().hideCurrent();
+  ASSERT_TRUE(waitUntil([&] { return shownMessage() == "Second"; }, kScreenWaitMs));
+  EXPECT_EQ(messenger().durationMs(), 30000);
+  messenger().hideCurrent();
+  EXPECT_TRUE(waitUntil([&] { return !messenger().showing(); }, kScreenWaitMs));
+}
+
+TEST_F(SharedComponentsTest, AMessageEndsAfterItsDuration) {
+  QElapsedTimer clock;
+  clock.start();
+  messenger().show(message("Brief", 400));
+  messenger().show(message("Next", 400));
+  ASSERT_TRUE(waitUntil([&] { return messenger().text() == "Next"; }, kScreenWaitMs));
+  EXPECT_GE(clock.elapsed(), 390);
+  ASSERT_TRUE(waitUntil([&] { return !messenger().showing(); }, kScreenWaitMs));
+  EXPECT_GE(clock.elapsed(), 780);
+}
+
+TEST_F(SharedComponentsTest, TheActionRunsAndHidesTheMessage) {
+  int runs = 0;
+  MessageKorvel withAction = message("Sign in to sync");
+  withAction.backgroundColor = QColor(0xF4, 0x43, 0x36);
+  withAction.textColor = Qt::white;
+  withAction.actionLabel = "Sign In";
+  withAction.action = [&] { ++runs; };
+  messenger().show(withAction);
+  ASSERT_TRUE(waitUntil([&] { return shownMessage() == "Sign in to sync"; }, kScreenWaitMs));
+  EXPECT_EQ(item("messageBar")->property("color").value<QColor>(), QColor(0xF4, 0x43, 0x36));
+  EXPECT_EQ(item("messageText")->property("color").value<QColor>(), QColor(Qt::white));
+  EXPECT_EQ(text("messageAction"), "Sign In");
+  click("messageAction");
+  EXPECT_TRUE(waitUntil([&] { return runs == 1 && !messenger().showing(); }, kScreenWaitMs));
+}
+
+TEST_F(SharedComponentsTest, MessagesFromViewsCarryContentAndOutliveTheirPage) {
+  click("homeSettingsButton");
+  ASSERT_TRUE(waitForPage("settingsScreen", 2));
+  QQuickItem* sender = create(
+      "Item { Component { id: saving; Text { objectName: \"customMessage\"; text: \"Saving...\" } }\n"
+      "  function send() { MessengerKorvel.showMessage({ durationMs: 30000, content: saving }) } }");
+  QMetaObject::invokeMethod(sender, "send");
+  ASSERT_TRUE(waitShown("customMessage"));
+  click("appBarBack");
+  ASSERT_TRUE(waitForPage("homeScreen", 1));
+  EXPECT_TRUE(isShown("customMessage"));
+  messenger().clearAll();
+  EXPECT_TRUE(waitHidden("customMessage"));
+}
+
+TEST_F(SharedComponentsTest, ABusyButtonShowsItsRingInsteadOfTheLabelAndIgnoresClicks) {
+  QQuickItem* button = create(
+      "ButtonKorvel { property int clicks: 0; text: \"Save\"; iconName: \"save\"; busy: true; busySize: 28;"
+      " busyStroke: 3; onClicked: clicks++ }");
+  QQuickItem* ring = findItem(button, "buttonBusyRing");
+  ASSERT_NE(ring, nullptr);
+  EXPECT_TRUE(ring->isVisible());
+  EXPECT_EQ(ring->width(), 28);
+  EXPECT_EQ(ring->property("strokeWidth").toDouble(), 3);
+  EXPECT_TRUE(ring->property("spinning").toBool());
+  for (QQuickItem* inside : visualItems(button)) {
+    if (inside != button && inside->isVisible()) {
+      EXPECT_NE(inside->property("text").toString(), "Save");
+    }
+  }
+  harness->click(button);
+  button->setProperty("busy", false);
+  EXPECT_FALSE(ring->isVisible());
+  EXPECT_FALSE(ring->property("spinning").toBool());
+  harness->click(button);
+  EXPECT_TRUE(waitUntil([&] { return button->property("clicks").toInt() == 1; }, kScreenWaitMs));
+}
+
+TEST_F(SharedComponentsTest, TextFromOutsideIsNeverReadAsMarkup) {
+  const QString markup = "<b>Ada</b> &amp; <img src=\"file:///etc/hostname\">";
+  QQuickItem* banner = create("ErrorBannerKorvel { width: 900 }");
+  banner->setProperty("message", markup);
+  QQuickItem* shownText = findItem(banner, "");
+  for (QQuickItem* i : visualItems(banner)) {
+    if (i->property("text").toString() == markup) shownText = i;
+  }
+  ASSERT_NE(shownText, nullptr);
+  // Rendered as typed, every character of it: far wider than the rich rendering "Ada &".
+  QQuickItem* rich = create("Text { textFormat: Text.RichText; font.pixelSize: 14 }");
+  rich->setProperty("text", markup);
+  EXPECT_GT(shownText->property("implicitWidth").toDouble(), 3 * rich->property("implicitWidth").toDouble());
+}
+
+TEST_F(SharedComponentsTest, TextFieldShowsItsErrorUnderTheFieldAndNamesItself) {
+  QQuickItem* field = create(
+      "TextFieldKorvel { objectName: \"probe\"; width: 300; label: \"Email\"; hint: \"Enter your email\" }");
+  const double bare = field->implicitHeight();
+  EXPECT_FALSE(isShown("probeError"));
+  field->setProperty("errorText", "Please enter your email");
+  ASSERT_TRUE(waitShown("probeError"));
+  EXPECT_GT(field->implicitHeight(), bare);
+  EXPECT_GT(item("probeError")->y(), item("probeInput")->y() + item("probeInput")->height() - 1);
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item("probeInput"));
+  ASSERT_NE(accessible, nullptr);
+  EXPECT_EQ(accessible->text(QAccessible::Name), "Email");
+}
+
+TEST_F(SharedComponentsTest, ControlsCarryAccessibleNames) {
+  const std::pair<const char*, const char*> controls[] = {
+      {"homeSettingsButton", "Settings"},
+      {"avatarSignInButton", "Sign in"},
+      {"viewAllButton", "View All"},
+      {"newNoteCard", "New Note"},
+  };
+  for (const auto& [name, expected] : controls) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item(name));
+    ASSERT_NE(accessible, nullptr) << name;
+    EXPECT_EQ(accessible->text(QAccessible::Name), expected) << name;
+  }
+}
+
+}  // namespace
+}  // namespace tovra::test
