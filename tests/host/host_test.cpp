@@ -87,3 +87,22 @@ TEST(Host, ClosingTheLastWindowQuitsTheApplication) {
   EXPECT_FALSE(watchdogFired) << "the event loop kept running after the last window closed";
   EXPECT_EQ(code, 0);
 }
+
+#ifdef TOVRA_HAVE_SPEECH_RECOGNIZER
+#include <dlfcn.h>
+
+#include <QProcess>
+
+// The application finds the speech engine's entry point by name among the symbols of
+// the running process, so the host must carry the engine's library.
+TEST(Host, SpeechEngineEntryPointIsInTheProcess) {
+  EXPECT_NE(dlsym(RTLD_DEFAULT, "request"), nullptr);
+
+  QProcess readelf;
+  readelf.start(QStringLiteral("readelf"),
+                {QStringLiteral("-d"), QCoreApplication::applicationDirPath() + QStringLiteral("/tovra_flutter_korvel")});
+  ASSERT_TRUE(readelf.waitForFinished(10000));
+  EXPECT_TRUE(readelf.readAllStandardOutput().contains("libtovra_speech_recognizer.so"))
+      << "the host executable does not load the speech engine";
+}
+#endif

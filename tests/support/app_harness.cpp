@@ -1,6 +1,8 @@
 #include "tests/support/app_harness.h"
 
+#include "app/core_korvel/providers_korvel/providers_korvel.h"
 #include "app/main.h"
+#include "speech_engine/whisper_model.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -52,9 +54,25 @@ QQuickItem* findItemByText(QQuickItem* root, const QString& text) {
   return nullptr;
 }
 
+namespace {
+// Views under test never reach past this machine: unless a test names its own service,
+// the web service and the model repository are a closed port on loopback.
+const char kClosedLoopback[] = "http://127.0.0.1:9";
+
+std::vector<providers::Override> withLoopbackDefaults(std::vector<providers::Override> overrides) {
+  std::vector<providers::Override> all{app::apiBaseUrlProviderKorvel.overrideWithValue(QUrl(kClosedLoopback))};
+  for (auto& o : overrides) all.push_back(std::move(o));  // a test's own override wins
+  return all;
+}
+}  // namespace
+
 AppHarness::AppHarness(std::vector<providers::Override> overrides, QSize size)
-    : container_(std::make_unique<providers::ProviderContainer>(std::move(overrides))),
-      window_(std::make_unique<QQuickWindow>()) {
+    : container_(std::make_unique<providers::ProviderContainer>(withLoopbackDefaults(std::move(overrides)))),
+      window_(std::make_unique<QQuickWindow>()),
+      previousModelBase_(modelBaseAddress()) {
+  if (previousModelBase_.startsWith(QLatin1String("https://"))) {
+    setModelBaseAddress(QString::fromLatin1(kClosedLoopback) + QStringLiteral("/models"));
+  }
   window_->resize(size);
   window_->setTitle(QStringLiteral("test"));
 }
@@ -63,6 +81,7 @@ AppHarness::~AppHarness() {
   if (providers::ProviderContainer::root() == container_.get()) providers::ProviderContainer::setRoot(nullptr);
   window_.reset();
   container_.reset();
+  setModelBaseAddress(previousModelBase_);
 }
 
 bool AppHarness::start(int timeoutMs) {

@@ -57,6 +57,7 @@ class AppHarness {
   std::unique_ptr<providers::ProviderContainer> container_;
   std::unique_ptr<QQuickWindow> window_;
   embedder::ViewController* controller_ = nullptr;
+  QString previousModelBase_;
 };
 
 }  // namespace tovra::test

@@ -1,7 +1,444 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Templates as T
 import Tovra
 
-// Stand-in until the screen is built.
-ScaffoldPageKorvel {
+// The recording page: the controls bar (record button, status, elapsed time, level
+// meters, model load), the meeting-notes area and the card panel (status, error,
+// transcription in progress, transcript). Everything it shows follows the
+// application-wide recording state, which outlives the page.
+Page {
+    id: page
     objectName: "recordingScreen"
-    screenKey: "recording"
+
+    RecordingScreenControllerKorvel {
+        id: controller
+    }
+    NavigatorKorvel {
+        id: nav
+        page: page
+    }
+    readonly property var texts: controller.texts
+    readonly property color red: ThemeKorvel.fixed.red
+
+    Component.onCompleted: Qt.callLater(controller.pageShown)
+
+    background: Rectangle { color: ThemeKorvel.colors.surface }
+
+    header: AppBarKorvel {
+        title: page.texts.title
+        showBack: true
+        onBackClicked: nav.close()
+        IconButtonKorvel {
+            objectName: "audioSettingsButton"
+            iconName: "tune"
+            tooltip: page.texts.audioSettings
+            onClicked: audioSettings.open()
+        }
+        IconButtonKorvel {
+            objectName: "transcriptionSettingsButton"
+            iconName: "settings_voice"
+            accessibleName: page.texts.transcriptionSettings
+            onClicked: nav.push(controller.transcriptionSettingsPage)
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Rectangle {
+            id: controlsBar
+            objectName: "controlsBar"
+            Layout.fillWidth: true
+            implicitHeight: controlsRow.implicitHeight + 24
+            color: controller.recording ? ThemeKorvel.withAlpha(page.red, 0.05)
+                                        : ThemeKorvel.withAlpha(ThemeKorvel.colors.surfaceContainerHighest, 0.3)
+
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 1
+                color: controller.recording ? ThemeKorvel.withAlpha(page.red, 0.2)
+                                            : ThemeKorvel.withAlpha(ThemeKorvel.colors.outlineVariant, 0.3)
+            }
+
+            RowLayout {
+                id: controlsRow
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                anchors.topMargin: 12
+                anchors.bottomMargin: 12
+                spacing: 0
+
+                T.AbstractButton {
+                    id: recordButton
+                    objectName: "recordButton"
+                    Layout.preferredWidth: 48
+                    Layout.preferredHeight: 48
+                    enabled: controller.recordEnabled
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.Button
+                    Accessible.name: controller.statusLabel
+                    onClicked: controller.pressRecord()
+
+                    background: Item {
+                        BoxShadowKorvel {
+                            objectName: "recordButtonShadow"
+                            visible: recordButton.enabled && controller.recording
+                            // The shadow's box is the button grown by its spread of 2.
+                            x: -2 - extent
+                            y: -2 - extent
+                            width: 52 + 2 * extent
+                            height: 52 + 2 * extent
+                            radius: 26
+                            blurRadius: 8
+                            color: ThemeKorvel.withAlpha(page.red, 0.3)
+                        }
+                        Rectangle {
+                            objectName: "recordButtonFill"
+                            anchors.fill: parent
+                            radius: width / 2
+                            color: !recordButton.enabled ? ThemeKorvel.withAlpha(ThemeKorvel.fixed.grey, 0.5)
+                                 : controller.recording ? page.red
+                                 : ThemeKorvel.colors.primary
+                        }
+                    }
+                    contentItem: Item {
+                        IconKorvel {
+                            anchors.centerIn: parent
+                            name: controller.recording ? "stop" : "mic"
+                            size: 24
+                            color: "white"
+                        }
+                    }
+                }
+
+                Item { Layout.preferredWidth: 12 }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 0
+                    TextKorvel {
+                        objectName: "recordingStatusLabel"
+                        Layout.fillWidth: true
+                        text: controller.statusLabel
+                        textStyle: "titleSmall"
+                        font.weight: 600
+                        color: controller.recording ? page.red : ThemeKorvel.colors.onSurface
+                        elide: Text.ElideRight
+                    }
+                    DigitCellsTextKorvel {
+                        id: elapsed
+                        objectName: "elapsedTime"
+                        visible: controller.recording
+                        cells: controller.elapsedCells
+                        digitWidth: controller.widestDigit(elapsed.font)
+                        accessibleName: controller.elapsedText
+                        textStyle: "bodySmall"
+                        color: page.red
+                    }
+                }
+
+                LevelMeterKorvel {
+                    objectName: "micLevelMeter"
+                    visible: controller.recording
+                    iconName: "mic"
+                    accentColor: ThemeKorvel.fixed.green
+                    level: controller.micLevel
+                    accessibleName: page.texts.microphoneLevel
+                }
+                Item {
+                    visible: controller.recording
+                    Layout.preferredWidth: 8
+                }
+                LevelMeterKorvel {
+                    objectName: "systemLevelMeter"
+                    visible: controller.recording
+                    iconName: "volume_up"
+                    accentColor: ThemeKorvel.fixed.blue
+                    level: controller.systemLevel
+                    accessibleName: page.texts.systemLevel
+                }
+
+                ButtonKorvel {
+                    objectName: "loadModelButton"
+                    visible: controller.showLoadButton
+                    variant: "text"
+                    iconName: "download"
+                    text: page.texts.load
+                    onClicked: controller.loadModel()
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "notesArea"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            color: controller.recording ? ThemeKorvel.withAlpha(ThemeKorvel.colors.primaryContainer, 0.1)
+                                        : "transparent"
+
+            ColumnLayout {
+                anchors.fill: parent
+                anchors.margins: 16
+                spacing: 0
+
+                RowLayout {
+                    spacing: 0
+                    IconKorvel {
+                        name: "notes"
+                        size: 20
+                        color: ThemeKorvel.colors.primary
+                    }
+                    Item { Layout.preferredWidth: 8 }
+                    TextKorvel {
+                        text: page.texts.meetingNotes
+                        textStyle: "titleSmall"
+                        font.weight: 600
+                    }
+                }
+                Item { Layout.preferredHeight: 4 }
+                TextKorvel {
+                    objectName: "notesHint"
+                    Layout.fillWidth: true
+                    text: controller.notesHint
+                    textStyle: "bodySmall"
+                    color: ThemeKorvel.colors.onSurfaceVariant
+                    wrapMode: Text.Wrap
+                }
+                Item { Layout.preferredHeight: 12 }
+
+                ScrollView {
+                    id: notesScroll
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    enabled: controller.recording
+                    background: Rectangle {
+                        radius: 12
+                        color: controller.recording ? ThemeKorvel.colors.surface
+                                                    : ThemeKorvel.withAlpha(ThemeKorvel.colors.surfaceContainerHighest, 0.3)
+                    }
+
+                    T.TextArea {
+                        id: notesField
+                        objectName: "notesField"
+                        padding: 16
+                        wrapMode: TextEdit.Wrap
+                        verticalAlignment: TextEdit.AlignTop
+                        textFormat: TextEdit.PlainText
+                        selectByMouse: true
+                        font.family: ThemeKorvel.text.bodyMedium.family
+                        font.pixelSize: ThemeKorvel.text.bodyMedium.size
+                        font.weight: ThemeKorvel.text.bodyMedium.weight
+                        color: enabled ? ThemeKorvel.colors.onSurface
+                                       : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.38)
+                        selectionColor: ThemeKorvel.withAlpha(ThemeKorvel.colors.primary, 0.4)
+                        selectedTextColor: ThemeKorvel.colors.onSurface
+                        placeholderText: controller.notesPlaceholder
+                        placeholderTextColor: ThemeKorvel.colors.onSurfaceVariant
+                        Accessible.name: page.texts.meetingNotes
+                        onTextChanged: controller.setNotes(text)
+                    }
+                }
+            }
+        }
+
+        Flickable {
+            id: cardPanel
+            objectName: "cardPanel"
+            visible: controller.showCardPanel
+            Layout.fillWidth: true
+            Layout.preferredHeight: Math.min(200, cards.implicitHeight + 24)
+            contentWidth: width
+            contentHeight: cards.implicitHeight + 24
+            clip: true
+            flickableDirection: Flickable.VerticalFlick
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            ColumnLayout {
+                id: cards
+                x: 12
+                y: 12
+                width: cardPanel.width - 24
+                spacing: 0
+
+                CardKorvel {
+                    objectName: "statusCard"
+                    // A card keeps 4 of room around itself.
+                    Layout.margins: 4
+                    visible: controller.hasStatus
+                    Layout.fillWidth: true
+                    implicitHeight: statusRow.implicitHeight + 32
+                    color: ThemeKorvel.withAlpha(ThemeKorvel.fixed.blue, 0.1)
+                    RowLayout {
+                        id: statusRow
+                        x: 16
+                        y: 16
+                        width: parent.width - 32
+                        spacing: 12
+                        ProgressRingKorvel {
+                            Layout.preferredWidth: 20
+                            Layout.preferredHeight: 20
+                            strokeWidth: 2
+                            color: ThemeKorvel.colors.primary
+                        }
+                        TextKorvel {
+                            objectName: "statusCardText"
+                            Layout.fillWidth: true
+                            text: controller.statusMessage
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                }
+
+                CardKorvel {
+                    objectName: "errorCard"
+                    // A card keeps 4 of room around itself.
+                    Layout.margins: 4
+                    visible: controller.hasError
+                    Layout.fillWidth: true
+                    implicitHeight: errorRow.implicitHeight + 32
+                    color: ThemeKorvel.colors.errorContainer
+                    RowLayout {
+                        id: errorRow
+                        x: 16
+                        y: 16
+                        width: parent.width - 32
+                        spacing: 12
+                        IconKorvel {
+                            name: "error_outline"
+                            color: ThemeKorvel.colors.error
+                        }
+                        TextKorvel {
+                            objectName: "errorCardText"
+                            Layout.fillWidth: true
+                            text: controller.errorMessage
+                            color: ThemeKorvel.colors.onErrorContainer
+                            wrapMode: Text.Wrap
+                        }
+                        IconButtonKorvel {
+                            objectName: "errorCardClose"
+                            iconName: "close"
+                            accessibleName: page.texts.clearError
+                            onClicked: controller.clearError()
+                        }
+                    }
+                }
+
+                CardKorvel {
+                    objectName: "transcribingCard"
+                    Layout.margins: 4
+                    visible: controller.transcribing
+                    Layout.alignment: Qt.AlignHCenter
+                    implicitWidth: transcribingColumn.implicitWidth + 48
+                    implicitHeight: transcribingColumn.implicitHeight + 48
+                    ColumnLayout {
+                        id: transcribingColumn
+                        x: 24
+                        y: 24
+                        spacing: 16
+                        ProgressRingKorvel {
+                            Layout.alignment: Qt.AlignHCenter
+                            Layout.preferredWidth: 36
+                            Layout.preferredHeight: 36
+                            color: ThemeKorvel.colors.primary
+                        }
+                        TextKorvel {
+                            objectName: "transcribingText"
+                            Layout.alignment: Qt.AlignHCenter
+                            text: controller.transcribingText
+                        }
+                    }
+                }
+
+                CardKorvel {
+                    objectName: "transcriptCard"
+                    // A card keeps 4 of room around itself.
+                    Layout.margins: 4
+                    visible: controller.hasTranscript
+                    Layout.fillWidth: true
+                    implicitHeight: transcriptColumn.implicitHeight + 32
+                    ColumnLayout {
+                        id: transcriptColumn
+                        x: 16
+                        y: 16
+                        width: parent.width - 32
+                        spacing: 0
+                        RowLayout {
+                            Layout.fillWidth: true
+                            TextKorvel {
+                                Layout.fillWidth: true
+                                text: page.texts.transcriptTitle
+                                textStyle: "titleMedium"
+                                font.weight: Font.Bold
+                            }
+                            IconButtonKorvel {
+                                objectName: "copyTranscriptButton"
+                                iconName: "content_copy"
+                                tooltip: page.texts.copy
+                                onClicked: controller.copyTranscript()
+                            }
+                        }
+                        DividerKorvel { Layout.fillWidth: true }
+                        TextEdit {
+                            objectName: "transcriptText"
+                            Layout.fillWidth: true
+                            text: controller.transcript
+                            textFormat: TextEdit.PlainText
+                            readOnly: true
+                            selectByMouse: true
+                            wrapMode: TextEdit.Wrap
+                            font.family: ThemeKorvel.text.bodyLarge.family
+                            font.pixelSize: ThemeKorvel.text.bodyLarge.size
+                            font.weight: ThemeKorvel.text.bodyLarge.weight
+                            color: ThemeKorvel.colors.onSurface
+                            selectionColor: ThemeKorvel.withAlpha(ThemeKorvel.colors.primary, 0.4)
+                            selectedTextColor: ThemeKorvel.colors.onSurface
+                            Accessible.role: Accessible.StaticText
+                            Accessible.name: text
+                        }
+                        Item { Layout.preferredHeight: 16 }
+                        RowLayout {
+                            Layout.fillWidth: true
+                            spacing: 12
+                            ButtonKorvel {
+                                objectName: "saveTranscriptButton"
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                variant: "outlined"
+                                iconName: "save"
+                                text: page.texts.save
+                                onClicked: controller.saveTranscript()
+                            }
+                            ButtonKorvel {
+                                objectName: "aiFeaturesButton"
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: 1
+                                variant: "filled"
+                                iconName: "auto_awesome"
+                                text: page.texts.aiFeatures
+                                onClicked: nav.push(controller.transcriptDetailPage,
+                                                    controller.transcriptDetailArguments())
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    AudioSettingsSheetKorvel {
+        id: audioSettings
+        objectName: "audioSettingsSheet"
+        parent: page
+        anchors.fill: parent
+        z: 100
+        screen: controller
+        onChangeModeRequested: nav.push(controller.transcriptionSettingsPage)
+    }
 }

@@ -1,0 +1,351 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Tovra
+
+// The audio-settings sheet of the recording page: what the next recording captures
+// (input device, the computer's own audio) and the transcription mode with a way to
+// change it. It rises over the page to half its height and can be dragged between 0.3
+// and 0.8 of it; dragging it lower, a tap beside it or Escape closes it. It lives in
+// the page, so a page pushed from it covers it and it is still open on the way back.
+Item {
+    id: sheet
+    property QtObject screen
+    property bool opened: false
+    // The sheet's height as a share of the page's.
+    property real extent: 0.5
+    readonly property real minExtent: 0.3
+    readonly property real maxExtent: 0.8
+
+    signal changeModeRequested()
+
+    function open() {
+        extent = 0.5
+        opened = true
+    }
+    function close() {
+        opened = false
+    }
+
+    visible: opened
+
+    // Made when the sheet opens and dropped when it closes: the sheet keeps nothing.
+    Loader {
+        id: body
+        anchors.fill: parent
+        active: sheet.opened
+        focus: true
+        sourceComponent: Item {
+            id: frame
+            focus: true
+            Keys.onEscapePressed: sheet.close()
+
+            AudioSettingsControllerKorvel {
+                id: controller
+                screen: sheet.screen
+            }
+            readonly property var texts: controller.texts
+            readonly property color modeColor: controller.modeAccent === "primary" ? ThemeKorvel.colors.primary
+                                                                                  : ThemeKorvel.fixed[controller.modeAccent]
+
+            MouseArea {
+                objectName: "audioSettingsScrim"
+                anchors.fill: parent
+                onClicked: sheet.close()
+                Rectangle {
+                    anchors.fill: parent
+                    color: ThemeKorvel.withAlpha(ThemeKorvel.colors.scrim, 0.54)
+                }
+            }
+
+            Item {
+                id: panel
+                objectName: "audioSettingsPanel"
+                width: Math.min(frame.width, 640)
+                height: frame.height * sheet.extent
+                x: (frame.width - width) / 2
+                y: frame.height - height
+
+                // The panel swallows taps so that only taps beside it close the sheet.
+                MouseArea {
+                    anchors.fill: parent
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 20
+                    color: ThemeKorvel.colors.surface
+                }
+                Rectangle {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    height: Math.min(parent.height, 20)
+                    color: ThemeKorvel.colors.surface
+                }
+
+                DragHandler {
+                    id: drag
+                    target: null
+                    xAxis.enabled: false
+                    property real startExtent: 0.5
+                    onActiveChanged: {
+                        if (active)
+                            startExtent = sheet.extent
+                        else if (sheet.extent < sheet.minExtent)
+                            sheet.close()
+                    }
+                    onTranslationChanged: {
+                        if (active)
+                            sheet.extent = Math.min(sheet.maxExtent, Math.max(0, startExtent - translation.y / frame.height))
+                    }
+                }
+
+                Flickable {
+                    id: scroller
+                    anchors.fill: parent
+                    clip: true
+                    contentWidth: width
+                    contentHeight: content.implicitHeight + 32
+                    boundsBehavior: Flickable.StopAtBounds
+                    interactive: !drag.active
+
+                    ColumnLayout {
+                        id: content
+                        x: 16
+                        y: 16
+                        width: scroller.width - 32
+                        spacing: 0
+
+                        Rectangle {
+                            objectName: "audioSettingsHandle"
+                            Layout.alignment: Qt.AlignHCenter
+                            Layout.preferredWidth: 40
+                            Layout.preferredHeight: 4
+                            radius: 2
+                            color: ThemeKorvel.withAlpha(ThemeKorvel.fixed.grey, 0.3)
+                        }
+                        Item { Layout.preferredHeight: 16 }
+                        TextKorvel {
+                            Layout.fillWidth: true
+                            text: frame.texts.title
+                            textStyle: "titleLarge"
+                            font.weight: Font.Bold
+                            Accessible.role: Accessible.Heading
+                        }
+                        Item { Layout.preferredHeight: 16 }
+
+                        CardKorvel {
+                            objectName: "audioInputCard"
+                            Layout.fillWidth: true
+                            Layout.margins: 4
+                            implicitHeight: inputColumn.implicitHeight + 32
+                            ColumnLayout {
+                                id: inputColumn
+                                x: 16
+                                y: 16
+                                width: parent.width - 32
+                                spacing: 0
+
+                                RowLayout {
+                                    spacing: 8
+                                    IconKorvel {
+                                        name: "mic"
+                                        color: ThemeKorvel.colors.primary
+                                    }
+                                    TextKorvel {
+                                        text: frame.texts.audioInput
+                                        textStyle: "titleMedium"
+                                        font.weight: Font.Bold
+                                    }
+                                }
+                                Item { Layout.preferredHeight: 12 }
+
+                                ProgressRingKorvel {
+                                    objectName: "devicesLoading"
+                                    visible: controller.devicesLoading
+                                    Layout.alignment: Qt.AlignHCenter
+                                    Layout.preferredWidth: 20
+                                    Layout.preferredHeight: 20
+                                    strokeWidth: 2
+                                    color: ThemeKorvel.colors.primary
+                                }
+                                TextKorvel {
+                                    objectName: "devicesError"
+                                    visible: controller.devicesFailed
+                                    Layout.fillWidth: true
+                                    text: controller.devicesErrorText
+                                    color: ThemeKorvel.colors.error
+                                    wrapMode: Text.Wrap
+                                }
+                                RowLayout {
+                                    objectName: "noDevicesRow"
+                                    visible: controller.devicesEmpty
+                                    Layout.fillWidth: true
+                                    spacing: 0
+                                    TextKorvel {
+                                        Layout.fillWidth: true
+                                        text: frame.texts.noDevices
+                                        wrapMode: Text.Wrap
+                                    }
+                                    IconButtonKorvel {
+                                        objectName: "refreshDevicesButton"
+                                        iconName: "refresh"
+                                        iconSize: 18
+                                        tooltip: frame.texts.refresh
+                                        onClicked: controller.refreshDevices()
+                                    }
+                                }
+                                ComboBox {
+                                    id: devices
+                                    objectName: "deviceDropdown"
+                                    visible: controller.deviceNames.length > 0
+                                    Layout.fillWidth: true
+                                    enabled: !controller.recording
+                                    model: controller.deviceNames
+                                    currentIndex: controller.selectedIndex
+                                    displayText: controller.selectedName
+                                    leftPadding: 12
+                                    rightPadding: 12 + indicator.width
+                                    topPadding: 8
+                                    bottomPadding: 8
+                                    Accessible.name: frame.texts.audioInput
+                                    onActivated: function(index) {
+                                        controller.chooseDevice(index)
+                                        // The list follows the chosen device, not the last click.
+                                        currentIndex = Qt.binding(function() { return controller.selectedIndex })
+                                    }
+                                    contentItem: TextKorvel {
+                                        objectName: "deviceDropdownText"
+                                        leftPadding: 0
+                                        text: devices.displayText
+                                        textStyle: "bodyLarge"
+                                        verticalAlignment: Text.AlignVCenter
+                                        elide: Text.ElideRight
+                                        maximumLineCount: 1
+                                        color: devices.enabled ? ThemeKorvel.colors.onSurface
+                                                               : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.38)
+                                    }
+                                    background: Rectangle {
+                                        implicitHeight: 48
+                                        radius: 8
+                                        color: "transparent"
+                                        border.width: 1
+                                        border.color: devices.enabled ? ThemeKorvel.colors.outline
+                                                                      : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.12)
+                                    }
+                                    delegate: ItemDelegate {
+                                        required property int index
+                                        required property string modelData
+                                        objectName: "deviceOption" + index
+                                        width: devices.width
+                                        highlighted: devices.highlightedIndex === index
+                                        contentItem: TextKorvel {
+                                            text: modelData
+                                            textStyle: "bodyLarge"
+                                            elide: Text.ElideRight
+                                            maximumLineCount: 1
+                                            verticalAlignment: Text.AlignVCenter
+                                        }
+                                    }
+                                }
+
+                                Item { Layout.preferredHeight: 12 }
+
+                                T.AbstractButton {
+                                    id: systemAudioRow
+                                    objectName: "systemAudioRow"
+                                    Layout.fillWidth: true
+                                    enabled: !controller.recording
+                                    implicitHeight: Math.max(56, systemAudioTexts.implicitHeight + 16)
+                                    Accessible.role: Accessible.CheckBox
+                                    Accessible.name: frame.texts.systemAudioTitle
+                                    Accessible.checked: controller.captureSystemAudio
+                                    onClicked: controller.setCaptureSystemAudio(!controller.captureSystemAudio)
+
+                                    contentItem: RowLayout {
+                                        spacing: 16
+                                        ColumnLayout {
+                                            id: systemAudioTexts
+                                            Layout.fillWidth: true
+                                            spacing: 0
+                                            TextKorvel {
+                                                Layout.fillWidth: true
+                                                text: frame.texts.systemAudioTitle
+                                                textStyle: "bodyLarge"
+                                                color: systemAudioRow.enabled ? ThemeKorvel.colors.onSurface
+                                                                              : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.38)
+                                            }
+                                            TextKorvel {
+                                                Layout.fillWidth: true
+                                                text: frame.texts.systemAudioSubtitle
+                                                textStyle: "bodyMedium"
+                                                wrapMode: Text.Wrap
+                                                color: systemAudioRow.enabled ? ThemeKorvel.colors.onSurfaceVariant
+                                                                              : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.38)
+                                            }
+                                        }
+                                        Switch {
+                                            objectName: "systemAudioSwitch"
+                                            enabled: systemAudioRow.enabled
+                                            checkable: false
+                                            checked: controller.captureSystemAudio
+                                            focusPolicy: Qt.NoFocus
+                                            onClicked: controller.setCaptureSystemAudio(!controller.captureSystemAudio)
+                                        }
+                                    }
+                                }
+                            }
+                        }
+
+                        Item { Layout.preferredHeight: 16 }
+
+                        CardKorvel {
+                            objectName: "modeCard"
+                            Layout.fillWidth: true
+                            Layout.margins: 4
+                            implicitHeight: modeRow.implicitHeight + 32
+                            color: ThemeKorvel.withAlpha(frame.modeColor, 0.1)
+                            RowLayout {
+                                id: modeRow
+                                x: 16
+                                y: 16
+                                width: parent.width - 32
+                                spacing: 0
+                                IconKorvel {
+                                    name: controller.modeIcon
+                                    color: frame.modeColor
+                                }
+                                Item { Layout.preferredWidth: 12 }
+                                ColumnLayout {
+                                    Layout.fillWidth: true
+                                    spacing: 0
+                                    TextKorvel {
+                                        objectName: "modeTitle"
+                                        Layout.fillWidth: true
+                                        text: controller.modeTitle
+                                        textStyle: "titleMedium"
+                                        font.weight: Font.Bold
+                                    }
+                                    TextKorvel {
+                                        objectName: "modeSubtitle"
+                                        Layout.fillWidth: true
+                                        text: controller.modeSubtitle
+                                        textStyle: "bodySmall"
+                                        color: ThemeKorvel.colors.onSurfaceVariant
+                                    }
+                                }
+                                ButtonKorvel {
+                                    objectName: "changeModeButton"
+                                    variant: "text"
+                                    text: frame.texts.change
+                                    onClicked: sheet.changeModeRequested()
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

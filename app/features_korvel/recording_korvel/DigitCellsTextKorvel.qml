@@ -1,0 +1,36 @@
+import QtQuick
+import Tovra
+
+// A line of text whose digits each take a cell of digitWidth, so that a running clock
+// does not shift sideways as its digits change. cells: [{text, digit}].
+Row {
+    id: line
+    property var cells: []
+    property real digitWidth: 0
+    property string textStyle: "bodyMedium"
+    property color color: ThemeKorvel.colors.onSurface
+    property string accessibleName
+    readonly property font font: probe.font
+
+    Accessible.role: Accessible.StaticText
+    Accessible.name: accessibleName
+
+    TextKorvel {
+        id: probe
+        visible: false
+        textStyle: line.textStyle
+    }
+
+    Repeater {
+        model: line.cells
+        TextKorvel {
+            required property var modelData
+            width: modelData.digit ? line.digitWidth : implicitWidth
+            horizontalAlignment: Text.AlignHCenter
+            text: modelData.text
+            textStyle: line.textStyle
+            color: line.color
+            Accessible.ignored: true
+        }
+    }
+}

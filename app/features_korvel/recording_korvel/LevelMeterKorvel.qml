@@ -1,0 +1,38 @@
+import QtQuick
+import Tovra
+
+// A small level meter: the source's icon and a 40 by 4 bar filled from the left to the
+// level (0 to 1).
+Row {
+    id: meter
+    property string iconName
+    property color accentColor
+    property real level: 0
+    property string accessibleName
+
+    spacing: 4
+    Accessible.role: Accessible.ProgressBar
+    Accessible.name: accessibleName
+
+    IconKorvel {
+        anchors.verticalCenter: parent.verticalCenter
+        name: meter.iconName
+        size: 14
+        color: ThemeKorvel.withAlpha(meter.accentColor, 0.7)
+    }
+    Rectangle {
+        objectName: "levelTrack"
+        anchors.verticalCenter: parent.verticalCenter
+        width: 40
+        height: 4
+        radius: 2
+        color: ThemeKorvel.withAlpha(meter.accentColor, 0.2)
+        Rectangle {
+            objectName: "levelFill"
+            width: parent.width * meter.level
+            height: parent.height
+            radius: 2
+            color: meter.accentColor
+        }
+    }
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/providers/watch_handle.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace tovra::app {
+
+// The audio-settings sheet's side in C++: the input devices and the chosen one, the
+// system-audio switch with its permission step, and the current transcription mode.
+// The sheet writes only the chosen device and the switch, which the next start reads.
+class AudioSettingsControllerKorvel : public providers::WatchHandle {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+  // The page whose message host shows the refusal; a refusal that comes back after it
+  // closed shows nothing.
+  Q_PROPERTY(QObject* screen READ screen WRITE setScreen NOTIFY screenChanged)
+  Q_PROPERTY(bool devicesLoading READ devicesLoading NOTIFY changed)
+  Q_PROPERTY(bool devicesFailed READ devicesFailed NOTIFY changed)
+  Q_PROPERTY(QString devicesErrorText READ devicesErrorText NOTIFY changed)
+  Q_PROPERTY(bool devicesEmpty READ devicesEmpty NOTIFY changed)
+  Q_PROPERTY(QStringList deviceNames READ deviceNames NOTIFY changed)
+  Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY changed)
+  Q_PROPERTY(QString selectedName READ selectedName NOTIFY changed)
+  Q_PROPERTY(bool recording READ recording NOTIFY changed)
+  Q_PROPERTY(bool captureSystemAudio READ captureSystemAudio NOTIFY changed)
+  Q_PROPERTY(QString modeTitle READ modeTitle NOTIFY changed)
+  Q_PROPERTY(QString modeSubtitle READ modeSubtitle NOTIFY changed)
+  // "green", "primary" or "orange".
+  Q_PROPERTY(QString modeAccent READ modeAccent NOTIFY changed)
+  Q_PROPERTY(QString modeIcon READ modeIcon NOTIFY changed)
+
+ public:
+  explicit AudioSettingsControllerKorvel(QObject* parent = nullptr);
+
+  QVariantMap texts() const;
+  QObject* screen() const { return screen_; }
+  void setScreen(QObject* screen);
+  bool devicesLoading() const;
+  bool devicesFailed() const;
+  QString devicesErrorText() const;
+  bool devicesEmpty() const;
+  QStringList deviceNames() const;
+  // The chosen device's place in the list, -1 when none is chosen (or it is not listed).
+  int selectedIndex() const;
+  QString selectedName() const;
+  bool recording() const;
+  bool captureSystemAudio() const;
+  QString modeTitle() const;
+  QString modeSubtitle() const;
+  QString modeAccent() const;
+  QString modeIcon() const;
+
+  // Fetches the device list again (the empty list's refresh button).
+  Q_INVOKABLE void refreshDevices();
+  Q_INVOKABLE void chooseDevice(int index);
+  // Off at once; on only once the system-audio capability is granted.
+  Q_INVOKABLE void setCaptureSystemAudio(bool on);
+
+ signals:
+  void screenChanged();
+
+ private:
+  void chooseFirstDeviceLater();
+
+  QPointer<QObject> screen_;
+  bool firstChoiceScheduled_ = false;
+};
+
+}  // namespace tovra::app

@@ -1,0 +1,334 @@
+#include "app/features_korvel/recording_korvel/recording_notifier_korvel.h"
+
+#include "app/core_korvel/providers_korvel/providers_korvel.h"
+#include "app/features_korvel/recording_korvel/recording_directory_korvel.h"
+#include "app/features_korvel/recording_korvel/recording_providers_korvel.h"
+#include "app/features_korvel/settings_korvel/transcription_settings_providers_korvel.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tovra::app {
+
+using audio::AudioDataEventKorvel;
+using audio::MicrophonePermissionKorvel;
+using audio::RecordingConfigKorvel;
+using channels::Value;
+using std::chrono::duration_cast;
+using std::chrono::microseconds;
+
+namespace {
+
+const QString kMicrophoneDenied =
+    QStringLiteral("Microphone access denied. The sound server refused the connection.");
+
+void debugLine(const QString& line) { qDebug().noquote() << QStringLiteral("[TovraAudio] ") + line; }
+
+QString permissionWord(MicrophonePermissionKorvel permission) {
+  switch (permission) {
+    case MicrophonePermissionKorvel::granted:
+      return QStringLiteral("granted");
+    case MicrophonePermissionKorvel::denied:
+      return QStringLiteral("denied");
+    case MicrophonePermissionKorvel::restricted:
+      return QStringLiteral("restricted");
+    case MicrophonePermissionKorvel::notDetermined:
+      return QStringLiteral("notDetermined");
+    case MicrophonePermissionKorvel::unknown:
+      break;
+  }
+  return QStringLiteral("unknown");
+}
+
+}  // namespace
+
+RecordingNotifierKorvel::RecordingNotifierKorvel(providers::Ref& ref)
+    : StateNotifier(RecordingStateKorvel{}),
+      container_(&ref.container()),
+      _audioKorvel(ref.read(audioPluginMessengerProviderKorvel)) {}
+
+RecordingNotifierKorvel::~RecordingNotifierKorvel() { cancelCaptureFollowersKorvel(); }
+
+void RecordingNotifierKorvel::dispose() {
+  cancelCaptureFollowersKorvel();
+  StateNotifier::dispose();
+}
+
+void RecordingNotifierKorvel::cancelCaptureFollowersKorvel() {
+  _audioSubscriptionKorvel.cancel();
+  if (_durationTimerKorvel) _durationTimerKorvel->stop();
+}
+
+WhisperModel RecordingNotifierKorvel::_getWhisperModelKorvel(const QString& modelKey) {
+  if (modelKey == QLatin1String("ggml-tiny.bin")) return WhisperModel::tiny;
+  if (modelKey == QLatin1String("ggml-base.bin")) return WhisperModel::base;
+  if (modelKey == QLatin1String("ggml-small.bin")) return WhisperModel::small;
+  if (modelKey == QLatin1String("ggml-medium.bin")) return WhisperModel::medium;
+  // The settings offer "Large v3" under this key, but the engine's largest model file
+  // is large-v1.
+  if (modelKey == QLatin1String("ggml-large-v3.bin")) return WhisperModel::largeV1;
+  return WhisperModel::base;
+}
+
+double RecordingNotifierKorvel::levelOfKorvel(const QList<float>& samples) {
+  if (samples.isEmpty()) return 0.0;
+  double sum = 0.0;
+  for (const float sample : samples) {
+    const double wide = sample;
+    sum += wide * wide;
+  }
+  const double rms = std::sqrt(sum / double(samples.size()));
+  // NaN samples must not reach the meters.
+  if (!(rms >= 0.0)) return 0.0;
+  return std::clamp(rms * 3.0, 0.0, 1.0);
+}
+
+Future<void> RecordingNotifierKorvel::loadWhisperModelKorvel(const QString& modelKey) {
+  update({.isModelLoadingKorvel = true,
+          .statusMessageKorvel = QStringLiteral("Loading %1 model...").arg(modelKey),
+          .clearErrorKorvel = true});
+  _whisperKorvel.emplace(_getWhisperModelKorvel(modelKey), modelBaseAddress());
+  return _whisperKorvel->getVersion().handle(this, [this](const Result<QString>& version) {
+    if (version.hasValue()) {
+      update({.isModelLoadedKorvel = !version.value().isEmpty(),
+              .isModelLoadingKorvel = false,
+              .clearStatusKorvel = true});
+    } else {
+      update({.isModelLoadingKorvel = false,
+              .errorMessageKorvel = QStringLiteral("Failed to load model: ") + version.errorMessage(),
+              .clearStatusKorvel = true});
+    }
+  });
+}
+
+Future<void> RecordingNotifierKorvel::startRecordingKorvel() {
+  if (!container_) return Future<void>::ready();
+  const TranscriptionModeKorvel mode = container_->read(transcriptionModeProviderKorvel);
+  const bool signedIn = container_->read(authProviderKorvel).isSignedIn();
+  if (mode == TranscriptionModeKorvel::local && !state().isModelLoadedKorvel) {
+    update({.errorMessageKorvel = QStringLiteral("Please load a Whisper model first")});
+    return Future<void>::ready();
+  }
+  if (mode == TranscriptionModeKorvel::cloud && !signedIn) {
+    update({.errorMessageKorvel = QStringLiteral("Please sign in to use cloud transcription")});
+    return Future<void>::ready();
+  }
+
+  return _audioKorvel.checkMicrophonePermissionKorvel()
+      .then(this,
+            [this](MicrophonePermissionKorvel permission) -> Future<bool> {
+              debugLine(QStringLiteral("Microphone permission: ") + permissionWord(permission));
+              if (permission == MicrophonePermissionKorvel::granted) return Future<bool>::ready(true);
+              debugLine(QStringLiteral("Requesting microphone permission..."));
+              update({.statusMessageKorvel = QStringLiteral("Requesting microphone access...")});
+              return _audioKorvel.requestMicrophonePermissionKorvel().then(this, [](bool granted) {
+                debugLine(QStringLiteral("Microphone permission request result: ") +
+                          (granted ? QStringLiteral("true") : QStringLiteral("false")));
+                return granted;
+              });
+            })
+      .then(this,
+            [this](bool granted) -> Future<void> {
+              if (!granted) {
+                update({.errorMessageKorvel = kMicrophoneDenied, .clearStatusKorvel = true});
+                return Future<void>::ready();
+              }
+              update({.statusMessageKorvel = QStringLiteral("Preparing to record..."),
+                      .clearErrorKorvel = true,
+                      .clearTranscriptKorvel = true});
+              return recordingDirectoryKorvel().then(this, [this](const QString& directory) -> Future<void> {
+                const QString path = directory + QStringLiteral("/tovra_recording_") +
+                                     QString::number(QDateTime::currentMSecsSinceEpoch()) +
+                                     QStringLiteral(".wav");
+                // A start that follows a failed or repeated one replaces the earlier
+                // subscription instead of adding a second listener beside it (every
+                // block would count twice); the one clock is restarted on success.
+                _audioSubscriptionKorvel.cancel();
+                eventCount_ = 0;
+                _audioSubscriptionKorvel = _audioKorvel.audioStreamKorvel().listen(
+                    [this](const AudioDataEventKorvel& event) { _onAudioDataKorvel(event); },
+                    [](std::exception_ptr error) {
+                      debugLine(QStringLiteral("Dropped an unreadable audio block: ") +
+                                describeException(error));
+                    });
+
+                const auto& device = container_->read(selectedInputDeviceProviderKorvel);
+                const RecordingConfigKorvel config(
+                    true, container_->read(captureSystemAudioProviderKorvel), path, 16000.0,
+                    device ? std::optional(device->deviceIdKorvel()) : std::nullopt);
+                return _audioKorvel.startRecordingWithDetailsKorvel(config).then(
+                    this, [this, path](const Value& result) {
+                      const Value* success = result.find("successKorvel");
+                      if (success && success->isBool() && success->asBool()) {
+                        _recordingStartTimeKorvel = std::chrono::system_clock::now();
+                        if (!_durationTimerKorvel) {
+                          _durationTimerKorvel = new QTimer(this);
+                          // A coarse timer may fire a little early, and the clock would
+                          // show 00:00 after the first second.
+                          _durationTimerKorvel->setTimerType(Qt::PreciseTimer);
+                          connect(_durationTimerKorvel, &QTimer::timeout, this,
+                                  &RecordingNotifierKorvel::_onTickKorvel);
+                        }
+                        _durationTimerKorvel->start(kTickKorvel);
+                        update({.isRecordingKorvel = true,
+                                .recordingDurationKorvel = microseconds(0),
+                                .currentRecordingPathKorvel = path,
+                                .clearStatusKorvel = true});
+                        return;
+                      }
+                      dropSubscriptionOfFailedStartKorvel();
+                      const Value* error = result.find("errorKorvel");
+                      const QString message =
+                          error && error->isString() ? error->asString() : QStringLiteral("Unknown error");
+                      update({.errorMessageKorvel = QStringLiteral("Failed to start recording: ") + message,
+                              .clearStatusKorvel = true});
+                    });
+              });
+            })
+      .recover(this, [this](std::exception_ptr error) {
+        // The plug-in missing, the recording folder refused: the start ends here, shown
+        // in the error card rather than as a status that never goes away.
+        dropSubscriptionOfFailedStartKorvel();
+        update(
+            {.errorMessageKorvel = QStringLiteral("Failed to start recording: ") + describeException(error),
+             .clearStatusKorvel = true});
+      });
+}
+
+void RecordingNotifierKorvel::dropSubscriptionOfFailedStartKorvel() {
+  // A start refused while an earlier capture runs (a second press during the start)
+  // leaves that capture its levels.
+  if (!state().isRecordingKorvel) _audioSubscriptionKorvel.cancel();
+}
+
+void RecordingNotifierKorvel::_onAudioDataKorvel(const AudioDataEventKorvel& event) {
+  ++eventCount_;
+  const double level = levelOfKorvel(event.dataKorvel());
+  if (eventCount_ % 50 == 1) {
+    debugLine(QStringLiteral("Audio event #%1 from %2, level %3")
+                  .arg(eventCount_)
+                  .arg(event.sourceKorvel())
+                  .arg(level, 0, 'f', 3));
+  }
+  if (event.sourceKorvel() == QLatin1String("microphone")) {
+    update({.micLevelKorvel = level});
+  } else if (event.sourceKorvel() == QLatin1String("systemAudio")) {
+    update({.systemLevelKorvel = level});
+  }
+}
+
+void RecordingNotifierKorvel::_onTickKorvel() {
+  if (!_recordingStartTimeKorvel) return;
+  update({.recordingDurationKorvel =
+              duration_cast<microseconds>(std::chrono::system_clock::now() - *_recordingStartTimeKorvel)});
+}
+
+Future<void> RecordingNotifierKorvel::stopRecordingKorvel() {
+  cancelCaptureFollowersKorvel();
+  update({.statusMessageKorvel = QStringLiteral("Stopping recording...")});
+  return _audioKorvel.stopRecordingKorvel()
+      .then(
+          this,
+          [this](const std::optional<QString>& path) -> Future<void> {
+            update({.isRecordingKorvel = false,
+                    .micLevelKorvel = 0.0,
+                    .systemLevelKorvel = 0.0,
+                    .clearStatusKorvel = true});
+            if (!path || path->isEmpty()) return Future<void>::ready();
+            const QFileInfo file(*path);
+            if (!file.isFile()) return Future<void>::ready();
+            if (file.size() > 100) return _transcribeRecordingKorvel(*path);
+            update({.errorMessageKorvel = QStringLiteral("Recording file is too small. No audio captured?")});
+            return Future<void>::ready();
+          })
+      .recover(this, [this](std::exception_ptr error) {
+        // Without an answer from the plug-in nothing is known to be recording any more
+        // (the levels and the timer already stopped); say so instead of staying in
+        // "Stopping recording..." for good.
+        update({.isRecordingKorvel = false,
+                .micLevelKorvel = 0.0,
+                .systemLevelKorvel = 0.0,
+                .errorMessageKorvel = QStringLiteral("Failed to stop recording: ") + describeException(error),
+                .clearStatusKorvel = true});
+      });
+}
+
+Future<void> RecordingNotifierKorvel::_transcribeRecordingKorvel(const QString& path) {
+  const TranscriptionModeKorvel mode =
+      container_ ? container_->read(transcriptionModeProviderKorvel) : TranscriptionModeKorvel::local;
+  update({.isTranscribingKorvel = true, .clearErrorKorvel = true});
+  Future<QString> text = mode == TranscriptionModeKorvel::cloud  ? _transcribeCloudKorvel(path)
+                         : mode == TranscriptionModeKorvel::byok ? _transcribeByokKorvel(path)
+                                                                 : _transcribeLocalKorvel(path);
+  return text.handle(this, [this](const Result<QString>& outcome) {
+    if (outcome.hasValue()) {
+      update({.isTranscribingKorvel = false, .transcriptKorvel = outcome.value()});
+    } else {
+      update({.isTranscribingKorvel = false,
+              .errorMessageKorvel = QStringLiteral("Transcription failed: ") + outcome.errorMessage()});
+    }
+  });
+}
+
+Future<QString> RecordingNotifierKorvel::_transcribeLocalKorvel(const QString& path) {
+  if (!_whisperKorvel || !state().isModelLoadedKorvel) {
+    return Future<QString>::failedWith(RecordingFailureKorvel(QStringLiteral("Whisper model not loaded")));
+  }
+  // The engine always detects the language itself; the language settings are for the
+  // web service.
+  TranscribeRequest request;
+  request.audio = path;
+  request.isTranslate = false;
+  request.threads = 8;
+  request.isVerbose = false;
+  request.language = QStringLiteral("auto");
+  request.isSpecialTokens = false;
+  request.isNoTimestamps = true;
+  request.nProcessors = 1;
+  request.splitOnWord = true;
+  request.noFallback = false;
+  request.diarize = false;
+  request.speedUp = false;
+  return _whisperKorvel->transcribe(request).then(
+      this, [](const WhisperTranscribeResponse& response) { return response.text(); });
+}
+
+Future<QString> RecordingNotifierKorvel::_transcribeCloudKorvel(const QString& path) {
+  return upload(true, path);
+}
+
+Future<QString> RecordingNotifierKorvel::_transcribeByokKorvel(const QString& path) {
+  return upload(false, path);
+}
+
+Future<QString> RecordingNotifierKorvel::upload(bool paidWithCredits, const QString& path) {
+  if (!container_) return Future<QString>::failedWith(RecordingFailureKorvel(QStringLiteral("Closed")));
+  const std::optional<QString> language =
+      container_->read(autoDetectLanguageProviderKorvel)
+          ? std::nullopt
+          : std::optional<QString>(container_->read(transcriptionLanguageProviderKorvel));
+  const std::shared_ptr<ApiClientKorvel> client = container_->read(apiClientProviderKorvel);
+  auto request = paidWithCredits ? client->transcribeCloudKorvel(path, language)
+                                 : client->transcribeByokKorvel(path, language);
+  return request.then(this,
+                      [this, client, paidWithCredits](
+                          const ApiResponseKorvel<TranscriptionResultKorvel>& response) -> QString {
+                        if (response.isSuccessKorvel() && response.dataKorvel()) {
+                          // Credits were spent: whoever shows the balance fetches it again.
+                          if (paidWithCredits && container_)
+                            container_->invalidate(creditBalanceProviderKorvel);
+                          return response.dataKorvel()->textKorvel();
+                        }
+                        throw RecordingFailureKorvel(response.errorTextKorvel().value_or(
+                            paidWithCredits ? QStringLiteral("Cloud transcription failed")
+                                            : QStringLiteral("BYOK transcription failed")));
+                      });
+}
+
+void RecordingNotifierKorvel::clearErrorKorvel() { update({.clearErrorKorvel = true}); }
+
+}  // namespace tovra::app

@@ -1,0 +1,248 @@
+#include "app/features_korvel/recording_korvel/recording_screen_controller_korvel.h"
+
+#include "app/core_korvel/widgets_korvel/messenger_korvel.h"
+#include "app/features_korvel/recording_korvel/recording_providers_korvel.h"
+#include "app/features_korvel/recording_korvel/transcript_saver_korvel.h"
+#include "app/features_korvel/settings_korvel/transcription_settings_providers_korvel.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QQmlComponent>
+
+#include <algorithm>
+
+namespace tovra::app {
+
+namespace {
+
+const RecordingStateKorvel kNoRecording;
+
+QUrl pageOrScaffold(const char* page, const char* scaffold) {
+  // The screens this page opens come with their own features; until one is in the
+  // module its stand-in opens in its place.
+  const QString path = QStringLiteral(":/Tovra/") + QLatin1String(page);
+  if (QFile::exists(path)) return QUrl(QStringLiteral("qrc") + path);
+  return QUrl(QStringLiteral("qrc:/Tovra/features_korvel/recording_korvel/") + QLatin1String(scaffold));
+}
+
+// The progress message's look, one per engine, kept for the engine's life so that a
+// save that outlives the page still shows it.
+QQmlComponent* savingMessageComponent(QObject* view) {
+  QQmlEngine* engine = qmlEngine(view);
+  if (!engine) return nullptr;
+  static const QString name = QStringLiteral("savingMessageKorvel");
+  if (auto* existing = engine->findChild<QQmlComponent*>(name, Qt::FindDirectChildrenOnly)) return existing;
+  auto* component = new QQmlComponent(
+      engine, QUrl(QStringLiteral("qrc:/Tovra/features_korvel/recording_korvel/SavingMessageKorvel.qml")),
+      engine);
+  component->setObjectName(name);
+  return component;
+}
+
+}  // namespace
+
+RecordingScreenControllerKorvel::RecordingScreenControllerKorvel(QObject* parent) : WatchHandle(parent) {
+  watch(recordingStateProviderKorvel);
+  watch(transcriptionModeProviderKorvel);
+}
+
+QVariantMap RecordingScreenControllerKorvel::texts() const {
+  return {
+      {QStringLiteral("title"), QStringLiteral("New Note")},
+      {QStringLiteral("audioSettings"), QStringLiteral("Audio Settings")},
+      {QStringLiteral("transcriptionSettings"), QStringLiteral("Transcription Settings")},
+      {QStringLiteral("load"), QStringLiteral("Load")},
+      {QStringLiteral("meetingNotes"), QStringLiteral("Meeting Notes")},
+      {QStringLiteral("clearError"), QStringLiteral("Close")},
+      {QStringLiteral("transcriptTitle"), QStringLiteral("Transcript")},
+      {QStringLiteral("copy"), QStringLiteral("Copy to clipboard")},
+      {QStringLiteral("save"), QStringLiteral("Save")},
+      {QStringLiteral("aiFeatures"), QStringLiteral("AI Features")},
+      {QStringLiteral("microphoneLevel"), QStringLiteral("Microphone level")},
+      {QStringLiteral("systemLevel"), QStringLiteral("System audio level")},
+  };
+}
+
+namespace {
+const RecordingStateKorvel& stateIn(providers::ProviderContainer* c) {
+  return c ? c->read(recordingStateProviderKorvel) : kNoRecording;
+}
+TranscriptionModeKorvel modeIn(providers::ProviderContainer* c) {
+  return c ? c->read(transcriptionModeProviderKorvel) : TranscriptionModeKorvel::local;
+}
+}  // namespace
+
+bool RecordingScreenControllerKorvel::recording() const { return stateIn(container()).isRecordingKorvel; }
+
+bool RecordingScreenControllerKorvel::recordEnabled() const {
+  const RecordingStateKorvel& s = stateIn(container());
+  return !s.isModelLoadingKorvel && !s.isTranscribingKorvel &&
+         (modeIn(container()) != TranscriptionModeKorvel::local || s.isModelLoadedKorvel);
+}
+
+QString RecordingScreenControllerKorvel::statusLabel() const {
+  if (recording()) return QStringLiteral("Recording");
+  if (recordEnabled()) return QStringLiteral("Ready to record");
+  if (stateIn(container()).isModelLoadingKorvel) return QStringLiteral("Loading model...");
+  return QStringLiteral("Model not ready");
+}
+
+QString RecordingScreenControllerKorvel::elapsedText() const {
+  return _formatDurationKorvel(stateIn(container()).recordingDurationKorvel);
+}
+
+double RecordingScreenControllerKorvel::micLevel() const {
+  return std::clamp(stateIn(container()).micLevelKorvel, 0.0, 1.0);
+}
+
+double RecordingScreenControllerKorvel::systemLevel() const {
+  return std::clamp(stateIn(container()).systemLevelKorvel, 0.0, 1.0);
+}
+
+bool RecordingScreenControllerKorvel::showLoadButton() const {
+  return !recordEnabled() && modeIn(container()) == TranscriptionModeKorvel::local &&
+         !stateIn(container()).isModelLoadingKorvel;
+}
+
+QString RecordingScreenControllerKorvel::notesHint() const {
+  return recording() ? QStringLiteral("Type your thoughts while Tovra records")
+                     : QStringLiteral("Start recording, then take notes here");
+}
+
+QString RecordingScreenControllerKorvel::notesPlaceholder() const {
+  return recording() ? QStringLiteral("What are the key points? Action items?")
+                     : QStringLiteral("Press record to start taking notes...");
+}
+
+bool RecordingScreenControllerKorvel::showCardPanel() const {
+  return hasStatus() || hasError() || transcribing() || hasTranscript();
+}
+
+bool RecordingScreenControllerKorvel::hasStatus() const {
+  return stateIn(container()).statusMessageKorvel.has_value();
+}
+QString RecordingScreenControllerKorvel::statusMessage() const {
+  return stateIn(container()).statusMessageKorvel.value_or(QString());
+}
+bool RecordingScreenControllerKorvel::hasError() const {
+  return stateIn(container()).errorMessageKorvel.has_value();
+}
+QString RecordingScreenControllerKorvel::errorMessage() const {
+  return stateIn(container()).errorMessageKorvel.value_or(QString());
+}
+bool RecordingScreenControllerKorvel::transcribing() const {
+  return stateIn(container()).isTranscribingKorvel;
+}
+
+QString RecordingScreenControllerKorvel::transcribingText() const {
+  switch (modeIn(container())) {
+    case TranscriptionModeKorvel::cloud:
+      return QStringLiteral("Transcribing with OpenAI Whisper...");
+    case TranscriptionModeKorvel::byok:
+      return QStringLiteral("Transcribing with your API key...");
+    case TranscriptionModeKorvel::local:
+      break;
+  }
+  return QStringLiteral("Transcribing locally...");
+}
+
+bool RecordingScreenControllerKorvel::hasTranscript() const {
+  return stateIn(container()).transcriptKorvel.has_value();
+}
+QString RecordingScreenControllerKorvel::transcript() const {
+  return stateIn(container()).transcriptKorvel.value_or(QString());
+}
+
+QUrl RecordingScreenControllerKorvel::transcriptDetailPage() {
+  return pageOrScaffold("features_korvel/transcript_korvel/screens_korvel/TranscriptDetailScreenKorvel.qml",
+                        "TranscriptDetailScaffoldKorvel.qml");
+}
+
+QUrl RecordingScreenControllerKorvel::transcriptionSettingsPage() {
+  return pageOrScaffold("features_korvel/settings_korvel/TranscriptionSettingsScreenKorvel.qml",
+                        "TranscriptionSettingsScaffoldKorvel.qml");
+}
+
+void RecordingScreenControllerKorvel::pageShown() {
+  if (!container()) return;
+  const RecordingStateKorvel& s = stateIn(container());
+  if (modeIn(container()) != TranscriptionModeKorvel::local || s.isModelLoadedKorvel ||
+      s.isModelLoadingKorvel)
+    return;
+  container()
+      ->notifier(recordingStateProviderKorvel)
+      ->loadWhisperModelKorvel(container()->read(transcriptionModelProviderKorvel));
+}
+
+void RecordingScreenControllerKorvel::pressRecord() {
+  if (!container() || !recordEnabled()) return;
+  const auto notifier = container()->notifier(recordingStateProviderKorvel);
+  if (recording()) {
+    notifier->stopRecordingKorvel();
+  } else {
+    notifier->startRecordingKorvel();
+  }
+}
+
+void RecordingScreenControllerKorvel::loadModel() {
+  if (!container()) return;
+  container()
+      ->notifier(recordingStateProviderKorvel)
+      ->loadWhisperModelKorvel(container()->read(transcriptionModelProviderKorvel));
+}
+
+void RecordingScreenControllerKorvel::clearError() {
+  if (container()) container()->notifier(recordingStateProviderKorvel)->clearErrorKorvel();
+}
+
+void RecordingScreenControllerKorvel::setNotes(const QString& text) {
+  if (container()) container()->notifier(meetingNotesProviderKorvel)->set(text);
+}
+
+void RecordingScreenControllerKorvel::copyTranscript() {
+  if (!hasTranscript()) return;
+  if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(transcript());
+  MessageKorvel message;
+  message.text = QStringLiteral("Copied to clipboard");
+  MessengerKorvel::instance()->show(std::move(message));
+}
+
+void RecordingScreenControllerKorvel::saveTranscript() {
+  if (!container() || !hasTranscript()) return;
+  TranscriptSaverKorvel::saveKorvel(*container(), transcript(), savingMessageComponent(this));
+}
+
+QVariantMap RecordingScreenControllerKorvel::transcriptDetailArguments() const {
+  return {{QStringLiteral("transcriptTextKorvel"), transcript()},
+          {QStringLiteral("titleKorvel"), QStringLiteral("New Recording")}};
+}
+
+QVariantList RecordingScreenControllerKorvel::digitCells(const QString& text) {
+  QVariantList cells;
+  for (const QChar c : text) {
+    cells.append(QVariantMap{{QStringLiteral("text"), QString(c)}, {QStringLiteral("digit"), c.isDigit()}});
+  }
+  return cells;
+}
+
+double RecordingScreenControllerKorvel::widestDigit(const QFont& font) const {
+  const QFontMetricsF metrics(font);
+  double widest = 0;
+  for (char d = '0'; d <= '9'; ++d) widest = std::max(widest, metrics.horizontalAdvance(QLatin1Char(d)));
+  return widest;
+}
+
+QString RecordingScreenControllerKorvel::_formatDurationKorvel(std::chrono::microseconds duration) {
+  using namespace std::chrono;
+  const auto totalSeconds = duration_cast<seconds>(duration).count();
+  const auto hours = totalSeconds / 3600;
+  const auto minutes = (totalSeconds / 60) % 60;
+  const auto secs = totalSeconds % 60;
+  auto two = [](long long v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+  if (hours > 0) return two(hours) + QLatin1Char(':') + two(minutes) + QLatin1Char(':') + two(secs);
+  return two(minutes) + QLatin1Char(':') + two(secs);
+}
+
+}  // namespace tovra::app

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "platform/providers/watch_handle.h"
+
+#include <QFont>
+#include <QQmlEngine>
+#include <QString>
+#include <QUrl>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <chrono>
+
+namespace tovra::app {
+
+// The recording screen's side in C++: what every control shows in the current
+// recording state and transcription mode, and what its buttons do. The recording
+// itself lives in the application-wide notifier, so closing the page ends nothing.
+class RecordingScreenControllerKorvel : public providers::WatchHandle {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+  Q_PROPERTY(bool recording READ recording NOTIFY changed)
+  Q_PROPERTY(bool recordEnabled READ recordEnabled NOTIFY changed)
+  Q_PROPERTY(QString statusLabel READ statusLabel NOTIFY changed)
+  Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY changed)
+  Q_PROPERTY(QVariantList elapsedCells READ elapsedCells NOTIFY changed)
+  Q_PROPERTY(double micLevel READ micLevel NOTIFY changed)
+  Q_PROPERTY(double systemLevel READ systemLevel NOTIFY changed)
+  Q_PROPERTY(bool showLoadButton READ showLoadButton NOTIFY changed)
+  Q_PROPERTY(QString notesHint READ notesHint NOTIFY changed)
+  Q_PROPERTY(QString notesPlaceholder READ notesPlaceholder NOTIFY changed)
+  Q_PROPERTY(bool showCardPanel READ showCardPanel NOTIFY changed)
+  Q_PROPERTY(bool hasStatus READ hasStatus NOTIFY changed)
+  Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY changed)
+  Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
+  Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
+  Q_PROPERTY(bool transcribing READ transcribing NOTIFY changed)
+  Q_PROPERTY(QString transcribingText READ transcribingText NOTIFY changed)
+  Q_PROPERTY(bool hasTranscript READ hasTranscript NOTIFY changed)
+  Q_PROPERTY(QString transcript READ transcript NOTIFY changed)
+  Q_PROPERTY(QUrl transcriptDetailPage READ transcriptDetailPage CONSTANT)
+  Q_PROPERTY(QUrl transcriptionSettingsPage READ transcriptionSettingsPage CONSTANT)
+
+ public:
+  explicit RecordingScreenControllerKorvel(QObject* parent = nullptr);
+
+  QVariantMap texts() const;
+  bool recording() const;
+  // No model load and no transcription running, and in local mode a loaded model.
+  bool recordEnabled() const;
+  QString statusLabel() const;
+  QString elapsedText() const;
+  // The elapsed time's characters, each with whether it is a digit.
+  QVariantList elapsedCells() const { return digitCells(elapsedText()); }
+  double micLevel() const;
+  double systemLevel() const;
+  bool showLoadButton() const;
+  QString notesHint() const;
+  QString notesPlaceholder() const;
+  bool showCardPanel() const;
+  bool hasStatus() const;
+  QString statusMessage() const;
+  bool hasError() const;
+  QString errorMessage() const;
+  bool transcribing() const;
+  QString transcribingText() const;
+  bool hasTranscript() const;
+  QString transcript() const;
+  static QUrl transcriptDetailPage();
+  static QUrl transcriptionSettingsPage();
+
+  // Once per opening of the page, after its first frame: loads the chosen model in
+  // local mode when none is loaded or loading.
+  Q_INVOKABLE void pageShown();
+  // The record button: stop while recording, start otherwise; nothing while disabled.
+  Q_INVOKABLE void pressRecord();
+  Q_INVOKABLE void loadModel();
+  Q_INVOKABLE void clearError();
+  Q_INVOKABLE void setNotes(const QString& text);
+  Q_INVOKABLE void copyTranscript();
+  Q_INVOKABLE void saveTranscript();
+  // The arguments of the transcript detail page for the current transcript.
+  Q_INVOKABLE QVariantMap transcriptDetailArguments() const;
+
+  // The widest advance of the ten digits in font: the width of a digit's cell.
+  Q_INVOKABLE double widestDigit(const QFont& font) const;
+
+  // The characters of a text as {text, digit} maps, so that digits can be set in cells
+  // of one width (the fonts have no tabular figures that Qt 6.4 could ask for).
+  static QVariantList digitCells(const QString& text);
+
+  // "mm:ss", or "hh:mm:ss" from the first hour on.
+  static QString _formatDurationKorvel(std::chrono::microseconds duration);
+};
+
+}  // namespace tovra::app

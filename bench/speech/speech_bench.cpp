@@ -1,0 +1,193 @@
+// Real-time factor and word error rate of local transcription on about 40 s of read
+// speech (the five LibriVox clips of pocketsphinx-testdata joined with pauses), and
+// what the entry point and the application's binding add on top of pocketsphinx.
+//
+// rtf: seconds of computation per second of audio (wall clock).
+// wer: word error rate against the clips' transcription.
+#include "platform/speech_recognizer/decoder_pool.h"
+#include "platform/speech_recognizer/recognizer.h"
+#include "platform/speech_recognizer/segmenter.h"
+#include "platform/speech_recognizer/speech_recognizer.h"
+#include "speech_engine/whisper.h"
+#include "support/speech_audio.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+struct Fixture {
+  std::vector<std::int16_t> samples;
+  double seconds = 0;
+  QString wav;
+  QString model;
+};
+
+Fixture* fixture = nullptr;
+
+// Each run is seconds long; the fastest of a few repetitions is the least disturbed
+// by whatever else the machine is doing.
+void settings(benchmark::internal::Benchmark* b) {
+  b->Iterations(2)->Repetitions(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+  b->ComputeStatistics("min",
+                       [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+  b->ReportAggregatesOnly(true);
+}
+
+double wer(const std::string& text) {
+  return tovra::test::wordErrorRate(tovra::test::librivoxReferenceWords(), tovra::test::splitWords(text));
+}
+
+void report(benchmark::State& state, double wallSeconds, const std::string& text) {
+  state.counters["rtf"] = wallSeconds / (double(state.iterations()) * fixture->seconds);
+  state.counters["wer"] = wer(text);
+  state.counters["audio_s"] = fixture->seconds;
+}
+
+std::string callEngine(int threads) {
+  const QJsonObject body{{"@type", "getTextFromWavFile"},
+                         {"audio", fixture->wav},
+                         {"model", fixture->model},
+                         {"threads", threads}};
+  char* reply = request(QJsonDocument(body).toJson(QJsonDocument::Compact).constData());
+  const QJsonObject answer = QJsonDocument::fromJson(reply).object();
+  std::free(reply);
+  if (!answer.contains("text")) throw std::runtime_error(answer.value("message").toString().toStdString());
+  return answer.value("text").toString().toStdString();
+}
+
+// The engine through its C entry point: WAV reading, splitting, parallel decoding, JSON.
+void BM_EntryPoint(benchmark::State& state) {
+  const int threads = int(state.range(0));
+  callEngine(threads);  // decoders loaded and kept, as after a first transcription
+  std::string text;
+  double wall = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    text = callEngine(threads);
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  report(state, wall, text);
+}
+BENCHMARK(BM_EntryPoint)->ArgName("threads")->Arg(1)->Arg(8)->Apply(settings);
+
+// pocketsphinx alone: one loaded decoder over the same pieces of the same samples,
+// nothing else.
+std::string decodeDirectly(ps_decoder_t* decoder, const std::vector<tovra::speech::Piece>& pieces) {
+  std::string text;
+  for (const auto& p : pieces) {
+    const auto piece =
+        tovra::speech::decodePiece(decoder, fixture->samples.data() + p.begin, p.end - p.begin);
+    if (piece.text.empty()) continue;
+    if (!text.empty()) text += ' ';
+    text += piece.text;
+  }
+  return text;
+}
+
+// The application's binding: model file check, worker thread, symbol lookup, request
+// and reply records, continuations on the event loop.
+std::string transcribeThroughBinding(int threads) {
+  const tovra::Whisper whisper(tovra::WhisperModel::base, tovra::modelBaseAddress());
+  const auto future = whisper.transcribe({.audio = fixture->wav, .threads = threads});
+  if (!future.waitFor(600000) || future.peek()->hasError()) throw std::runtime_error("transcription failed");
+  return future.peek()->value().text().toStdString();
+}
+
+template <typename F>
+double timed(F fn) {
+  const auto start = std::chrono::steady_clock::now();
+  fn();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Overhead of the entry point and of the binding over pocketsphinx, all on one thread.
+// The three run in turn within each iteration, so that they share whatever load the
+// machine carries; the order rotates from one iteration to the next.
+void BM_OverheadOverPocketsphinx(benchmark::State& state) {
+  ps_decoder_t* decoder = tovra::speech::createDecoder();
+  const auto pieces = tovra::speech::splitAtPauses(fixture->samples);
+  transcribeThroughBinding(1);
+  double direct = 0;
+  double entry = 0;
+  double binding = 0;
+  std::string text;
+  int turn = 0;
+  for (auto _ : state) {
+    // The order rotates so that none of the three always runs first.
+    for (int k = 0; k < 3; ++k) {
+      switch ((turn + k) % 3) {
+        case 0:
+          direct += timed([&] { text = decodeDirectly(decoder, pieces); });
+          break;
+        case 1:
+          entry += timed([&] { callEngine(1); });
+          break;
+        default:
+          binding += timed([&] { transcribeThroughBinding(1); });
+      }
+    }
+    ++turn;
+  }
+  tovra::speech::destroyDecoder(decoder);
+  const double n = double(state.iterations());
+  state.counters["direct_rtf"] = direct / n / fixture->seconds;
+  state.counters["entry_point_overhead_pct"] = 100.0 * (entry - direct) / direct;
+  state.counters["binding_overhead_pct"] = 100.0 * (binding - direct) / direct;
+  state.counters["wer"] = wer(text);
+}
+BENCHMARK(BM_OverheadOverPocketsphinx)->Iterations(6)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// One thread against eight, in turn within each iteration.
+void BM_ThreadSpeedup(benchmark::State& state) {
+  callEngine(8);
+  double one = 0;
+  double eight = 0;
+  for (auto _ : state) {
+    one += timed([] { callEngine(1); });
+    eight += timed([] { callEngine(8); });
+  }
+  const double n = double(state.iterations());
+  state.counters["rtf_1_thread"] = one / n / fixture->seconds;
+  state.counters["rtf_8_threads"] = eight / n / fixture->seconds;
+  state.counters["speedup"] = one / eight;
+  state.counters["target_speedup"] = 0.75 * std::min(8u, std::thread::hardware_concurrency());
+}
+BENCHMARK(BM_ThreadSpeedup)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QTemporaryDir home;
+  qputenv("XDG_DATA_HOME", home.path().toUtf8());
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+
+  Fixture f;
+  f.samples = tovra::test::joinedLibrivoxSpeech();
+  f.seconds = double(f.samples.size()) / 16000.0;
+  f.wav = home.filePath("joined.wav");
+  tovra::test::writeWav(f.wav.toStdString(), f.samples, 16000, 1);
+  const QString modelDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  QDir().mkpath(modelDir);
+  f.model = modelDir + "/ggml-base.bin";
+  QFile(f.model).open(QIODevice::WriteOnly);
+  fixture = &f;
+
+  benchmark::AddCustomContext("cores", std::to_string(std::thread::hardware_concurrency()));
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

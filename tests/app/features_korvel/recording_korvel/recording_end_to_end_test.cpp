@@ -1,0 +1,185 @@
+// The main road with every real part: the rendered recording page, the real capture
+// plug-in recording from a private PulseAudio daemon into which the test plays human
+// speech, the real speech engine, and the web service on loopback.
+
+#include "app/core_korvel/providers_korvel/providers_korvel.h"
+#include "platform/providers/watch_handle.h"
+#include "recording_screen_support.h"
+#include "support/pulse_fixture.h"
+#include "support/speech_audio.h"
+#include "tovra_audio_macos_korvel/tovra_audio_macos_korvel_plugin.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace tovra::test {
+namespace {
+
+using app::TranscriptionModeKorvel;
+
+constexpr int kTranscriptionWaitMs = 180000;
+
+// What a view holding the credits card keeps alive: the balance, fetched again when
+// something marks it stale.
+class CreditsWatch : public providers::WatchHandle {
+ public:
+  CreditsWatch() { watch(app::creditBalanceProviderKorvel); }
+};
+
+struct WavHeader {
+  bool riff = false;
+  int format = 0;
+  int channels = 0;
+  int sampleRate = 0;
+  int bitsPerSample = 0;
+  qint64 dataBytes = 0;
+};
+
+WavHeader readWavHeader(const QByteArray& bytes) {
+  WavHeader h;
+  if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE") return h;
+  h.riff = true;
+  qsizetype at = 12;
+  while (at + 8 <= bytes.size()) {
+    const QByteArray id = bytes.mid(at, 4);
+    const quint32 size = qFromLittleEndian<quint32>(bytes.constData() + at + 4);
+    const char* body = bytes.constData() + at + 8;
+    if (id == "fmt " && size >= 16) {
+      h.format = qFromLittleEndian<quint16>(body);
+      h.channels = qFromLittleEndian<quint16>(body + 2);
+      h.sampleRate = int(qFromLittleEndian<quint32>(body + 4));
+      h.bitsPerSample = qFromLittleEndian<quint16>(body + 14);
+    } else if (id == "data") {
+      h.dataBytes = size;
+    }
+    at += 8 + qsizetype(size) + (size & 1);
+  }
+  return h;
+}
+
+// "go forward ten meters", as floats, with a second of quiet after it so that the end
+// of the speech is in the file before the stop.
+std::vector<float> speechToPlay() {
+  std::vector<float> out;
+  for (std::int16_t s : goForwardSpeech()) out.push_back(float(s) / 32768.0f);
+  out.resize(out.size() + 16000, 0.0f);
+  return out;
+}
+
+class RecordingEndToEndTest : public RecordingScreenFixture {
+ protected:
+  void SetUp() override {
+    std::string error;
+    daemon_ = testing::PulseDaemon::start({}, &error);
+    ASSERT_TRUE(daemon_) << error;
+    pulse_ = std::make_unique<testing::ScopedPulseServer>(daemon_->serverAddress());
+    folders.placeModel("ggml-base.bin");
+    startApp(/*scripted=*/false, /*fakePlugin=*/false);
+    // As the host does at start.
+    TovraAudioMacosKorvelPlugin::registerWithRegistrar(
+        harness->controller()->registry().registrarForPlugin(QStringLiteral("TovraAudioMacosKorvelPlugin")));
+  }
+  void TearDown() override {
+    closeApp();
+    pulse_.reset();
+    daemon_.reset();
+  }
+
+  const app::RecordingStateKorvel& state() { return container().read(app::recordingStateProviderKorvel); }
+
+  // Presses record, waits for the first captured buffer (the plug-in creates the file
+  // with it), plays the speech into the microphone, presses stop. Gives the file.
+  QString recordSpeech() {
+    EXPECT_TRUE(waitUntil([&] { return item("recordButton")->isEnabled(); }, kTranscriptionWaitMs))
+        << textOf(item("recordingStatusLabel")).toStdString() << " "
+        << state().errorMessageKorvel.value_or("").toStdString();
+    tap("recordButton");
+    EXPECT_TRUE(waitUntil([&] { return state().isRecordingKorvel; }, kWaitMs))
+        << state().errorMessageKorvel.value_or("").toStdString();
+    const QString path = state().currentRecordingPathKorvel.value_or(QString());
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(path); }, kWaitMs)) << path.toStdString();
+    EXPECT_EQ(textOf(item("recordingStatusLabel")), "Recording");
+    EXPECT_TRUE(daemon_->play(speechToPlay(), 16000, 1));
+    tap("recordButton");
+    EXPECT_TRUE(waitUntil([&] { return !state().isRecordingKorvel; }, kWaitMs));
+    return path;
+  }
+
+  std::unique_ptr<testing::PulseDaemon> daemon_;
+  std::unique_ptr<testing::ScopedPulseServer> pulse_;
+};
+
+TEST_F(RecordingEndToEndTest, LocalSpeechBecomesTheTranscript) {
+  openPage();
+  // Local mode loads the chosen model by itself when the page opens.
+  ASSERT_TRUE(waitUntil([&] { return textOf(item("recordingStatusLabel")) == "Ready to record"; },
+                        kTranscriptionWaitMs))
+      << textOf(item("recordingStatusLabel")).toStdString() << " "
+      << state().errorMessageKorvel.value_or("").toStdString();
+
+  const QString path = recordSpeech();
+  ASSERT_TRUE(waitUntil([&] { return shown(item("transcriptCard")) || state().errorMessageKorvel; },
+                        kTranscriptionWaitMs));
+  ASSERT_FALSE(state().errorMessageKorvel) << state().errorMessageKorvel->toStdString();
+  EXPECT_EQ(textOf(item("transcriptText")), "go forward ten meters");
+
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const WavHeader wav = readWavHeader(file.readAll());
+  EXPECT_TRUE(wav.riff);
+  EXPECT_EQ(wav.format, 1);
+  EXPECT_EQ(wav.channels, 1);
+  EXPECT_EQ(wav.sampleRate, 16000);
+  EXPECT_EQ(wav.bitsPerSample, 16);
+  // At least the speech and the quiet after it.
+  EXPECT_GE(wav.dataBytes, qint64(2 * 16000 * 3.5));
+  EXPECT_TRUE(path.startsWith(QDir(folders.tmp()).filePath(QStringLiteral("tovra-%1/").arg(::geteuid()))))
+      << path.toStdString();
+}
+
+TEST_F(RecordingEndToEndTest, CloudUploadsTheRecordingAndSpendsCreditsOnlyOnSuccess) {
+  signIn();
+  setMode(TranscriptionModeKorvel::cloud);
+  CreditsWatch credits;
+  ASSERT_TRUE(waitUntil([&] { return service.count(kCreditsPath) >= 1; }, kWaitMs));
+  waitUntil([] { return false; }, 300);
+  const int fetched = service.count(kCreditsPath);
+  service.answer("POST", kCloudPath, ServiceFixture::transcript("Go forward ten meters."));
+  openPage();
+
+  const QString path = recordSpeech();
+  ASSERT_TRUE(waitUntil([&] { return shown(item("transcriptCard")) || state().errorMessageKorvel; },
+                        kTranscriptionWaitMs));
+  ASSERT_FALSE(state().errorMessageKorvel) << state().errorMessageKorvel->toStdString();
+  EXPECT_EQ(textOf(item("transcriptText")), "Go forward ten meters.");
+  ASSERT_EQ(service.count(kCloudPath), 1);
+  const LoopbackRequest upload = service.requestsTo(kCloudPath).back();
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const auto audio = upload.part("audio");
+  ASSERT_TRUE(audio);
+  EXPECT_EQ(audio->data, file.readAll());
+  EXPECT_EQ(audio->fileName, QFileInfo(path).fileName().toUtf8());
+  EXPECT_EQ(upload.partNames(), QList<QByteArray>{"audio"}) << "detection on: no language";
+  EXPECT_TRUE(waitUntil([&] { return service.count(kCreditsPath) == fetched + 1; }, kWaitMs));
+
+  // The next recording is refused for want of credits: nothing is spent.
+  container().notifier(app::autoDetectLanguageProviderKorvel)->set(false);
+  container().notifier(app::transcriptionLanguageProviderKorvel)->set("de");
+  service.answer("POST", kCloudPath, answers::failure(402, "Payment required"));
+  recordSpeech();
+  ASSERT_TRUE(waitUntil([&] { return shown(item("errorCard")); }, kTranscriptionWaitMs));
+  EXPECT_EQ(textOf(item("errorCardText")),
+            "Transcription failed: Exception: Insufficient credits. Please purchase more credits.");
+  const LoopbackRequest refused = service.requestsTo(kCloudPath).back();
+  ASSERT_TRUE(refused.part("language"));
+  EXPECT_EQ(refused.part("language")->data, "de");
+  waitUntil([] { return false; }, 500);
+  EXPECT_EQ(service.count(kCreditsPath), fetched + 1);
+}
+
+}  // namespace
+}  // namespace tovra::test

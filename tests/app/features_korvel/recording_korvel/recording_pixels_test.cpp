@@ -1,0 +1,101 @@
+// Pixels of the recording page on a real display (Xvfb): the red record button with
+// its meters while recording, a full bar for a level above 1, the grey disabled button,
+// and the sheet's rounded top over the page. TOVRA_SCREENSHOT_DIR, when set, receives
+// the grabbed windows for review.
+
+#include "app/core_korvel/theme_korvel/theme_korvel.h"
+#include "recording_screen_support.h"
+
+#include <gtest/gtest.h>
+
+namespace tovra::test {
+namespace {
+
+using app::RecordingStateKorvel;
+using app::TranscriptionModeKorvel;
+
+class RecordingPixelsTest : public RecordingScreenFixture, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    app::ThemeKorvel::setForcedDark(GetParam());
+    startApp();
+  }
+  void TearDown() override {
+    closeApp();
+    app::ThemeKorvel::setForcedDark(std::nullopt);
+  }
+  QImage grabSettled(const QString& name) {
+    waitUntil([] { return false; }, 400);
+    QImage image = harness->grab();
+    const QByteArray dir = qgetenv("TOVRA_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+      image.save(QStringLiteral("%1/recording-%2-%3.png")
+                     .arg(QString::fromLocal8Bit(dir), name, GetParam() ? "dark" : "light"));
+    }
+    return image;
+  }
+  QPoint at(const QString& name, double fx, double fy) {
+    QQuickItem* i = item(name);
+    return i->mapToScene(QPointF(i->width() * fx, i->height() * fy)).toPoint();
+  }
+  static bool near(QColor a, QColor b, int tolerance = 6) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+  }
+};
+
+TEST_P(RecordingPixelsTest, RecordingWithMeters) {
+  setMode(TranscriptionModeKorvel::cloud);
+  openPage();
+  RecordingStateKorvel s;
+  s.isRecordingKorvel = true;
+  s.recordingDurationKorvel = std::chrono::minutes(12) + std::chrono::seconds(34);
+  s.micLevelKorvel = 1.7;
+  s.systemLevelKorvel = 0.25;
+  s.statusMessageKorvel = "Stopping recording...";
+  scripted().show(s);
+  tap("notesField");
+  harness->typeText("Budget review");
+  const QImage image = grabSettled("recording");
+
+  const QColor red = QColor::fromRgba(0xFFF44336);
+  const QColor green = QColor::fromRgba(0xFF4CAF50);
+  // The button's fill, left of its white icon.
+  EXPECT_TRUE(near(image.pixelColor(at("recordButton", 0.15, 0.5)), red))
+      << qPrintable(image.pixelColor(at("recordButton", 0.15, 0.5)).name());
+  // A level above 1 fills the bar to its right end.
+  const QPoint micEnd = at("micLevelMeter", 0.97, 0.5);
+  EXPECT_TRUE(near(image.pixelColor(micEnd), green)) << qPrintable(image.pixelColor(micEnd).name());
+  // A quarter level leaves the bar's right end as track.
+  const QPoint systemEnd = at("systemLevelMeter", 0.97, 0.5);
+  EXPECT_FALSE(near(image.pixelColor(systemEnd), QColor::fromRgba(0xFF2196F3)));
+}
+
+TEST_P(RecordingPixelsTest, DisabledButtonIsGreyAndTheSheetRises) {
+  openPage();
+  plugin->answer("listAudioDevices",
+                 channels::Value(channels::Value::List{FakeCapturePlugin::device(9, "Headset", true)}));
+  const QImage page = grabSettled("idle-local");
+  const QColor surface = app::ThemeKorvel::instance()->colors()->value("surface").value<QColor>();
+  const QColor pixel = page.pixelColor(at("recordButton", 0.15, 0.5));
+  // Grey at half opacity over the bar: neither the primary colour nor red.
+  EXPECT_TRUE(std::abs(pixel.red() - pixel.green()) < 12 && std::abs(pixel.green() - pixel.blue()) < 12)
+      << qPrintable(pixel.name());
+
+  tap("audioSettingsButton");
+  ASSERT_TRUE(waitUntil([&] { return shown(findItem(harness->currentPage(), "audioSettingsPanel")); }));
+  ASSERT_TRUE(
+      waitUntil([&] { return container().read(app::selectedInputDeviceProviderKorvel).has_value(); }));
+  const QImage sheet = grabSettled("audio-settings");
+  QQuickItem* panel = item("audioSettingsPanel");
+  const QPoint topLeft = panel->mapToScene(QPointF(0, 0)).toPoint();
+  // Rounded top corners: the very corner shows the dimmed page, a little inside the sheet.
+  EXPECT_FALSE(near(sheet.pixelColor(topLeft + QPoint(1, 1)), surface, 2));
+  EXPECT_TRUE(near(sheet.pixelColor(topLeft + QPoint(24, 24)), surface, 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothThemes, RecordingPixelsTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "dark" : "light"; });
+
+}  // namespace
+}  // namespace tovra::test

@@ -1,0 +1,242 @@
+#include "app/features_korvel/settings_korvel/transcription_settings_providers_korvel.h"
+#include "speech_engine/qt_printers.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace tovra::app {
+namespace {
+
+using providers::ProviderContainer;
+
+void settle() {
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+}
+
+// An in-memory preference store whose answers the test can hold back or fail.
+class FakePreferenceStore : public PreferenceStoreKorvel {
+ public:
+  std::map<QString, QString> values;
+  bool failReads = false;
+  bool throwOnRead = false;
+  bool failWrites = false;
+  bool holdWrites = false;
+  int reads = 0;
+  std::vector<Promise<void>> heldWrites;
+
+  Future<std::optional<QString>> getStringKorvel(const QString& key) override {
+    ++reads;
+    if (throwOnRead) throw std::runtime_error("store unavailable");
+    if (failReads) return Future<std::optional<QString>>::failedWith(std::runtime_error("read failed"));
+    const auto it = values.find(key);
+    return Future<std::optional<QString>>::ready(it == values.end() ? std::nullopt
+                                                                    : std::optional(it->second));
+  }
+  Future<void> setStringKorvel(const QString& key, const QString& value) override {
+    if (failWrites) return Future<void>::failedWith(std::runtime_error("disk full"));
+    if (holdWrites) {
+      Promise<void> done;
+      heldWrites.push_back(done);
+      // The value lands when the write completes.
+      return done.future().then(nullptr, [this, key, value] { values[key] = value; });
+    }
+    values[key] = value;
+    return Future<void>::ready();
+  }
+};
+
+class TranscriptionSettingsTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<ProviderContainer> start() {
+    return std::make_unique<ProviderContainer>(
+        std::vector<providers::Override>{preferenceStoreProviderKorvel.overrideWithValue(store_)});
+  }
+  // Started, with both stored settings read.
+  std::unique_ptr<ProviderContainer> startLoaded() {
+    auto c = start();
+    c->read(transcriptionModeProviderKorvel);
+    c->read(transcriptionModelProviderKorvel);
+    settle();
+    return c;
+  }
+
+  std::shared_ptr<FakePreferenceStore> store_ = std::make_shared<FakePreferenceStore>();
+};
+
+TEST_F(TranscriptionSettingsTest, FirstStartWithAnEmptyStore) {
+  auto c = startLoaded();
+  EXPECT_EQ(c->read(transcriptionModeProviderKorvel), TranscriptionModeKorvel::local);
+  EXPECT_EQ(c->read(transcriptionModelProviderKorvel), "ggml-base.bin");
+  EXPECT_EQ(c->read(transcriptionLanguageProviderKorvel), "en");
+  EXPECT_TRUE(c->read(autoDetectLanguageProviderKorvel));
+  EXPECT_TRUE(store_->values.empty()) << "loading wrote something";
+}
+
+TEST_F(TranscriptionSettingsTest, StoredModeIsLoadedAfterCreationByExactName) {
+  struct Case {
+    const char* stored;
+    TranscriptionModeKorvel expected;
+  };
+  for (const Case c :
+       {Case{"cloud", TranscriptionModeKorvel::cloud}, Case{"byok", TranscriptionModeKorvel::byok},
+        Case{"local", TranscriptionModeKorvel::local}, Case{"Cloud", TranscriptionModeKorvel::local},
+        Case{"BYOK", TranscriptionModeKorvel::local}, Case{" cloud", TranscriptionModeKorvel::local},
+        Case{"remote", TranscriptionModeKorvel::local}, Case{"", TranscriptionModeKorvel::local}}) {
+    SCOPED_TRACE(c.stored);
+    store_->values = {{"transcription_mode_korvel", c.stored}};
+    auto container = start();
+    int changes = 0;
+    auto watching = container->listen(transcriptionModeProviderKorvel, [&] { ++changes; });
+    // Until the load completes the initial value is in force.
+    EXPECT_EQ(container->read(transcriptionModeProviderKorvel), TranscriptionModeKorvel::local);
+    settle();
+    EXPECT_EQ(container->read(transcriptionModeProviderKorvel), c.expected);
+    EXPECT_EQ(changes, 1);
+    // An unknown name stays in the store until the next choice overwrites it.
+    EXPECT_EQ(store_->values["transcription_mode_korvel"], c.stored);
+  }
+}
+
+TEST_F(TranscriptionSettingsTest, StoredModelKeyIsLoadedUnchanged) {
+  for (const char* key : {"whisper-small", "ggml-large-v3.bin", "", "anything at all"}) {
+    SCOPED_TRACE(key);
+    store_->values = {{"transcription_model_korvel", key}};
+    auto c = start();
+    EXPECT_EQ(c->read(transcriptionModelProviderKorvel), "ggml-base.bin");
+    settle();
+    EXPECT_EQ(c->read(transcriptionModelProviderKorvel), key);
+  }
+}
+
+TEST_F(TranscriptionSettingsTest, EachStoredValueIsReadOnceForTheRun) {
+  auto c = start();
+  c->read(transcriptionModeProviderKorvel);
+  c->read(transcriptionModelProviderKorvel);
+  settle();
+  c->read(transcriptionModeProviderKorvel);
+  c->read(transcriptionModelProviderKorvel);
+  settle();
+  EXPECT_EQ(store_->reads, 2);
+}
+
+TEST_F(TranscriptionSettingsTest, SettingChangesTheStateBeforeTheWriteCompletes) {
+  store_->holdWrites = true;
+  auto c = startLoaded();
+  int changes = 0;
+  auto watching = c->listen(transcriptionModeProviderKorvel, [&] { ++changes; });
+
+  const auto written =
+      c->notifier(transcriptionModeProviderKorvel)->setModeKorvel(TranscriptionModeKorvel::byok);
+  EXPECT_EQ(c->read(transcriptionModeProviderKorvel), TranscriptionModeKorvel::byok);
+  EXPECT_EQ(changes, 1);
+  settle();
+  EXPECT_FALSE(written.isFinished());
+  EXPECT_FALSE(store_->values.count("transcription_mode_korvel"));
+
+  ASSERT_EQ(store_->heldWrites.size(), 1u);
+  store_->heldWrites[0].resolve();
+  ASSERT_TRUE(written.waitFor(5000));
+  EXPECT_TRUE(written.peek()->hasValue());
+  EXPECT_EQ(store_->values["transcription_mode_korvel"], "byok");
+}
+
+TEST_F(TranscriptionSettingsTest, SettingTheModelStoresTheKey) {
+  auto c = startLoaded();
+  const auto written = c->notifier(transcriptionModelProviderKorvel)->setModelKorvel("whisper-large-v3");
+  EXPECT_EQ(c->read(transcriptionModelProviderKorvel), "whisper-large-v3");
+  ASSERT_TRUE(written.waitFor(5000));
+  EXPECT_EQ(store_->values["transcription_model_korvel"], "whisper-large-v3");
+}
+
+TEST_F(TranscriptionSettingsTest, AStoreThatCannotBeReadLeavesTheInitialValues) {
+  for (const bool throws : {false, true}) {
+    SCOPED_TRACE(throws ? "throws" : "fails");
+    store_->values = {{"transcription_mode_korvel", "cloud"},
+                      {"transcription_model_korvel", "ggml-tiny.bin"}};
+    store_->failReads = !throws;
+    store_->throwOnRead = throws;
+    auto c = startLoaded();
+    EXPECT_EQ(c->read(transcriptionModeProviderKorvel), TranscriptionModeKorvel::local);
+    EXPECT_EQ(c->read(transcriptionModelProviderKorvel), "ggml-base.bin");
+  }
+}
+
+TEST_F(TranscriptionSettingsTest, AFailedWriteKeepsTheNewValueForTheRunAndTheOldOneStored) {
+  store_->values = {{"transcription_mode_korvel", "local"}, {"transcription_model_korvel", "ggml-base.bin"}};
+  auto c = startLoaded();
+  store_->failWrites = true;
+  const auto mode =
+      c->notifier(transcriptionModeProviderKorvel)->setModeKorvel(TranscriptionModeKorvel::cloud);
+  const auto model = c->notifier(transcriptionModelProviderKorvel)->setModelKorvel("ggml-small.bin");
+  ASSERT_TRUE(mode.waitFor(5000));
+  ASSERT_TRUE(model.waitFor(5000));
+  EXPECT_TRUE(mode.peek()->hasValue()) << "a failed write is not reported";
+  EXPECT_TRUE(model.peek()->hasValue()) << "a failed write is not reported";
+  EXPECT_EQ(c->read(transcriptionModeProviderKorvel), TranscriptionModeKorvel::cloud);
+  EXPECT_EQ(c->read(transcriptionModelProviderKorvel), "ggml-small.bin");
+  EXPECT_EQ(store_->values["transcription_mode_korvel"], "local");
+  EXPECT_EQ(store_->values["transcription_model_korvel"], "ggml-base.bin");
+}
+
+TEST_F(TranscriptionSettingsTest, LanguageSettingsLastOnlyForTheRun) {
+  {
+    auto c = start();
+    c->notifier(autoDetectLanguageProviderKorvel)->set(false);
+    c->notifier(transcriptionLanguageProviderKorvel)->set("ja");
+    EXPECT_FALSE(c->read(autoDetectLanguageProviderKorvel));
+    EXPECT_EQ(c->read(transcriptionLanguageProviderKorvel), "ja");
+    settle();
+  }
+  auto restarted = start();
+  EXPECT_TRUE(restarted->read(autoDetectLanguageProviderKorvel));
+  EXPECT_EQ(restarted->read(transcriptionLanguageProviderKorvel), "en");
+  EXPECT_TRUE(store_->values.empty());
+}
+
+TEST(SettingsPreferenceStoreTest, ModeAndModelSurviveARestart) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString file = dir.filePath("prefs.ini");
+  {
+    ProviderContainer c({preferenceStoreProviderKorvel.overrideWithValue(
+        std::shared_ptr<PreferenceStoreKorvel>(std::make_shared<SettingsPreferenceStoreKorvel>(file)))});
+    ASSERT_TRUE(c.notifier(transcriptionModeProviderKorvel)
+                    ->setModeKorvel(TranscriptionModeKorvel::byok)
+                    .waitFor(5000));
+    ASSERT_TRUE(c.notifier(transcriptionModelProviderKorvel)->setModelKorvel("whisper-small").waitFor(5000));
+    settle();
+  }
+  ProviderContainer restarted({preferenceStoreProviderKorvel.overrideWithValue(
+      std::shared_ptr<PreferenceStoreKorvel>(std::make_shared<SettingsPreferenceStoreKorvel>(file)))});
+  restarted.read(transcriptionModeProviderKorvel);
+  restarted.read(transcriptionModelProviderKorvel);
+  settle();
+  EXPECT_EQ(restarted.read(transcriptionModeProviderKorvel), TranscriptionModeKorvel::byok);
+  EXPECT_EQ(restarted.read(transcriptionModelProviderKorvel), "whisper-small");
+}
+
+TEST(SettingsPreferenceStoreTest, ReadsNothingForAMissingKeyAndReportsAFailedSave) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  SettingsPreferenceStoreKorvel store(dir.filePath("prefs.ini"));
+  const auto missing = store.getStringKorvel("transcription_mode_korvel");
+  ASSERT_TRUE(missing.peek()->hasValue());
+  EXPECT_FALSE(missing.peek()->value().has_value());
+
+  // A file inside a regular file can never be written, whoever runs the test.
+  QFile blocker(dir.filePath("blocker"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  SettingsPreferenceStoreKorvel broken(dir.filePath("blocker/prefs.ini"));
+  const auto saved = broken.setStringKorvel("transcription_mode_korvel", "cloud");
+  ASSERT_TRUE(saved.isFinished());
+  EXPECT_TRUE(saved.peek()->hasError());
+}
+
+}  // namespace
+}  // namespace tovra::app

@@ -1,0 +1,35 @@
+#pragma once
+// Human speech from Debian's pocketsphinx-testdata, and WAV files made from it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tovra::test {
+
+// A file of the test data; throws std::runtime_error naming the package when the
+// data is not installed.
+std::string speechTestData(const std::string& relativePath);
+
+// 16-bit mono samples of a headerless .raw recording or of a 16-bit PCM WAV file.
+std::vector<std::int16_t> readRawSpeech(const std::string& path);
+std::vector<std::int16_t> readWavSpeech(const std::string& path);
+
+// Writes interleaved 16-bit samples as a plain RIFF/WAVE PCM file.
+void writeWav(const std::string& path, const std::vector<std::int16_t>& interleaved, int sampleRate,
+              int channels);
+
+// "go forward ten meters", 2.8 s at 16 kHz.
+std::vector<std::int16_t> goForwardSpeech();
+
+// The five LibriVox clips of the test data in order, each preceded by `pauseSeconds`
+// of quiet room noise, with the same after the last: about 40 s with 3 s pauses.
+std::vector<std::int16_t> joinedLibrivoxSpeech(double pauseSeconds = 3.0);
+// The words spoken in those clips, lower case, in order.
+std::vector<std::string> librivoxReferenceWords();
+
+std::vector<std::string> splitWords(const std::string& text);
+// Word-level edit distance divided by the number of reference words.
+double wordErrorRate(const std::vector<std::string>& reference, const std::vector<std::string>& hypothesis);
+
+}  // namespace tovra::test
