@@ -8,6 +8,7 @@
 #include "platform/speech_recognizer/recognizer.h"
 #include "platform/speech_recognizer/segmenter.h"
 #include "platform/speech_recognizer/speech_recognizer.h"
+#include "platform/speech_recognizer/wav_reader.h"
 #include "speech_engine/whisper.h"
 #include "support/speech_audio.h"
 
@@ -32,6 +33,7 @@ struct Fixture {
   std::vector<std::int16_t> samples;
   double seconds = 0;
   QString wav;
+  QString silence;
   QString model;
 };
 
@@ -56,7 +58,17 @@ void report(benchmark::State& state, double wallSeconds, const std::string& text
   state.counters["audio_s"] = fixture->seconds;
 }
 
-std::string callEngine(int threads) {
+// The application calls the engine from a fresh worker thread, and speed depends on
+// it: the memory a thread allocates from (the main heap or a heap of its own) changes
+// decoding speed by 10 to 25 % here. Every path measured below runs the same way.
+template <typename F>
+auto onWorker(F fn) {
+  decltype(fn()) result;
+  std::thread([&] { result = fn(); }).join();
+  return result;
+}
+
+std::string callEngineHere(int threads) {
   const QJsonObject body{{"@type", "getTextFromWavFile"},
                          {"audio", fixture->wav},
                          {"model", fixture->model},
@@ -66,6 +78,10 @@ std::string callEngine(int threads) {
   std::free(reply);
   if (!answer.contains("text")) throw std::runtime_error(answer.value("message").toString().toStdString());
   return answer.value("text").toString().toStdString();
+}
+
+std::string callEngine(int threads) {
+  return onWorker([threads] { return callEngineHere(threads); });
 }
 
 // The engine through its C entry point: WAV reading, splitting, parallel decoding, JSON.
@@ -83,16 +99,16 @@ void BM_EntryPoint(benchmark::State& state) {
 }
 BENCHMARK(BM_EntryPoint)->ArgName("threads")->Arg(1)->Arg(8)->Apply(settings);
 
-// pocketsphinx alone: one loaded decoder over the same pieces of the same samples,
+// pocketsphinx alone: one loaded decoder over the same chunks of the same samples,
 // nothing else.
-std::string decodeDirectly(ps_decoder_t* decoder, const std::vector<tovra::speech::Piece>& pieces) {
+std::string decodeDirectly(ps_decoder_t* decoder, const std::vector<tovra::speech::Chunk>& chunks) {
   std::string text;
-  for (const auto& p : pieces) {
-    const auto piece =
-        tovra::speech::decodePiece(decoder, fixture->samples.data() + p.begin, p.end - p.begin);
-    if (piece.text.empty()) continue;
+  for (const auto& p : chunks) {
+    const auto chunk =
+        tovra::speech::decodeChunk(decoder, fixture->samples.data() + p.begin, p.end - p.begin);
+    if (chunk.text.empty()) continue;
     if (!text.empty()) text += ' ';
-    text += piece.text;
+    text += chunk.text;
   }
   return text;
 }
@@ -117,8 +133,8 @@ double timed(F fn) {
 // The three run in turn within each iteration, so that they share whatever load the
 // machine carries; the order rotates from one iteration to the next.
 void BM_OverheadOverPocketsphinx(benchmark::State& state) {
-  ps_decoder_t* decoder = tovra::speech::createDecoder();
-  const auto pieces = tovra::speech::splitAtPauses(fixture->samples);
+  ps_decoder_t* decoder = onWorker([] { return tovra::speech::createDecoder(); });
+  const auto chunks = tovra::speech::splitAtPauses(fixture->samples);
   transcribeThroughBinding(1);
   double direct = 0;
   double entry = 0;
@@ -130,7 +146,7 @@ void BM_OverheadOverPocketsphinx(benchmark::State& state) {
     for (int k = 0; k < 3; ++k) {
       switch ((turn + k) % 3) {
         case 0:
-          direct += timed([&] { text = decodeDirectly(decoder, pieces); });
+          direct += timed([&] { text = onWorker([&] { return decodeDirectly(decoder, chunks); }); });
           break;
         case 1:
           entry += timed([&] { callEngine(1); });
@@ -149,6 +165,30 @@ void BM_OverheadOverPocketsphinx(benchmark::State& state) {
   state.counters["wer"] = wer(text);
 }
 BENCHMARK(BM_OverheadOverPocketsphinx)->Iterations(6)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// What the engine does besides decoding: reading the WAV file and finding the pauses.
+void BM_EngineWorkBesidesDecoding(benchmark::State& state) {
+  const std::string path = fixture->wav.toStdString();
+  for (auto _ : state) {
+    const auto samples = tovra::speech::readWavAs16kMono(path);
+    benchmark::DoNotOptimize(tovra::speech::splitAtPauses(samples));
+  }
+}
+BENCHMARK(BM_EngineWorkBesidesDecoding)->Unit(benchmark::kMillisecond);
+
+// The fixed cost of a request, without decoding: one second of silence, which the
+// engine answers without waking a decoder. Through the entry point alone, and through
+// the whole binding (worker thread, records, event-loop hops).
+void BM_FixedCost(benchmark::State& state) {
+  const bool binding = state.range(0) == 1;
+  const QString saved = fixture->wav;
+  fixture->wav = fixture->silence;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(binding ? transcribeThroughBinding(8) : callEngineHere(8));
+  }
+  fixture->wav = saved;
+}
+BENCHMARK(BM_FixedCost)->ArgName("binding")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // One thread against eight, in turn within each iteration.
 void BM_ThreadSpeedup(benchmark::State& state) {
@@ -180,6 +220,8 @@ int main(int argc, char** argv) {
   f.seconds = double(f.samples.size()) / 16000.0;
   f.wav = home.filePath("joined.wav");
   tovra::test::writeWav(f.wav.toStdString(), f.samples, 16000, 1);
+  f.silence = home.filePath("silence.wav");
+  tovra::test::writeWav(f.silence.toStdString(), std::vector<std::int16_t>(16000, 0), 16000, 1);
   const QString modelDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   QDir().mkpath(modelDir);
   f.model = modelDir + "/ggml-base.bin";

@@ -27,34 +27,34 @@ std::string trimmed(const char* text) {
 
 }  // namespace
 
-DecodedPiece decodePiece(ps_decoder_t* decoder, const std::int16_t* samples, std::size_t count) {
+DecodedChunk decodeChunk(ps_decoder_t* decoder, const std::int16_t* samples, std::size_t count) {
   // A fresh stream: the noise estimate of the front end would otherwise carry over
   // from whatever this decoder heard before, and the text would depend on it.
   if (ps_start_stream(decoder) < 0 || ps_start_utt(decoder) < 0)
     throw std::runtime_error("The recogniser could not start an utterance");
-  // The whole piece at once: the model normalises over the full utterance.
+  // The whole chunk at once: the model normalises over the full utterance.
   const int processed = ps_process_raw(decoder, samples, count, FALSE, TRUE);
   const int ended = ps_end_utt(decoder);
   if (processed < 0 || ended < 0) throw std::runtime_error("The recogniser failed on the audio");
 
-  DecodedPiece piece;
+  DecodedChunk chunk;
   std::int32_t score = 0;
-  piece.text = trimmed(ps_get_hyp(decoder, &score));
-  if (piece.text.empty()) return piece;
+  chunk.text = trimmed(ps_get_hyp(decoder, &score));
+  if (chunk.text.empty()) return chunk;
   for (ps_seg_t* seg = ps_seg_iter(decoder); seg; seg = ps_seg_next(seg)) {
     if (!isWord(ps_seg_word(seg))) continue;
     int start = 0;
     int end = 0;
     ps_seg_frames(seg, &start, &end);
-    if (piece.firstFrame < 0) piece.firstFrame = start;
-    piece.endFrame = end + 1;
+    if (chunk.firstFrame < 0) chunk.firstFrame = start;
+    chunk.endFrame = end + 1;
   }
-  return piece;
+  return chunk;
 }
 
 Transcript recognize(const std::vector<std::int16_t>& samples, int threads, const SegmenterOptions& options) {
-  const std::vector<Piece> pieces = splitAtPauses(samples, options);
-  std::vector<DecodedPiece> decoded(pieces.size());
+  const std::vector<Chunk> chunks = splitAtPauses(samples, options);
+  std::vector<DecodedChunk> decoded(chunks.size());
 
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
@@ -63,13 +63,13 @@ Transcript recognize(const std::vector<std::int16_t>& samples, int threads, cons
   auto work = [&] {
     try {
       std::optional<DecoderPool::Lease> lease;
-      while (!failed.load() && next.load() < pieces.size()) {
+      while (!failed.load() && next.load() < chunks.size()) {
         if (!lease) lease.emplace(DecoderPool::shared().acquire());
         const std::size_t i = next.fetch_add(1);
-        if (i >= pieces.size()) break;
+        if (i >= chunks.size()) break;
         try {
           decoded[i] =
-              decodePiece(lease->get(), samples.data() + pieces[i].begin, pieces[i].end - pieces[i].begin);
+              decodeChunk(lease->get(), samples.data() + chunks[i].begin, chunks[i].end - chunks[i].begin);
         } catch (...) {
           lease->discard();
           throw;
@@ -83,7 +83,7 @@ Transcript recognize(const std::vector<std::int16_t>& samples, int threads, cons
   };
 
   const std::size_t workers =
-      std::clamp<std::size_t>(std::size_t(std::max(1, threads)), 1, std::max<std::size_t>(1, pieces.size()));
+      std::clamp<std::size_t>(std::size_t(std::max(1, threads)), 1, std::max<std::size_t>(1, chunks.size()));
   std::vector<std::thread> helpers;
   helpers.reserve(workers - 1);
   for (std::size_t k = 1; k < workers; ++k) {
@@ -98,14 +98,14 @@ Transcript recognize(const std::vector<std::int16_t>& samples, int threads, cons
   if (failure) std::rethrow_exception(failure);
 
   Transcript out;
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
     if (decoded[i].text.empty()) continue;
-    const auto base = std::int64_t(pieces[i].begin / kSamplesPerFrame);
+    const auto base = std::int64_t(chunks[i].begin / kSamplesPerFrame);
     Segment segment;
     segment.fromTs = decoded[i].firstFrame >= 0 ? base + decoded[i].firstFrame : base;
     segment.toTs = decoded[i].endFrame >= 0
                        ? base + decoded[i].endFrame
-                       : std::int64_t((pieces[i].end + kSamplesPerFrame - 1) / kSamplesPerFrame);
+                       : std::int64_t((chunks[i].end + kSamplesPerFrame - 1) / kSamplesPerFrame);
     segment.text = decoded[i].text;
     if (!out.text.empty()) out.text += ' ';
     out.text += segment.text;

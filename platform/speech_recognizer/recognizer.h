@@ -24,15 +24,15 @@ struct Transcript {
 };
 
 // What one decoder made of one stretch of signal; frames count from its start.
-struct DecodedPiece {
+struct DecodedChunk {
   std::string text;
   int firstFrame = -1;  // first frame of the first word, -1 without words
   int endFrame = -1;    // one past the last frame of the last word
 };
 
-DecodedPiece decodePiece(ps_decoder_t* decoder, const std::int16_t* samples, std::size_t count);
+DecodedChunk decodeChunk(ps_decoder_t* decoder, const std::int16_t* samples, std::size_t count);
 
-// Splits the signal at pauses and decodes the pieces on up to `threads` threads,
+// Splits the signal at pauses and decodes the chunks on up to `threads` threads,
 // one decoder each; the text does not depend on the number of threads.
 Transcript recognize(const std::vector<std::int16_t>& samples, int threads,
                      const SegmenterOptions& options = {});

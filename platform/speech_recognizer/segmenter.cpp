@@ -17,7 +17,7 @@ double percentile(std::vector<double> values, double p) {
 
 }  // namespace
 
-std::vector<Piece> splitAtPauses(const std::vector<std::int16_t>& samples, const SegmenterOptions& options) {
+std::vector<Chunk> splitAtPauses(const std::vector<std::int16_t>& samples, const SegmenterOptions& options) {
   const std::size_t frames = (samples.size() + kSamplesPerFrame - 1) / kSamplesPerFrame;
   std::vector<double> level(frames);
   std::vector<bool> recorded(frames);
@@ -84,28 +84,28 @@ std::vector<Piece> splitAtPauses(const std::vector<std::int16_t>& samples, const
     return sum / double(to - from);
   };
 
-  const auto maxPiece = std::size_t(std::max(2, options.maxPieceFrames));
-  std::vector<Piece> pieces;
+  const auto maxChunk = std::size_t(std::max(2, options.maxChunkFrames));
+  std::vector<Chunk> chunks;
   for (const auto& span : spans) {
     if (span.end <= span.begin) continue;
     std::size_t begin = span.begin;
-    while (span.end - begin > maxPiece) {
+    while (span.end - begin > maxChunk) {
       // Cut where the voice is weakest, most likely between two words.
-      std::size_t cut = begin + maxPiece / 2;
+      std::size_t cut = begin + maxChunk / 2;
       double quietest = smoothed(cut);
-      for (std::size_t i = cut + 1; i <= begin + maxPiece; ++i) {
+      for (std::size_t i = cut + 1; i <= begin + maxChunk; ++i) {
         const double v = smoothed(i);
         if (v < quietest) {
           quietest = v;
           cut = i;
         }
       }
-      pieces.push_back({begin * kSamplesPerFrame, cut * kSamplesPerFrame});
+      chunks.push_back({begin * kSamplesPerFrame, cut * kSamplesPerFrame});
       begin = cut;
     }
-    pieces.push_back({begin * kSamplesPerFrame, std::min(samples.size(), span.end * kSamplesPerFrame)});
+    chunks.push_back({begin * kSamplesPerFrame, std::min(samples.size(), span.end * kSamplesPerFrame)});
   }
-  return pieces;
+  return chunks;
 }
 
 }  // namespace tovra::speech

@@ -21,17 +21,17 @@ void append(std::vector<std::int16_t>& to, const std::vector<std::int16_t>& more
   to.insert(to.end(), more.begin(), more.end());
 }
 
-void expectOrderedAndInside(const std::vector<Piece>& pieces, std::size_t total) {
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    EXPECT_LT(pieces[i].begin, pieces[i].end);
-    EXPECT_LE(pieces[i].end, total);
+void expectOrderedAndInside(const std::vector<Chunk>& chunks, std::size_t total) {
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    EXPECT_LT(chunks[i].begin, chunks[i].end);
+    EXPECT_LE(chunks[i].end, total);
     if (i > 0) {
-      EXPECT_LE(pieces[i - 1].end, pieces[i].begin);
+      EXPECT_LE(chunks[i - 1].end, chunks[i].begin);
     }
   }
 }
 
-TEST(SegmenterTest, NothingRecordedGivesNoPieces) {
+TEST(SegmenterTest, NothingRecordedGivesNoChunks) {
   EXPECT_TRUE(splitAtPauses(std::vector<std::int16_t>(3 * kSecond, 0)).empty());
   EXPECT_TRUE(splitAtPauses({}).empty());
 }
@@ -43,14 +43,14 @@ TEST(SegmenterTest, CutsAtPausesAndKeepsSomeQuietAroundEachUtterance) {
   append(s, noise(kSecond, 20, 2));
   append(s, noise(kSecond / 2, 8000, 3));
   append(s, noise(kSecond, 20, 4));
-  const auto pieces = splitAtPauses(s);
-  ASSERT_EQ(pieces.size(), 2u);
-  expectOrderedAndInside(pieces, s.size());
+  const auto chunks = splitAtPauses(s);
+  ASSERT_EQ(chunks.size(), 2u);
+  expectOrderedAndInside(chunks, s.size());
   const std::size_t padding = SegmenterOptions{}.paddingFrames * kSamplesPerFrame;
-  EXPECT_EQ(pieces[0].begin, kSecond - padding);
-  EXPECT_EQ(pieces[0].end, 2 * kSecond + padding);
-  EXPECT_EQ(pieces[1].begin, 3 * kSecond - padding);
-  EXPECT_EQ(pieces[1].end, 3 * kSecond + kSecond / 2 + padding);
+  EXPECT_EQ(chunks[0].begin, kSecond - padding);
+  EXPECT_EQ(chunks[0].end, 2 * kSecond + padding);
+  EXPECT_EQ(chunks[1].begin, 3 * kSecond - padding);
+  EXPECT_EQ(chunks[1].end, 3 * kSecond + kSecond / 2 + padding);
 }
 
 TEST(SegmenterTest, ShortDipsAndClicksDoNotSplit) {
@@ -61,10 +61,10 @@ TEST(SegmenterTest, ShortDipsAndClicksDoNotSplit) {
   append(s, noise(kSecond, 20, 4));
   append(s, noise(kSamplesPerFrame, 8000, 5));  // a 10 ms click
   append(s, noise(kSecond, 20, 6));
-  const auto pieces = splitAtPauses(s);
-  ASSERT_EQ(pieces.size(), 1u);
-  EXPECT_LT(pieces[0].begin, kSecond);
-  EXPECT_GT(pieces[0].end, 2 * kSecond + kSecond / 10);
+  const auto chunks = splitAtPauses(s);
+  ASSERT_EQ(chunks.size(), 1u);
+  EXPECT_LT(chunks[0].begin, kSecond);
+  EXPECT_GT(chunks[0].end, 2 * kSecond + kSecond / 10);
 }
 
 TEST(SegmenterTest, LongSpeechWithoutPausesIsCutAtItsQuietestMoments) {
@@ -76,17 +76,17 @@ TEST(SegmenterTest, LongSpeechWithoutPausesIsCutAtItsQuietestMoments) {
     append(s, noise(kSecond * 13 / 10, 8000, ++seed));
     append(s, noise(kSecond * 6 / 100, 300, ++seed));
   }
-  const auto pieces = splitAtPauses(s, options);
-  expectOrderedAndInside(pieces, s.size());
-  ASSERT_GE(pieces.size(), 3u);
-  for (const auto& p : pieces) {
-    EXPECT_LE(p.end - p.begin, std::size_t(options.maxPieceFrames) * kSamplesPerFrame);
+  const auto chunks = splitAtPauses(s, options);
+  expectOrderedAndInside(chunks, s.size());
+  ASSERT_GE(chunks.size(), 3u);
+  for (const auto& p : chunks) {
+    EXPECT_LE(p.end - p.begin, std::size_t(options.maxChunkFrames) * kSamplesPerFrame);
   }
   // Every cut falls into a dip: a cut in the middle of a word would lose it.
-  for (std::size_t i = 1; i < pieces.size(); ++i) {
+  for (std::size_t i = 1; i < chunks.size(); ++i) {
     const std::size_t cycle = kSecond * 13 / 10 + kSecond * 6 / 100;
-    const std::size_t into = pieces[i].begin % cycle;
-    EXPECT_GE(into + 2 * kSamplesPerFrame, kSecond * 13 / 10) << "cut " << i << " at " << pieces[i].begin;
+    const std::size_t into = chunks[i].begin % cycle;
+    EXPECT_GE(into + 2 * kSamplesPerFrame, kSecond * 13 / 10) << "cut " << i << " at " << chunks[i].begin;
   }
 }
 
