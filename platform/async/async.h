@@ -305,6 +305,18 @@ class Future {
   std::shared_ptr<detail::SharedState<T>> state_;
 };
 
+// Runs call(), which returns a Future; a call that throws before it has a future gives
+// a failed future instead, so that one handler covers both ways of failing.
+template <typename F>
+auto futureOf(F call) -> decltype(call()) {
+  using FutureType = decltype(call());
+  try {
+    return call();
+  } catch (...) {
+    return FutureType::failed(std::current_exception());
+  }
+}
+
 // Runs fn on a fresh worker thread and settles the returned future with its outcome.
 template <typename F>
 auto runOnWorkerThread(F fn) -> Future<std::invoke_result_t<F>> {

@@ -308,12 +308,7 @@ class FutureProvider : public ProviderBase {
       const bool hadOutcome = state_.hasValue() || state_.hasError();
       state_.isLoading = true;
       state_.isRefreshing = hadOutcome;
-      Future<T> future;
-      try {
-        future = create_(ref);
-      } catch (...) {
-        future = Future<T>::failed(std::current_exception());
-      }
+      Future<T> future = futureOf([&] { return create_(ref); });
       // The value context dies with this computation, so a stale result is dropped.
       future.handle(valueContext(), [this](const Result<T>& r) {
         state_.isLoading = false;
@@ -329,7 +324,6 @@ class FutureProvider : public ProviderBase {
       });
     }
     void clearValue() override {}
-    void forget() { state_ = AsyncValue<T>{}; }
 
    private:
     Create create_;

@@ -5,22 +5,6 @@
 
 namespace tovra::app {
 
-namespace {
-
-// A client call that throws before it has a future is treated like one whose future
-// failed, so that one handler covers both.
-template <typename F>
-auto guarded(F call) -> decltype(call()) {
-  using FutureType = decltype(call());
-  try {
-    return call();
-  } catch (...) {
-    return FutureType::failed(std::current_exception());
-  }
-}
-
-}  // namespace
-
 AuthNotifierKorvel::AuthNotifierKorvel(std::shared_ptr<ApiClientKorvel> apiClient)
     : StateNotifier(AuthStateKorvel::initial()), _apiClientKorvel(std::move(apiClient)) {
   _checkAuthKorvel();
@@ -28,11 +12,11 @@ AuthNotifierKorvel::AuthNotifierKorvel(std::shared_ptr<ApiClientKorvel> apiClien
 
 void AuthNotifierKorvel::_checkAuthKorvel() {
   setState(AuthStateKorvel::loading());
-  guarded([this] { return _apiClientKorvel->isLoggedInKorvel(); })
+  futureOf([this] { return _apiClientKorvel->isLoggedInKorvel(); })
       .then(this,
             [this](bool loggedIn) -> Future<std::optional<UserKorvel>> {
               if (!loggedIn) return Future<std::optional<UserKorvel>>::ready(std::nullopt);
-              return guarded([this] { return _apiClientKorvel->getCurrentUserKorvel(); })
+              return futureOf([this] { return _apiClientKorvel->getCurrentUserKorvel(); })
                   .then(this, [](const ApiResponseKorvel<UserKorvel>& response) -> std::optional<UserKorvel> {
                     if (response.isSuccessKorvel() && response.dataKorvel()) return *response.dataKorvel();
                     return std::nullopt;
@@ -51,14 +35,14 @@ void AuthNotifierKorvel::_checkAuthKorvel() {
 
 Future<bool> AuthNotifierKorvel::loginKorvel(const QString& email, const QString& password) {
   setState(AuthStateKorvel::loading());
-  return signIn(guarded([&] { return _apiClientKorvel->loginKorvel(email, password); }),
+  return signIn(futureOf([&] { return _apiClientKorvel->loginKorvel(email, password); }),
                 QStringLiteral("Login failed"));
 }
 
 Future<bool> AuthNotifierKorvel::registerKorvel(const QString& email, const QString& password,
                                                 const std::optional<QString>& displayName) {
   setState(AuthStateKorvel::loading());
-  return signIn(guarded([&] { return _apiClientKorvel->registerKorvel(email, password, displayName); }),
+  return signIn(futureOf([&] { return _apiClientKorvel->registerKorvel(email, password, displayName); }),
                 QStringLiteral("Registration failed"));
 }
 
@@ -79,7 +63,7 @@ Future<bool> AuthNotifierKorvel::signIn(Future<ApiResponseKorvel<UserKorvel>> re
 }
 
 Future<void> AuthNotifierKorvel::logoutKorvel() {
-  return guarded([this] { return _apiClientKorvel->logoutKorvel(); }).then(this, [this] {
+  return futureOf([this] { return _apiClientKorvel->logoutKorvel(); }).then(this, [this] {
     setState(AuthStateKorvel::unauthenticated());
   });
 }

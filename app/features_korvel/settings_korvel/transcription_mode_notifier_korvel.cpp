@@ -8,12 +8,8 @@ TranscriptionModeNotifierKorvel::TranscriptionModeNotifierKorvel(std::shared_ptr
 }
 
 Future<void> TranscriptionModeNotifierKorvel::_loadFromPrefsKorvel() {
-  Future<std::optional<QString>> stored;
-  try {
-    stored = store_->getStringKorvel(kPreferenceKeyKorvel);
-  } catch (...) {
-    stored = Future<std::optional<QString>>::failed(std::current_exception());
-  }
+  Future<std::optional<QString>> stored =
+      futureOf([this] { return store_->getStringKorvel(kPreferenceKeyKorvel); });
   // A store that cannot be read leaves the initial mode.
   return stored
       .then(this,
@@ -25,12 +21,8 @@ Future<void> TranscriptionModeNotifierKorvel::_loadFromPrefsKorvel() {
 
 Future<void> TranscriptionModeNotifierKorvel::setModeKorvel(TranscriptionModeKorvel mode) {
   setState(mode);
-  Future<void> written;
-  try {
-    written = store_->setStringKorvel(kPreferenceKeyKorvel, transcriptionModeNameKorvel(mode));
-  } catch (...) {
-    written = Future<void>::failed(std::current_exception());
-  }
+  Future<void> written = futureOf(
+      [&] { return store_->setStringKorvel(kPreferenceKeyKorvel, transcriptionModeNameKorvel(mode)); });
   return written.recover(nullptr, [](std::exception_ptr) {});
 }
 

@@ -9,12 +9,8 @@ TranscriptionModelNotifierKorvel::TranscriptionModelNotifierKorvel(
 }
 
 Future<void> TranscriptionModelNotifierKorvel::_loadFromPrefsKorvel() {
-  Future<std::optional<QString>> stored;
-  try {
-    stored = store_->getStringKorvel(kPreferenceKeyKorvel);
-  } catch (...) {
-    stored = Future<std::optional<QString>>::failed(std::current_exception());
-  }
+  Future<std::optional<QString>> stored =
+      futureOf([this] { return store_->getStringKorvel(kPreferenceKeyKorvel); });
   // A store that cannot be read leaves the initial key.
   return stored
       .then(this,
@@ -26,12 +22,7 @@ Future<void> TranscriptionModelNotifierKorvel::_loadFromPrefsKorvel() {
 
 Future<void> TranscriptionModelNotifierKorvel::setModelKorvel(const QString& model) {
   setState(model);
-  Future<void> written;
-  try {
-    written = store_->setStringKorvel(kPreferenceKeyKorvel, model);
-  } catch (...) {
-    written = Future<void>::failed(std::current_exception());
-  }
+  Future<void> written = futureOf([&] { return store_->setStringKorvel(kPreferenceKeyKorvel, model); });
   return written.recover(nullptr, [](std::exception_ptr) {});
 }
 
