@@ -347,6 +347,12 @@ LoopbackResponse LoopbackResponse::heldBy(std::shared_ptr<LoopbackGate> until) c
   return r;
 }
 
+LoopbackResponse LoopbackResponse::drippedEvery(std::chrono::milliseconds interval) const {
+  LoopbackResponse r = *this;
+  r.dripEvery = interval;
+  return r;
+}
+
 LoopbackResponse LoopbackResponse::cutAfter(qint64 bytes) const {
   LoopbackResponse r = *this;
   r.cutAfterBytes = bytes;
@@ -618,12 +624,43 @@ class LoopbackHttpServer::Worker : public QObject {
     if (!hasLength) out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     out += closeAfter ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     out += "\r\n";
+    if (response.dripEvery.count() > 0) {
+      socket->write(out);
+      drip(socket, response.body, response.dripEvery, closeAfter);
+      return;
+    }
     if (response.cutAfterBytes) {
       out += response.body.left(qMax<qint64>(0, *response.cutAfterBytes));
     } else {
       out += response.body;
     }
     socket->write(out);
+    finish(socket, closeAfter);
+  }
+
+  // Writes the body a byte at a time, then finishes the answer; stops when the client
+  // has gone.
+  void drip(QTcpSocket* socket, QByteArray body, std::chrono::milliseconds interval, bool closeAfter) {
+    auto* timer = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, socket, [this, socket, timer, body, sent, closeAfter] {
+      if (connections_.find(socket) == connections_.end()) {
+        timer->deleteLater();
+        return;
+      }
+      if (*sent < body.size()) {
+        socket->write(body.mid((*sent)++, 1));
+        return;
+      }
+      timer->deleteLater();
+      finish(socket, closeAfter);
+    });
+    timer->start(interval);
+  }
+
+  void finish(QTcpSocket* socket, bool closeAfter) {
+    auto it = connections_.find(socket);
+    if (it == connections_.end()) return;
     if (closeAfter) {
       connections_.erase(socket);
       socket->disconnect(this);

@@ -114,6 +114,7 @@ struct LoopbackResponse {
   std::optional<qint64> cutAfterBytes;  // announce the whole body, send only this many
                                         // bytes of it, then drop the connection
   bool hangUp = false;                  // drop the connection without any answer
+  std::chrono::milliseconds dripEvery{0};  // send the body one byte at a time, this far apart
 
   static LoopbackResponse json(int status, const QJsonObject& body);
   // Raw JSON text (any JSON value, or text that is not JSON at all) with a JSON type.
@@ -130,6 +131,7 @@ struct LoopbackResponse {
   LoopbackResponse withDelay(std::chrono::milliseconds wait) const;
   LoopbackResponse heldBy(std::shared_ptr<LoopbackGate> until) const;
   LoopbackResponse cutAfter(qint64 bytes) const;
+  LoopbackResponse drippedEvery(std::chrono::milliseconds interval) const;
 };
 
 // The usual answers of the Tovra web service: every answer is a JSON object with

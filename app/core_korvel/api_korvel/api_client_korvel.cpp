@@ -2,6 +2,7 @@
 
 #include "app/core_korvel/api_korvel/keychain_secure_store_korvel.h"
 #include "app/core_korvel/models_korvel/json_korvel.h"
+#include "app/core_korvel/models_korvel/ordered_json_korvel.h"
 
 #include <QFile>
 #include <QHttpMultiPart>
@@ -25,39 +26,7 @@ namespace {
 
 const QString kRefreshPath = QStringLiteral("/api-korvel/auth-korvel/refresh");
 const QString kNetworkError = QStringLiteral("Network error");
-constexpr int kConnectTimeoutMs = 30000;
-constexpr int kUploadReceiveTimeoutMs = 300000;
 constexpr int kTranscriptPageSize = 20;
-
-// A JSON object whose keys go out in the order they were added (QJsonObject sorts them,
-// and each body of the service has a set key order).
-class OrderedJson {
- public:
-  OrderedJson& add(const QString& key, const QJsonValue& value) { return addEncoded(key, encode(value)); }
-  OrderedJson& addEncoded(const QString& key, QByteArray encoded) {
-    entries_.emplace_back(key, std::move(encoded));
-    return *this;
-  }
-  QByteArray toJson() const {
-    QByteArray out = "{";
-    for (size_t i = 0; i < entries_.size(); ++i) {
-      if (i > 0) out += ',';
-      out += encode(entries_[i].first) + ':' + entries_[i].second;
-    }
-    return out + '}';
-  }
-
-  static QByteArray encode(const QJsonValue& value) {
-    if (value.isObject()) return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
-    if (value.isArray()) return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
-    // Qt writes only documents; a one-element array gives the value's own text.
-    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
-    return wrapped.mid(1, wrapped.size() - 2);
-  }
-
- private:
-  std::vector<std::pair<QString, QByteArray>> entries_;
-};
 
 bool declaresJson(const QByteArray& contentType) {
   const QByteArray mime = contentType.split(';').first().trimmed().toLower();
@@ -136,7 +105,7 @@ Future<QNetworkRequest> ApiClientKorvel::_onRequestKorvel(const Request& request
   }
   QNetworkRequest networkRequest(url);
   if (!request.upload) networkRequest.setRawHeader("Content-Type", "application/json");
-  networkRequest.setTransferTimeout(request.receiveTimeoutMs);
+  networkRequest.setTransferTimeout(exchangeLimitMs(request));
   // The bearer token must never follow a redirect to another origin.
   networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                               QNetworkRequest::SameOriginRedirectPolicy);
@@ -212,7 +181,14 @@ Future<ApiClientKorvel::Outcome> ApiClientKorvel::transmit(const Request& reques
   connect(reply, &QNetworkReply::uploadProgress, connectTimer, [connectTimer](qint64 sent, qint64) {
     if (sent > 0) connectTimer->stop();
   });
-  connectTimer->start(kConnectTimeoutMs);
+  connectTimer->start(limits_.connectMs);
+
+  // Qt's transfer time-out restarts with every byte, so a service that trickles could
+  // hold the request forever; the exchange as a whole has a deadline.
+  auto* deadline = new QTimer(reply);
+  deadline->setSingleShot(true);
+  connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+  deadline->start(exchangeLimitMs(request));
 
   connect(reply, &QNetworkReply::finished, this, [reply, promise] {
     Outcome outcome;
@@ -253,7 +229,7 @@ Future<bool> ApiClientKorvel::_tryRefreshTokenKorvel() {
         Request request;
         request.method = "POST";
         request.path = kRefreshPath;
-        request.jsonBody = OrderedJson().add(QStringLiteral("refreshTokenKorvel"), *stored.value()).toJson();
+        request.jsonBody = json::OrderedObject().add(QStringLiteral("refreshTokenKorvel"), *stored.value()).toJson();
         return send(request).handle(this, [this](const Result<Outcome>& answer) -> Future<bool> {
           if (answer.hasError() || !answer.value().isSuccess()) return Future<bool>::ready(false);
           const Outcome& outcome = answer.value();
@@ -350,7 +326,7 @@ Future<ApiResponseKorvel<UserKorvel>> ApiClientKorvel::loginKorvel(const QString
   Request request;
   request.method = "POST";
   request.path = QStringLiteral("/api-korvel/auth-korvel/login");
-  request.jsonBody = OrderedJson()
+  request.jsonBody = json::OrderedObject()
                          .add(QStringLiteral("emailKorvel"), email)
                          .add(QStringLiteral("passwordKorvel"), password)
                          .toJson();
@@ -362,7 +338,7 @@ Future<ApiResponseKorvel<UserKorvel>> ApiClientKorvel::registerKorvel(
   Request request;
   request.method = "POST";
   request.path = QStringLiteral("/api-korvel/auth-korvel/register");
-  request.jsonBody = OrderedJson()
+  request.jsonBody = json::OrderedObject()
                          .add(QStringLiteral("emailKorvel"), email)
                          .add(QStringLiteral("passwordKorvel"), password)
                          .add(QStringLiteral("displayNameKorvel"),
@@ -385,7 +361,7 @@ Future<ApiResponseKorvel<bool>> ApiClientKorvel::requestPasswordResetKorvel(cons
   Request request;
   request.method = "POST";
   request.path = QStringLiteral("/api-korvel/auth-korvel/forgot-password");
-  request.jsonBody = OrderedJson().add(QStringLiteral("emailKorvel"), email).toJson();
+  request.jsonBody = json::OrderedObject().add(QStringLiteral("emailKorvel"), email).toJson();
   return call<bool>(std::move(request), QStringLiteral("Unable to send reset email"),
                     [](const QVariantMap&) { return true; });
 }
@@ -405,7 +381,7 @@ Future<ApiResponseKorvel<QString>> ApiClientKorvel::createBillingPortalSessionKo
   request.method = "POST";
   request.path = QStringLiteral("/api-korvel/billing-korvel/portal");
   request.jsonBody =
-      OrderedJson().add(QStringLiteral("returnUrlKorvel"), QStringLiteral("tovra://billing")).toJson();
+      json::OrderedObject().add(QStringLiteral("returnUrlKorvel"), QStringLiteral("tovra://billing")).toJson();
   return call<QString>(
       std::move(request), QStringLiteral("Failed to create portal session"),
       [](const QVariantMap& body) { return json::requiredText(body, QStringLiteral("portalUrlKorvel")); });
@@ -415,7 +391,7 @@ Future<ApiResponseKorvel<QString>> ApiClientKorvel::createCheckoutSessionKorvel(
   Request request;
   request.method = "POST";
   request.path = QStringLiteral("/api-korvel/billing-korvel/checkout");
-  request.jsonBody = OrderedJson()
+  request.jsonBody = json::OrderedObject()
                          .add(QStringLiteral("priceIdKorvel"), priceId)
                          .add(QStringLiteral("successUrlKorvel"), QStringLiteral("tovra://billing/success"))
                          .add(QStringLiteral("cancelUrlKorvel"), QStringLiteral("tovra://billing/cancel"))
@@ -476,7 +452,6 @@ Future<ApiResponseKorvel<TranscriptionResultKorvel>> ApiClientKorvel::upload(
   request.method = "POST";
   request.path = path;
   request.upload = Upload{filePath, language, std::move(audio)};
-  request.receiveTimeoutMs = kUploadReceiveTimeoutMs;
   return call<TranscriptionResultKorvel>(
       std::move(request), QStringLiteral("Transcription failed"),
       [](const QVariantMap& body) { return TranscriptionResultKorvel::fromJsonKorvel(body); },
@@ -496,8 +471,8 @@ Future<ApiResponseKorvel<TranscriptionResultKorvel>> ApiClientKorvel::transcribe
 
 Future<ApiResponseKorvel<QVariantMap>> ApiClientKorvel::syncTranscriptionKorvel(
     const QString& text, const QString& title, qint64 durationSeconds, const QString& meetingNotes,
-    const QJsonObject& recordingMetadata) {
-  OrderedJson body;
+    const json::OrderedObject& recordingMetadata) {
+  json::OrderedObject body;
   body.add(QStringLiteral("textKorvel"), text)
       .add(QStringLiteral("titleKorvel"), title)
       .add(QStringLiteral("languageKorvel"), QStringLiteral("en"))
@@ -544,7 +519,7 @@ Future<ApiResponseKorvel<ChatResponseKorvel>> ApiClientKorvel::chatWithTranscrip
   QByteArray turns = "[";
   for (qsizetype i = 0; i < history.size(); ++i) {
     if (i > 0) turns += ',';
-    turns += OrderedJson()
+    turns += json::OrderedObject()
                  .add(QStringLiteral("role"), history[i].roleKorvel())
                  .add(QStringLiteral("content"), history[i].contentKorvel())
                  .toJson();
@@ -553,7 +528,7 @@ Future<ApiResponseKorvel<ChatResponseKorvel>> ApiClientKorvel::chatWithTranscrip
   Request request;
   request.method = "POST";
   request.path = QStringLiteral("/api-korvel/llm-korvel/chat");
-  request.jsonBody = OrderedJson()
+  request.jsonBody = json::OrderedObject()
                          .add(QStringLiteral("transcriptTextKorvel"), transcriptText)
                          .add(QStringLiteral("messageKorvel"), message)
                          .addEncoded(QStringLiteral("historyKorvel"), turns)
@@ -569,7 +544,7 @@ Future<ApiResponseKorvel<SummaryResultKorvel>> ApiClientKorvel::summarizeKorvel(
   Request request;
   request.method = "POST";
   request.path = QStringLiteral("/api-korvel/llm-korvel/summarize");
-  request.jsonBody = OrderedJson()
+  request.jsonBody = json::OrderedObject()
                          .add(QStringLiteral("transcriptTextKorvel"), transcriptText)
                          .add(QStringLiteral("styleKorvel"), style.name())
                          .toJson();

@@ -6,6 +6,7 @@
 #include "app/core_korvel/models_korvel/chat_message_korvel.h"
 #include "app/core_korvel/models_korvel/chat_response_korvel.h"
 #include "app/core_korvel/models_korvel/credit_balance_korvel.h"
+#include "app/core_korvel/models_korvel/ordered_json_korvel.h"
 #include "app/core_korvel/models_korvel/price_option_korvel.h"
 #include "app/core_korvel/models_korvel/summary_result_korvel.h"
 #include "app/core_korvel/models_korvel/summary_style_korvel.h"
@@ -57,6 +58,15 @@ class ApiClientKorvel : public QObject {
   ApiClientKorvel(QUrl baseUrl, std::shared_ptr<SecureStoreKorvel> storage);
   ~ApiClientKorvel() override;
 
+  // How long a request may take: to reach the service, and for the whole exchange
+  // (a service that trickles bytes cannot hold a request past its deadline).
+  struct TimeLimitsKorvel {
+    int connectMs = 30000;
+    int exchangeMs = 60000;
+    int uploadExchangeMs = 300000;  // recordings take longer to send
+  };
+  void setTimeLimitsKorvel(const TimeLimitsKorvel& limits) { limits_ = limits; }
+
   // The base address fixed at build time.
   static QUrl defaultBaseUrl();
   QUrl baseUrl() const { return baseUrl_; }
@@ -89,7 +99,7 @@ class ApiClientKorvel : public QObject {
   Future<ApiResponseKorvel<QVariantMap>> syncTranscriptionKorvel(const QString& text, const QString& title,
                                                                  qint64 durationSeconds,
                                                                  const QString& meetingNotes,
-                                                                 const QJsonObject& recordingMetadata);
+                                                                 const json::OrderedObject& recordingMetadata);
   Future<ApiResponseKorvel<QVariantMap>> getTranscriptsKorvel(qint64 offset);
   Future<ApiResponseKorvel<bool>> deleteTranscriptKorvel(const QString& transcriptId);
   Future<ApiResponseKorvel<ChatResponseKorvel>> chatWithTranscriptKorvel(
@@ -109,7 +119,6 @@ class ApiClientKorvel : public QObject {
     QList<QPair<QString, QString>> query;
     std::optional<QByteArray> jsonBody;
     std::optional<Upload> upload;
-    int receiveTimeoutMs = 60000;
     bool isRetry = false;
   };
   // What came back: an answer with its status, or none (a transport failure).
@@ -125,6 +134,9 @@ class ApiClientKorvel : public QObject {
     QString errorText;
   };
 
+  int exchangeLimitMs(const Request& request) const {
+    return request.upload ? limits_.uploadExchangeMs : limits_.exchangeMs;
+  }
   Future<Outcome> send(Request request);
   Future<QNetworkRequest> _onRequestKorvel(const Request& request);
   Future<Outcome> _onErrorKorvel(const Request& failed, const Outcome& failure);
@@ -142,6 +154,7 @@ class ApiClientKorvel : public QObject {
                                                               std::optional<QString> insufficientCredits);
 
   QUrl baseUrl_;
+  TimeLimitsKorvel limits_;
   QNetworkAccessManager* _clientKorvel;
   std::shared_ptr<SecureStoreKorvel> _storageKorvel;
 };

@@ -10,8 +10,8 @@ namespace tovra {
 
 namespace {
 
-std::runtime_error storeError(const QKeychain::Job* job) {
-  return std::runtime_error(("Secure store: " + job->errorString()).toStdString());
+SecureStoreUnavailableKorvel storeError(const QKeychain::Job* job) {
+  return SecureStoreUnavailableKorvel(("Secure store: " + job->errorString()).toStdString());
 }
 
 template <typename JobType>

@@ -7,7 +7,7 @@ namespace tovra {
 Future<std::optional<QString>> MemorySecureStoreKorvel::read(const QString& key) {
   std::lock_guard lock(mutex_);
   ++reads_;
-  if (failing_) return Future<std::optional<QString>>::failedWith(std::runtime_error(failure_.toStdString()));
+  if (failing_) return Future<std::optional<QString>>::failedWith(SecureStoreUnavailableKorvel(failure_.toStdString()));
   auto it = entries_.constFind(key);
   return Future<std::optional<QString>>::ready(it == entries_.constEnd() ? std::nullopt
                                                                          : std::optional<QString>(*it));
@@ -16,7 +16,7 @@ Future<std::optional<QString>> MemorySecureStoreKorvel::read(const QString& key)
 Future<void> MemorySecureStoreKorvel::write(const QString& key, const std::optional<QString>& value) {
   std::lock_guard lock(mutex_);
   ++writes_;
-  if (failing_) return Future<void>::failedWith(std::runtime_error(failure_.toStdString()));
+  if (failing_) return Future<void>::failedWith(SecureStoreUnavailableKorvel(failure_.toStdString()));
   if (value) {
     entries_.insert(key, *value);
   } else {

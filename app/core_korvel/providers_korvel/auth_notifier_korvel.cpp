@@ -5,6 +5,26 @@
 
 namespace tovra::app {
 
+namespace {
+
+// The service accepted the sign-in, but its tokens have nowhere safe to go: they are
+// never kept in the clear, so the user learns what the desktop lacks.
+const QString kNoKeyring = QStringLiteral(
+    "The sign-in could not be kept because no keyring is available. Tovra needs GNOME Keyring, "
+    "KWallet or another Secret Service.");
+
+bool isStoreUnavailable(const std::exception_ptr& error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const SecureStoreUnavailableKorvel&) {
+    return true;
+  } catch (...) {
+  }
+  return false;
+}
+
+}  // namespace
+
 AuthNotifierKorvel::AuthNotifierKorvel(std::shared_ptr<ApiClientKorvel> apiClient)
     : StateNotifier(AuthStateKorvel::initial()), _apiClientKorvel(std::move(apiClient)) {
   _checkAuthKorvel();
@@ -57,7 +77,7 @@ Future<bool> AuthNotifierKorvel::signIn(Future<ApiResponseKorvel<UserKorvel>> re
       setState(AuthStateKorvel::errorKorvel(response.errorTextKorvel().value_or(fallback)));
       return false;
     }
-    setState(AuthStateKorvel::errorKorvel(fallback));
+    setState(AuthStateKorvel::errorKorvel(isStoreUnavailable(outcome.error()) ? kNoKeyring : fallback));
     return false;
   });
 }

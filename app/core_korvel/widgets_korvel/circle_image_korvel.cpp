@@ -11,6 +11,12 @@
 
 namespace tovra::app {
 
+namespace {
+// An account picture is a few kilobytes; the address comes from outside, so a larger
+// answer is refused before it fills the memory.
+constexpr qint64 kMaxPictureBytes = 4 * 1024 * 1024;
+}  // namespace
+
 CircleImageKorvel::CircleImageKorvel(QQuickItem* parent) : QQuickPaintedItem(parent) {
   setAntialiasing(true);
 }
@@ -68,6 +74,9 @@ void CircleImageKorvel::load() {
   // A redirect must not lead away from the web either.
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   reply_ = engine->networkAccessManager()->get(request);
+  connect(reply_, &QNetworkReply::downloadProgress, this, [reply = reply_.data()](qint64 received, qint64 total) {
+    if (received > kMaxPictureBytes || total > kMaxPictureBytes) reply->abort();
+  });
   connect(reply_, &QNetworkReply::finished, this, [this, reply = reply_.data()] {
     reply->deleteLater();
     if (reply != reply_) return;

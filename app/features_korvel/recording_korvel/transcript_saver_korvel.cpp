@@ -46,18 +46,17 @@ QString TranscriptSaverKorvel::titleKorvel(Clock::time_point at) {
 
 QString TranscriptSaverKorvel::osVersionKorvel() { return QSysInfo::prettyProductName(); }
 
-QJsonObject TranscriptSaverKorvel::metadataKorvel(Clock::time_point at,
-                                                  const std::optional<audio::AudioDeviceKorvel>& device) {
-  QJsonObject metadata{
-      {QStringLiteral("platform"), QStringLiteral("linux")},
-      {QStringLiteral("osVersion"), osVersionKorvel()},
-      {QStringLiteral("recordedAt"), isoLocalTimeKorvel(at)},
-  };
+json::OrderedObject TranscriptSaverKorvel::metadataKorvel(
+    Clock::time_point at, const std::optional<audio::AudioDeviceKorvel>& device) {
+  json::OrderedObject metadata;
+  metadata.add(QStringLiteral("platform"), QStringLiteral("linux"))
+      .add(QStringLiteral("osVersion"), osVersionKorvel())
+      .add(QStringLiteral("recordedAt"), isoLocalTimeKorvel(at));
   if (device) {
-    metadata.insert(QStringLiteral("inputDevice"),
-                    QJsonObject{{QStringLiteral("id"), qint64(device->deviceIdKorvel())},
-                                {QStringLiteral("name"), device->nameKorvel()},
-                                {QStringLiteral("manufacturer"), device->manufacturerKorvel()}});
+    metadata.add(QStringLiteral("inputDevice"), json::OrderedObject()
+                                                    .add(QStringLiteral("id"), qint64(device->deviceIdKorvel()))
+                                                    .add(QStringLiteral("name"), device->nameKorvel())
+                                                    .add(QStringLiteral("manufacturer"), device->manufacturerKorvel()));
   }
   return metadata;
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "app/core_korvel/models_korvel/ordered_json_korvel.h"
 #include "platform/providers/providers.h"
 #include "tovra_audio_macos_korvel/client/audio_device_korvel.h"
 
-#include <QJsonObject>
 #include <QString>
 
 #include <chrono>
@@ -31,8 +31,8 @@ class TranscriptSaverKorvel {
   // "Recording " and the local date (year-month-day, zero-padded).
   static QString titleKorvel(Clock::time_point at);
   // "platform", "osVersion", "recordedAt" and, with a chosen device, "inputDevice".
-  static QJsonObject metadataKorvel(Clock::time_point at,
-                                    const std::optional<audio::AudioDeviceKorvel>& device);
+  static json::OrderedObject metadataKorvel(Clock::time_point at,
+                                            const std::optional<audio::AudioDeviceKorvel>& device);
   // The distribution's pretty name, as /etc/os-release gives it.
   static QString osVersionKorvel();
   // Whole seconds, rounded down.

@@ -165,6 +165,10 @@ TEST_F(AuthNotifierTest, LockedTokenStoreAtStartEndsSignedOut) {
 
 // --- Sign-in and registration ------------------------------------------------------------
 
+const QString kNoKeyring =
+    "The sign-in could not be kept because no keyring is available. Tovra needs GNOME Keyring, "
+    "KWallet or another Secret Service.";
+
 struct Attempt {
   const char* name;
   bool registration;
@@ -215,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "Network error"},
         Attempt{"loginAnswerWithoutUser", false, answers::success({{"accessTokenKorvel", "a1"}}), false,
                 false, "Login failed"},
-        Attempt{"loginTokenStoreLocked", false, answers::signedIn("a1", "r1"), true, false, "Login failed"},
+        Attempt{"loginTokenStoreLocked", false, answers::signedIn("a1", "r1"), true, false, kNoKeyring},
         Attempt{"registrationAccepted", true, answers::signedIn("a1", "r1"), false, true, {}},
         Attempt{"registrationRefusedWithMessage", true, answers::failure(409, "Email already registered"),
                 false, false, "Email already registered"},
@@ -223,7 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "Registration failed"},
         Attempt{"registrationUnreachable", true, answers::htmlPage(502), false, false, "Network error"},
         Attempt{"registrationAnswerWithoutUser", true, answers::success(), false, false,
-                "Registration failed"}),
+                "Registration failed"},
+        Attempt{"registrationTokenStoreLocked", true, answers::signedIn("a1", "r1"), true, false, kNoKeyring}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AuthNotifierTest, TokensStoredBeforeAnUnreadableUserStayStored) {

@@ -199,6 +199,20 @@ TEST_F(AccountWidgetsTest, APictureThatCannotLoadLeavesTheInitials) {
   EXPECT_EQ(child(avatar, "avatarInitials")->property("text").toString(), "AL");
 }
 
+TEST_F(AccountWidgetsTest, AnOversizedPictureIsGivenUp) {
+  // A real picture with megabytes behind its end, which a decoder would ignore.
+  service.answer("GET", "/avatars/huge.png",
+                 LoopbackResponse::bytes(pngBytes() + QByteArray(5 * 1024 * 1024, '\0'), "image/png"));
+  QJsonObject user = answers::user("ada@example.org", "pro", "Ada Lovelace");
+  user.insert("avatarUrlKorvel", service.server.url("/avatars/huge.png").toString());
+  startApp(user);
+  QQuickItem* avatar = create("UserAvatarKorvel {}");
+  QQuickItem* picture = child(avatar, "avatarPicture");
+  ASSERT_TRUE(waitUntil([&] { return picture->property("status").toInt() == app::CircleImageKorvel::Error; },
+                        kScreenWaitMs));
+  EXPECT_TRUE(child(avatar, "avatarInitials")->isVisible());
+}
+
 TEST_F(AccountWidgetsTest, OnlyWebAddressesAreFetchedForThePicture) {
   const char* addresses[] = {"file:///etc/hostname",
                              "qrc:/Tovra/TovraAppKorvel.qml",

@@ -472,6 +472,14 @@ TEST_F(SaveTest, ChosenDeviceIsPartOfTheMetadata) {
   EXPECT_EQ(metadata.size(), 4);
   EXPECT_EQ(metadata.value("inputDevice").toObject(),
             (QJsonObject{{"id", 73}, {"name", "USB Mic"}, {"manufacturer", "Acme"}}));
+  // The service reads the keys in the order they were built, not sorted.
+  const QByteArray raw = service.requestsTo(kSyncPath).back().body;
+  EXPECT_TRUE(QRegularExpression(R"("recordingMetadataKorvel":\{"platform":"linux","osVersion":"[^"]*",)"
+                                 R"("recordedAt":"[^"]*","inputDevice":\{"id":73,"name":"USB Mic",)"
+                                 R"("manufacturer":"Acme"\}\}\})")
+                  .match(QString::fromUtf8(raw))
+                  .hasMatch())
+      << raw.toStdString();
 }
 
 TEST_F(SaveTest, FailuresAreShownOnRed) {
