@@ -187,30 +187,31 @@ TEST_F(AccountWidgetsTest, APictureFromTheWebReplacesTheInitials) {
 }
 
 TEST_F(AccountWidgetsTest, APictureThatCannotLoadLeavesTheInitials) {
-  service.answer("GET", "/avatars/missing.png", answers::failure(404, "Not found"));
-  QJsonObject user = answers::user("ada@example.org", "pro", "Ada Lovelace");
-  user.insert("avatarUrlKorvel", service.server.url("/avatars/missing.png").toString());
-  startApp(user);
-  QQuickItem* avatar = create("UserAvatarKorvel {}");
-  QQuickItem* picture = child(avatar, "avatarPicture");
-  ASSERT_TRUE(waitUntil([&] { return picture->property("status").toInt() == app::CircleImageKorvel::Error; },
-                        kScreenWaitMs));
-  EXPECT_TRUE(child(avatar, "avatarInitials")->isVisible());
-  EXPECT_EQ(child(avatar, "avatarInitials")->property("text").toString(), "AL");
-}
-
-TEST_F(AccountWidgetsTest, AnOversizedPictureIsGivenUp) {
-  // A real picture with megabytes behind its end, which a decoder would ignore.
-  service.answer("GET", "/avatars/huge.png",
-                 LoopbackResponse::bytes(pngBytes() + QByteArray(5 * 1024 * 1024, '\0'), "image/png"));
-  QJsonObject user = answers::user("ada@example.org", "pro", "Ada Lovelace");
-  user.insert("avatarUrlKorvel", service.server.url("/avatars/huge.png").toString());
-  startApp(user);
-  QQuickItem* avatar = create("UserAvatarKorvel {}");
-  QQuickItem* picture = child(avatar, "avatarPicture");
-  ASSERT_TRUE(waitUntil([&] { return picture->property("status").toInt() == app::CircleImageKorvel::Error; },
-                        kScreenWaitMs));
-  EXPECT_TRUE(child(avatar, "avatarInitials")->isVisible());
+  struct Case {
+    const char* name;
+    LoopbackResponse answer;
+  };
+  const std::vector<Case> cases = {
+      {"missing", answers::failure(404, "Not found")},
+      // A real picture with megabytes behind its end, which a decoder would ignore:
+      // given up before it fills the memory.
+      {"oversized", LoopbackResponse::bytes(pngBytes() + QByteArray(5 * 1024 * 1024, '\0'), "image/png")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = QString("/avatars/%1.png").arg(c.name);
+    service.answer("GET", path, c.answer);
+    QJsonObject user = answers::user("ada@example.org", "pro", "Ada Lovelace");
+    user.insert("avatarUrlKorvel", service.server.url(path).toString());
+    startApp(user);
+    QQuickItem* avatar = create("UserAvatarKorvel {}");
+    QQuickItem* picture = child(avatar, "avatarPicture");
+    ASSERT_TRUE(waitUntil([&] { return picture->property("status").toInt() == app::CircleImageKorvel::Error; },
+                          kScreenWaitMs));
+    EXPECT_TRUE(child(avatar, "avatarInitials")->isVisible());
+    EXPECT_EQ(child(avatar, "avatarInitials")->property("text").toString(), "AL");
+    TearDown();
+  }
 }
 
 TEST_F(AccountWidgetsTest, OnlyWebAddressesAreFetchedForThePicture) {
