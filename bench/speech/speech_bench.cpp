@@ -278,6 +278,30 @@ void BM_MeetingLike(benchmark::State& state) {
 }
 BENCHMARK(BM_MeetingLike)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The same recording on fewer threads, for choosing how many decoders a meeting gets:
+// each runs from a process that has not transcribed for a while.
+void BM_MeetingAtThreads(benchmark::State& state) {
+  const int threads = int(state.range(0));
+  double wall = 0;
+  double peak = 0;
+  for (auto _ : state) {
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    resetPeak();
+    wall += timed([&] { callEngine(threads, fixture->meetingWav); });
+    peak = std::max(peak, peakResidentMegabytes());
+  }
+  state.counters["rtf"] = wall / double(state.iterations()) / fixture->meetingSeconds;
+  state.counters["peak_rss_mb"] = peak;
+}
+BENCHMARK(BM_MeetingAtThreads)
+    ->ArgName("threads")
+    ->Arg(4)
+    ->Arg(6)
+    ->Arg(8)
+    ->Iterations(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
