@@ -248,6 +248,7 @@ void BM_MeetingLike(benchmark::State& state) {
   double werEight = 0;
   bool peakReset = true;
   auto settle = [] { std::this_thread::sleep_for(5s); };
+  double kept = 0;
   for (auto _ : state) {
     settle();
     before = residentMegabytes();
@@ -258,6 +259,7 @@ void BM_MeetingLike(benchmark::State& state) {
     werEight = tovra::test::wordErrorRate(fixture->meetingWords, tovra::test::splitWords(text));
     settle();
     after = residentMegabytes();
+    kept = std::max(kept, after - before);
     one += timed([&] { text = callEngine(1, fixture->meetingWav); });
     werOne = tovra::test::wordErrorRate(fixture->meetingWords, tovra::test::splitWords(text));
   }
@@ -274,7 +276,7 @@ void BM_MeetingLike(benchmark::State& state) {
   state.counters["peak_per_run"] = peakReset ? 1 : 0;
   state.counters["rss_before_mb"] = before;
   state.counters["rss_5s_after_mb"] = after;
-  state.counters["rss_kept_after_mb"] = after - before;
+  state.counters["rss_kept_after_mb"] = kept;  // the most of any iteration
 }
 BENCHMARK(BM_MeetingLike)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
