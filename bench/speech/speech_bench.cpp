@@ -1,6 +1,7 @@
 // Real-time factor and word error rate of local transcription on about 40 s of read
 // speech (the five LibriVox clips of pocketsphinx-testdata joined with pauses), and
-// what the entry point and the application's binding add on top of pocketsphinx.
+// what the entry point and the application's binding add on top of pocketsphinx;
+// then speed, accuracy and memory on about five minutes of meeting-like speech.
 //
 // rtf: seconds of computation per second of audio (wall clock).
 // wer: word error rate against the clips' transcription.
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -35,6 +37,9 @@ struct Fixture {
   QString wav;
   QString silence;
   QString model;
+  std::vector<std::string> meetingWords;
+  double meetingSeconds = 0;
+  QString meetingWav;
 };
 
 Fixture* fixture = nullptr;
@@ -68,9 +73,9 @@ auto onWorker(F fn) {
   return result;
 }
 
-std::string callEngineHere(int threads) {
+std::string callEngineHere(int threads, const QString& wav) {
   const QJsonObject body{{"@type", "getTextFromWavFile"},
-                         {"audio", fixture->wav},
+                         {"audio", wav},
                          {"model", fixture->model},
                          {"threads", threads}};
   char* reply = request(QJsonDocument(body).toJson(QJsonDocument::Compact).constData());
@@ -80,9 +85,12 @@ std::string callEngineHere(int threads) {
   return answer.value("text").toString().toStdString();
 }
 
-std::string callEngine(int threads) {
-  return onWorker([threads] { return callEngineHere(threads); });
+std::string callEngineHere(int threads) { return callEngineHere(threads, fixture->wav); }
+
+std::string callEngine(int threads, const QString& wav) {
+  return onWorker([threads, &wav] { return callEngineHere(threads, wav); });
 }
+std::string callEngine(int threads) { return callEngine(threads, fixture->wav); }
 
 // The engine through its C entry point: WAV reading, splitting, parallel decoding, JSON.
 void BM_EntryPoint(benchmark::State& state) {
@@ -207,6 +215,95 @@ void BM_ThreadSpeedup(benchmark::State& state) {
 }
 BENCHMARK(BM_ThreadSpeedup)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// Resident memory of this process, now and at its peak, in MB.
+double statusMegabytes(const char* field) {
+  QFile status("/proc/self/status");
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith(field)) return line.mid(int(std::strlen(field))).trimmed().split(' ')[0].toDouble() / 1024;
+  }
+  return -1;
+}
+double residentMegabytes() { return statusMegabytes("VmRSS:"); }
+double peakResidentMegabytes() { return statusMegabytes("VmHWM:"); }
+// Starts the peak over from the present; false where the kernel does not allow it.
+bool resetPeak() {
+  QFile refs("/proc/self/clear_refs");
+  return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+// About five minutes of meeting-like speech, as one recording: real-time factor on one
+// thread and on eight, the speed-up, the word error rate, the peak of resident memory
+// while eight threads transcribe, and how far above its starting point the process
+// still is five seconds after the transcription ended. Each iteration starts from a
+// process that has not transcribed for a while, as a meeting usually does.
+void BM_MeetingLike(benchmark::State& state) {
+  using namespace std::chrono_literals;
+  double one = 0;
+  double eight = 0;
+  double peak = 0;
+  double before = 0;
+  double after = 0;
+  double werOne = 0;
+  double werEight = 0;
+  bool peakReset = true;
+  auto settle = [] { std::this_thread::sleep_for(5s); };
+  double kept = 0;
+  for (auto _ : state) {
+    settle();
+    before = residentMegabytes();
+    peakReset = resetPeak() && peakReset;
+    std::string text;
+    eight += timed([&] { text = callEngine(8, fixture->meetingWav); });
+    peak = std::max(peak, peakResidentMegabytes());
+    werEight = tovra::test::wordErrorRate(fixture->meetingWords, tovra::test::splitWords(text));
+    settle();
+    after = residentMegabytes();
+    kept = std::max(kept, after - before);
+    one += timed([&] { text = callEngine(1, fixture->meetingWav); });
+    werOne = tovra::test::wordErrorRate(fixture->meetingWords, tovra::test::splitWords(text));
+  }
+  const double n = double(state.iterations());
+  state.counters["audio_s"] = fixture->meetingSeconds;
+  state.counters["rtf_1_thread"] = one / n / fixture->meetingSeconds;
+  state.counters["rtf_8_threads"] = eight / n / fixture->meetingSeconds;
+  state.counters["speedup"] = one / eight;
+  state.counters["target_speedup"] = 0.75 * std::min(8u, std::thread::hardware_concurrency());
+  state.counters["wer_1_thread"] = werOne;
+  state.counters["wer_8_threads"] = werEight;
+  state.counters["peak_rss_8_threads_mb"] = peak;
+  // 0: the kernel would not start the peak over, so it counts from the process's start.
+  state.counters["peak_per_run"] = peakReset ? 1 : 0;
+  state.counters["rss_before_mb"] = before;
+  state.counters["rss_5s_after_mb"] = after;
+  state.counters["rss_kept_after_mb"] = kept;  // the most of any iteration
+}
+BENCHMARK(BM_MeetingLike)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same recording on fewer threads, for choosing how many decoders a meeting gets:
+// each runs from a process that has not transcribed for a while.
+void BM_MeetingAtThreads(benchmark::State& state) {
+  const int threads = int(state.range(0));
+  double wall = 0;
+  double peak = 0;
+  for (auto _ : state) {
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    resetPeak();
+    wall += timed([&] { callEngine(threads, fixture->meetingWav); });
+    peak = std::max(peak, peakResidentMegabytes());
+  }
+  state.counters["rtf"] = wall / double(state.iterations()) / fixture->meetingSeconds;
+  state.counters["peak_rss_mb"] = peak;
+}
+BENCHMARK(BM_MeetingAtThreads)
+    ->ArgName("threads")
+    ->Arg(4)
+    ->Arg(6)
+    ->Arg(8)
+    ->Iterations(2)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -226,6 +323,11 @@ int main(int argc, char** argv) {
   QDir().mkpath(modelDir);
   f.model = modelDir + "/ggml-base.bin";
   QFile(f.model).open(QIODevice::WriteOnly);
+  auto meeting = tovra::test::meetingLikeSpeech(285);
+  f.meetingSeconds = double(meeting.samples.size()) / 16000.0;
+  f.meetingWords = std::move(meeting.words);
+  f.meetingWav = home.filePath("meeting.wav");
+  tovra::test::writeWav(f.meetingWav.toStdString(), meeting.samples, 16000, 1);
   fixture = &f;
 
   benchmark::AddCustomContext("cores", std::to_string(std::thread::hardware_concurrency()));

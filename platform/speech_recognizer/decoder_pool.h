@@ -1,9 +1,10 @@
 #pragma once
 // Decoders of the US English recogniser, shared by every request of the process.
 //
-// Loading one takes about half a second and some 90 MB, so decoders are kept between
-// requests and handed to one thread at a time; the number alive is capped, and
-// decoders left unused for a while are freed again.
+// Loading one takes about half a second and some 80 MB, so decoders are kept between
+// the requests of one transcription and handed to one thread at a time; the number
+// alive is capped, and decoders left unused for a couple of seconds are freed again,
+// their memory handed back to the system.
 
 #include <pocketsphinx.h>
 

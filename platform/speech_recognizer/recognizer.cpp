@@ -15,6 +15,10 @@
 namespace tovra::speech {
 namespace {
 
+// A decoder costs about half a second and 80 MB to load: each one must have at least
+// this much audio to decode to be worth it.
+constexpr std::size_t kMinSamplesPerDecoder = 8 * 16000;
+
 // Silence, sentence marks and fillers carry no text.
 bool isWord(const char* word) { return word && word[0] != '<' && word[0] != '[' && word[0] != '+'; }
 
@@ -56,6 +60,17 @@ Transcript recognize(const std::vector<std::int16_t>& samples, int threads, cons
   const std::vector<Chunk> chunks = splitAtPauses(samples, options);
   std::vector<DecodedChunk> decoded(chunks.size());
 
+  // Longest first, so that no thread is left with a long chunk while the others idle.
+  std::vector<std::size_t> order(chunks.size());
+  std::size_t audio = 0;
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    order[i] = i;
+    audio += chunks[i].end - chunks[i].begin;
+  }
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return chunks[a].end - chunks[a].begin > chunks[b].end - chunks[b].begin;
+  });
+
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
   std::exception_ptr failure;
@@ -65,8 +80,9 @@ Transcript recognize(const std::vector<std::int16_t>& samples, int threads, cons
       std::optional<DecoderPool::Lease> lease;
       while (!failed.load() && next.load() < chunks.size()) {
         if (!lease) lease.emplace(DecoderPool::shared().acquire());
-        const std::size_t i = next.fetch_add(1);
-        if (i >= chunks.size()) break;
+        const std::size_t k = next.fetch_add(1);
+        if (k >= chunks.size()) break;
+        const std::size_t i = order[k];
         try {
           decoded[i] =
               decodeChunk(lease->get(), samples.data() + chunks[i].begin, chunks[i].end - chunks[i].begin);
@@ -82,8 +98,9 @@ Transcript recognize(const std::vector<std::int16_t>& samples, int threads, cons
     }
   };
 
+  const std::size_t useful = std::min(chunks.size(), audio / kMinSamplesPerDecoder);
   const std::size_t workers =
-      std::clamp<std::size_t>(std::size_t(std::max(1, threads)), 1, std::max<std::size_t>(1, chunks.size()));
+      std::clamp<std::size_t>(std::size_t(std::max(1, threads)), 1, std::max<std::size_t>(1, useful));
   std::vector<std::thread> helpers;
   helpers.reserve(workers - 1);
   for (std::size_t k = 1; k < workers; ++k) {

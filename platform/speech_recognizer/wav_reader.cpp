@@ -20,6 +20,11 @@ constexpr std::uint16_t kFormatExtensible = 0xFFFE;
 // Frames per read: large enough to keep the system calls rare, small enough that
 // a long multichannel recording is never held in memory at its original size.
 constexpr std::size_t kBlockFrames = 16384;
+// What real recordings use, with room to spare. Outside it a header is damaged or made
+// up, and believing it would cost minutes and gigabytes for a few kilobytes of file.
+constexpr std::uint32_t kMinSampleRate = 1000;
+constexpr std::uint32_t kMaxSampleRate = 384000;
+constexpr int kMaxChannels = 32;
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -80,8 +85,17 @@ DataChunk parseHeader(std::FILE* f, const std::string& path, std::uint64_t fileS
       if (bits != 16) {
         throw AudioFileError("Audio file is not 16-bit PCM (" + std::to_string(bits) + " bits): " + path);
       }
-      if (channels < 1 || rate < 1 || rate > 1000000 || blockAlign != channels * 2) {
+      if (channels < 1 || rate < 1 || blockAlign != channels * 2) {
         throw AudioFileError("Audio file has an invalid format header: " + path);
+      }
+      if (rate < kMinSampleRate || rate > kMaxSampleRate) {
+        throw AudioFileError("Audio file has an unsupported sample rate of " + std::to_string(rate) +
+                             " Hz (supported: " + std::to_string(kMinSampleRate) + " to " +
+                             std::to_string(kMaxSampleRate) + " Hz): " + path);
+      }
+      if (channels > kMaxChannels) {
+        throw AudioFileError("Audio file has too many channels (" + std::to_string(channels) +
+                             "; at most " + std::to_string(kMaxChannels) + " are supported): " + path);
       }
       out.format.channels = channels;
       out.format.sampleRate = int(rate);
@@ -134,8 +148,10 @@ std::vector<std::int16_t> readWavAs16kMono(const std::string& path, WavFormat* f
   std::vector<std::int16_t> out;
   out.reserve(std::size_t(double(chunk.format.frames) * kRecognizerSampleRate / chunk.format.sampleRate) +
               16);
-  std::vector<unsigned char> raw(kBlockFrames * std::size_t(channels) * 2);
-  std::vector<float> mono(kBlockFrames);
+  // Buffers follow the audio the file really holds, never only what its header claims.
+  const std::size_t blockFrames = std::size_t(std::min<std::uint64_t>(chunk.format.frames, kBlockFrames));
+  std::vector<unsigned char> raw(blockFrames * std::size_t(channels) * 2);
+  std::vector<float> mono(blockFrames);
   std::vector<float> resampled;
 
   auto emit = [&](const float* in, std::size_t n, bool last) {
@@ -165,7 +181,7 @@ std::vector<std::int16_t> readWavAs16kMono(const std::string& path, WavFormat* f
 
   std::uint64_t remaining = chunk.format.frames;
   while (remaining > 0) {
-    const std::size_t want = std::size_t(std::min<std::uint64_t>(remaining, kBlockFrames));
+    const std::size_t want = std::size_t(std::min<std::uint64_t>(remaining, blockFrames));
     const std::size_t got = std::fread(raw.data(), std::size_t(channels) * 2, want, f.get());
     if (got == 0) break;
     for (std::size_t i = 0; i < got; ++i) {

@@ -38,6 +38,32 @@ const char* const kClips[] = {
     "sense_and_sensibility_01_austen_64kb-0930",
 };
 
+// Quiet room noise, about -66 dBFS; `seed` carries the generator from call to call.
+void appendRoomNoise(std::vector<std::int16_t>& out, std::size_t count, std::uint32_t& seed) {
+  for (std::size_t i = 0; i < count; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    out.push_back(std::int16_t(int(seed >> 27) - 16));
+  }
+}
+
+// The words of each utterance of a transcription file ("<s> words </s> (id)" lines),
+// in the file's order.
+std::vector<std::vector<std::string>> transcriptionLines(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::vector<std::vector<std::string>> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> words;
+    for (const auto& w : splitWords(line)) {
+      if (w == "<s>" || w == "</s>" || w.front() == '(') continue;
+      words.push_back(w);
+    }
+    if (!words.empty()) lines.push_back(std::move(words));
+  }
+  return lines;
+}
+
 }  // namespace
 
 std::string speechTestData(const std::string& relativePath) {
@@ -99,12 +125,7 @@ std::vector<std::int16_t> joinedLibrivoxSpeech(double pauseSeconds) {
   const auto pause = std::size_t(pauseSeconds * 16000);
   std::uint32_t seed = 12345;
   std::vector<std::int16_t> out;
-  auto addPause = [&] {
-    for (std::size_t i = 0; i < pause; ++i) {
-      seed = seed * 1664525u + 1013904223u;
-      out.push_back(std::int16_t(int(seed >> 27) - 16));  // about -66 dBFS of noise
-    }
-  };
+  auto addPause = [&] { appendRoomNoise(out, pause, seed); };
   for (const char* clip : kClips) {
     addPause();
     const auto samples = readWavSpeech(speechTestData(std::string("librivox/") + clip + ".wav"));
@@ -115,16 +136,39 @@ std::vector<std::int16_t> joinedLibrivoxSpeech(double pauseSeconds) {
 }
 
 std::vector<std::string> librivoxReferenceWords() {
-  std::ifstream in(speechTestData("librivox/transcription"));
   std::vector<std::string> words;
-  std::string line;
-  while (std::getline(in, line)) {
-    for (const auto& w : splitWords(line)) {
-      if (w == "<s>" || w == "</s>" || w.front() == '(') continue;
-      words.push_back(w);
-    }
+  for (const auto& line : transcriptionLines(speechTestData("librivox/transcription"))) {
+    words.insert(words.end(), line.begin(), line.end());
   }
   return words;
+}
+
+TranscribedSpeech meetingLikeSpeech(double minSeconds) {
+  std::vector<TranscribedSpeech> clips;
+  const auto librivox = transcriptionLines(speechTestData("librivox/transcription"));
+  for (std::size_t i = 0; i < std::size(kClips) && i < librivox.size(); ++i) {
+    clips.push_back({readWavSpeech(speechTestData(std::string("librivox/") + kClips[i] + ".wav")), librivox[i]});
+  }
+  const auto cards = transcriptionLines(speechTestData("cards/cards.transcription"));
+  for (std::size_t i = 0; i < cards.size(); ++i) {
+    const std::string name = "cards/00" + std::to_string(i + 1) + ".wav";
+    clips.push_back({readWavSpeech(speechTestData(name)), cards[i]});
+  }
+  clips.push_back({goForwardSpeech(), {"go", "forward", "ten", "meters"}});
+  clips.push_back({readRawSpeech(speechTestData("something.raw")), {"go", "somewhere", "and", "do", "something"}});
+
+  TranscribedSpeech out;
+  std::uint32_t seed = 4242;
+  const auto wanted = std::size_t(minSeconds * 16000);
+  for (std::size_t i = 0; out.samples.size() < wanted; ++i) {
+    const auto& clip = clips[i % clips.size()];
+    out.samples.insert(out.samples.end(), clip.samples.begin(), clip.samples.end());
+    out.words.insert(out.words.end(), clip.words.begin(), clip.words.end());
+    seed = seed * 1664525u + 1013904223u;
+    const double pause = 0.4 + 0.6 * double(seed >> 8) / double(1u << 24);
+    appendRoomNoise(out.samples, std::size_t(pause * 16000), seed);
+  }
+  return out;
 }
 
 std::vector<std::string> splitWords(const std::string& text) {

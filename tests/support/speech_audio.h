@@ -28,6 +28,16 @@ std::vector<std::int16_t> joinedLibrivoxSpeech(double pauseSeconds = 3.0);
 // The words spoken in those clips, lower case, in order.
 std::vector<std::string> librivoxReferenceWords();
 
+// Speech and the words spoken in it, lower case, in order.
+struct TranscribedSpeech {
+  std::vector<std::int16_t> samples;
+  std::vector<std::string> words;
+};
+// Meeting-like audio: every recording of the test data with a known transcript (the
+// LibriVox clips, the card games, the short commands) in turn, and again, each
+// followed by 0.4 to 1.0 s of quiet room noise, until it lasts at least `minSeconds`.
+TranscribedSpeech meetingLikeSpeech(double minSeconds);
+
 std::vector<std::string> splitWords(const std::string& text);
 // Word-level edit distance divided by the number of reference words.
 double wordErrorRate(const std::vector<std::string>& reference, const std::vector<std::string>& hypothesis);

@@ -141,6 +141,8 @@ TEST_F(SpeechRecognizerTest, FailuresAnswerWithAMessageAndNoText) {
       {"audio not RIFF", transcription(file("text.wav", "just some words"), model_), "not a RIFF/WAVE file"},
       {"audio 8-bit", transcription(file("u8.wav", eightBit), model_), "not 16-bit PCM"},
       {"audio empty", transcription(wav("empty.wav", {}), model_), "holds no audio"},
+      {"audio at 1 Hz", transcription(wav("1hz.wav", std::vector<std::int16_t>(4000, 100), 1, 1), model_),
+       "unsupported sample rate of 1 Hz"},
       {"no audio key", R"({"@type":"getTextFromWavFile","model":"x"})", "\"audio\""},
       {"no model key", QByteArray(R"({"@type":"getTextFromWavFile","audio":")") + speech.toUtf8() + "\"}",
        "\"model\""},

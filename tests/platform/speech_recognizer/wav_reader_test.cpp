@@ -84,15 +84,18 @@ TEST_F(WavReaderTest, OtherRatesAreResampledTo16kHzKeepingLengthAndPitch) {
     int rate;
     int channels;
   };
-  for (const Case c : {Case{48000, 1}, Case{44100, 2}, Case{22050, 1}, Case{8000, 1}, Case{96000, 6}}) {
+  // Down to the lowest and up to the highest rate and channel count accepted.
+  for (const Case c : {Case{48000, 1}, Case{44100, 2}, Case{22050, 1}, Case{8000, 1}, Case{96000, 6},
+                       Case{1000, 1}, Case{384000, 1}, Case{16000, 32}}) {
     SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) + " channels");
-    const auto tone = sine(440, c.rate, 2.0);
+    const double pitch = std::min(440.0, c.rate / 4.0);  // well inside the band the rate can hold
+    const auto tone = sine(pitch, c.rate, 2.0);
     std::vector<std::int16_t> interleaved;
     for (const auto v : tone) interleaved.insert(interleaved.end(), std::size_t(c.channels), v);
     writeWav(path("r.wav"), interleaved, c.rate, c.channels);
     const auto out = readWavAs16kMono(path("r.wav"));
     EXPECT_NEAR(double(out.size()), 32000.0, 40.0);
-    EXPECT_NEAR(frequencyOf(out, 16000), 440.0, 3.0);
+    EXPECT_NEAR(frequencyOf(out, 16000), pitch, 3.0);
     double peak = 0;
     for (std::size_t i = 1000; i + 1000 < out.size(); ++i) peak = std::max(peak, std::abs(double(out[i])));
     EXPECT_NEAR(peak, 10000.0, 300.0);
@@ -151,6 +154,21 @@ TEST_F(WavReaderTest, RefusesWhatIsNotSixteenBitPcmAudio) {
        "holds no audio"},
       {"half a frame", rawFile("half.wav", riff(fmtChunk(1, 2, 16000, 16) + "data" + le32(2) + "ab")),
        "holds no audio"},
+      // A few kilobytes whose header claims 1 Hz would be stretched 16,000 times over.
+      {"1 Hz", rawFile("1hz.wav", riff(fmtChunk(1, 1, 1, 16) + "data" + le32(4000) + std::string(4000, 'x'))),
+       "unsupported sample rate of 1 Hz"},
+      {"999 Hz", rawFile("999hz.wav", riff(fmtChunk(1, 1, 999, 16) + "data" + le32(2) + "ab")),
+       "unsupported sample rate of 999 Hz"},
+      {"384001 Hz", rawFile("fast.wav", riff(fmtChunk(1, 1, 384001, 16) + "data" + le32(2) + "ab")),
+       "unsupported sample rate of 384001 Hz"},
+      {"33 channels",
+       rawFile("c33.wav", riff(fmtChunk(1, 33, 16000, 16) + "data" + le32(66) + std::string(66, 'x'))),
+       "too many channels (33"},
+      // One frame of 32,767 channels: each block of frames would take a gigabyte.
+      {"32767 channels",
+       rawFile("c32767.wav",
+               riff(fmtChunk(1, 32767, 16000, 16) + "data" + le32(65534) + std::string(65534, 'x'))),
+       "too many channels (32767"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
