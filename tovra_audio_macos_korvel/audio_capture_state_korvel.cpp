@@ -1,11 +1,13 @@
 #include "tovra_audio_macos_korvel/audio_capture_state_korvel.h"
 
+#include "platform/channels/main_thread.h"
 #include "tovra_audio_macos_korvel/capture_log.h"
 
 #include <sys/stat.h>
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace tovra::audio_capture {
 namespace {
@@ -66,6 +68,7 @@ std::string CaptureError::fullText() const {
 AudioCaptureStateKorvel::AudioCaptureStateKorvel(SinkReader readSink) : readSink_(std::move(readSink)) {}
 
 AudioCaptureStateKorvel::~AudioCaptureStateKorvel() {
+  alive_.reset();
   Sessions sessions;
   {
     std::lock_guard lock(mutex_);
@@ -94,12 +97,15 @@ void AudioCaptureStateKorvel::startRecordingKorvel(const channels::Value& argume
     result.error("INVALID_ARGS", QStringLiteral("Invalid arguments"));
     return;
   }
+  std::uint64_t generation;
   {
     std::lock_guard lock(mutex_);
     if (isRecordingKorvel_) {
       result.error("ALREADY_RECORDING", QStringLiteral("Recording already in progress"));
       return;
     }
+    generation = ++generation_;
+    endedPaths_.reset();
   }
   logLine("Starting recording - mic:" + std::string(formatBool(args.captureMicrophone)) + ", system:" +
           formatBool(args.captureSystemAudio) + ", sampleRate:" + formatDouble(args.sampleRate) +
@@ -113,7 +119,7 @@ void AudioCaptureStateKorvel::startRecordingKorvel(const channels::Value& argume
     try {
       std::optional<std::uint32_t> deviceId;
       if (args.inputDeviceId) deviceId = static_cast<std::uint32_t>(*args.inputDeviceId);
-      microphone = setupMicrophoneCaptureKorvel(args.sampleRate, deviceId);
+      microphone = setupMicrophoneCaptureKorvel(args.sampleRate, deviceId, generation);
       logLine("Microphone capture setup complete");
     } catch (const CaptureError& error) {
       failure = error;
@@ -180,9 +186,31 @@ AudioCaptureStateKorvel::Sessions AudioCaptureStateKorvel::endRecordingLocked() 
 void AudioCaptureStateKorvel::stopRecordingKorvel(channels::MethodResult& result) {
   logLine("Stopping recording...");
   Sessions sessions;
+  std::optional<Paths> ended;
   {
     std::lock_guard lock(mutex_);
-    sessions = endRecordingLocked();
+    // The recording flag stays set until the sessions have handed over what they hold.
+    sessions = Sessions{std::move(microphoneEngineKorvel_), std::move(systemAudioStreamKorvel_)};
+    ended = std::exchange(endedPaths_, std::nullopt);
+  }
+  Paths paths = finishRecording(std::move(sessions));
+  // A recording that ended by itself was completed then; this stop hands it over.
+  if (ended && !paths.first && !paths.second) paths = *ended;
+  result.success(channels::Value::map({
+      {"successKorvel", channels::Value(true)},
+      {"outputPathKorvel", pathValue(paths.first)},
+      {"systemOutputPathKorvel", pathValue(paths.second)},
+  }));
+}
+
+AudioCaptureStateKorvel::Paths AudioCaptureStateKorvel::finishRecording(Sessions sessions) {
+  // What was recorded before this moment still belongs in the files (and the events):
+  // the audio the server holds and the unfinished last block.
+  if (sessions.microphone) sessions.microphone->drain();
+  if (sessions.systemAudio) sessions.systemAudio->drain();
+  {
+    std::lock_guard lock(mutex_);
+    isRecordingKorvel_ = false;
   }
   // A block handler may be waiting for the mutex right now; it must be free while the
   // sessions are stopped.
@@ -195,13 +223,12 @@ void AudioCaptureStateKorvel::stopRecordingKorvel(channels::MethodResult& result
     sessions.systemAudio.reset();
   }
 
-  std::optional<std::string> microphonePath;
-  std::optional<std::string> systemPath;
+  Paths paths;
   std::int64_t microphoneBuffers;
   std::int64_t systemBuffers;
   {
     std::lock_guard lock(mutex_);
-    std::tie(microphonePath, systemPath) = closeFilesLocked(true);
+    paths = closeFilesLocked(true);
     currentMicLevelKorvel_ = 0.0f;
     currentSystemLevelKorvel_ = 0.0f;
     microphoneBuffers = bufferCountKorvel_;
@@ -211,23 +238,62 @@ void AudioCaptureStateKorvel::stopRecordingKorvel(channels::MethodResult& result
   }
   logLine("Recording stopped - mic buffers: " + std::to_string(microphoneBuffers) +
           ", system buffers: " + std::to_string(systemBuffers));
-  result.success(channels::Value::map({
-      {"successKorvel", channels::Value(true)},
-      {"outputPathKorvel", pathValue(microphonePath)},
-      {"systemOutputPathKorvel", pathValue(systemPath)},
-  }));
+  return paths;
 }
 
-std::pair<std::optional<std::string>, std::optional<std::string>> AudioCaptureStateKorvel::closeFilesLocked(
-    bool log) {
-  auto finish = [&](std::unique_ptr<WavWriter>& file, std::unique_ptr<MonoResampler>& converter,
+void AudioCaptureStateKorvel::endRecordingByItself(std::uint64_t generation, const PulseFailure& reason) {
+  Sessions sessions;
+  {
+    std::lock_guard lock(mutex_);
+    // Stopped meanwhile, or a later recording runs: nothing of this one is left.
+    if (generation != generation_ || !isRecordingKorvel_) return;
+    sessions = Sessions{std::move(microphoneEngineKorvel_), std::move(systemAudioStreamKorvel_)};
+  }
+  logLine("Microphone stream ended by itself: " + reason.text);
+  const Paths paths = finishRecording(std::move(sessions));
+  {
+    std::lock_guard lock(mutex_);
+    endedPaths_ = paths;
+  }
+  const bool deviceRemoved = reason.code == PA_ERR_KILLED;
+  std::shared_ptr<channels::EventSink> sink = readSink_();
+  if (!sink) {
+    logLine("WARNING: eventSink is nil, cannot tell Flutter that the recording ended");
+    return;
+  }
+  sink->error(QString::fromLatin1(kStreamEndedCode),
+              QString::fromStdString(
+                  (deviceRemoved ? "The input device went away: " : "The sound server closed the stream: ") +
+                  reason.text),
+              channels::Value::map({
+                  {"reasonKorvel", channels::Value(deviceRemoved ? "deviceRemoved" : "serverClosed")},
+                  {"outputPathKorvel", pathValue(paths.first)},
+                  {"systemOutputPathKorvel", pathValue(paths.second)},
+              }));
+}
+
+HeaderRefresh HeaderRefresh::takeFrom(const std::shared_ptr<WavWriter>& file) {
+  if (!file) return {};
+  auto due = file->takeHeaderRefresh();
+  return due ? HeaderRefresh{file, *due} : HeaderRefresh{};
+}
+
+void HeaderRefresh::run() const {
+  if (!file) return;
+  std::string error;
+  if (!file->refreshHeader(dataBytes, &error))
+    logLine("Error updating the header of " + file->path() + ": " + error);
+}
+
+AudioCaptureStateKorvel::Paths AudioCaptureStateKorvel::closeFilesLocked(bool log) {
+  auto finish = [&](std::shared_ptr<WavWriter>& file, std::unique_ptr<MonoResampler>& converter,
                     std::optional<std::string>& url, const char* closingLine, const char* sizeLine) {
     // The resampler still holds the last few milliseconds: they belong in the file.
     if (file && converter) {
       converted_.clear();
       std::string error;
       if (converter->flush(converted_, &error) && !converted_.empty())
-        file->append(converted_.data(), converted_.size(), &error);
+        file->appendSamples(converted_.data(), converted_.size(), &error);
     }
     if (url && log) {
       logLine(closingLine + *url);

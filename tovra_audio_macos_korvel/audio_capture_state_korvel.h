@@ -8,6 +8,11 @@
 // guards every field below. The order is always a session's mainloop lock first, then
 // the mutex; the main thread never holds the mutex while it waits for a session, and
 // it stops sessions only after taking them out of the state.
+//
+// A microphone stream that ends by itself (the server quit, the device went away) ends
+// the recording as a stop would, on the main thread, keeps the paths for the next
+// "stopRecording" and tells the application through an error event on the event
+// channel (code kStreamEndedCode, details: the reason word and both paths).
 
 #include "platform/channels/event_sink.h"
 #include "platform/channels/method_result.h"
@@ -37,11 +42,26 @@ struct CaptureError {
 };
 
 // Appends samples to file; logs failureLine and the reason when that fails, and once
-// when the file reaches its size limit. True when the samples were written.
+// when the file reaches its size limit. True when the samples were written. The header
+// refresh that may fall due is left to a HeaderRefresh taken afterwards.
 bool appendToFile(WavWriter& file, const std::vector<float>& samples, const char* failureLine);
+
+// A header refresh taken from a file under the state's mutex and run after it is
+// released: the sync to disk it waits for must not hold up the other source, the stop
+// or the level queries.
+struct HeaderRefresh {
+  std::shared_ptr<WavWriter> file;
+  std::uint64_t dataBytes = 0;
+  // Under the mutex.
+  static HeaderRefresh takeFrom(const std::shared_ptr<WavWriter>& file);
+  // Without the mutex.
+  void run() const;
+};
 
 class AudioCaptureStateKorvel {
  public:
+  static constexpr const char* kStreamEndedCode = "STREAM_ENDED";
+
   // Reads the event sink of the plug-in (safe from any thread).
   using SinkReader = std::function<std::shared_ptr<channels::EventSink>()>;
 
@@ -64,7 +84,8 @@ class AudioCaptureStateKorvel {
 
  private:
   std::unique_ptr<PulseRecordSession> setupMicrophoneCaptureKorvel(double sampleRate,
-                                                                   std::optional<std::uint32_t> deviceId);
+                                                                   std::optional<std::uint32_t> deviceId,
+                                                                   std::uint64_t generation);
   std::unique_ptr<PulseRecordSession> setupSystemAudioCaptureKorvel(double sampleRate);
 
   void handleMicrophoneBufferKorvel(const float* interleaved, std::uint32_t frames, std::uint32_t channels,
@@ -85,21 +106,36 @@ class AudioCaptureStateKorvel {
     std::unique_ptr<PulseRecordSession> microphone;
     std::unique_ptr<PulseRecordSession> systemAudio;
   };
+  using Paths = std::pair<std::optional<std::string>, std::optional<std::string>>;
   // Under the mutex: the recording is over; hands out the sessions to be stopped.
   Sessions endRecordingLocked();
+  // Main thread, without the mutex: delivers what the sessions still hold, ends the
+  // recording, stops the sessions and completes the files, with the stop's log lines.
+  // The files' paths.
+  Paths finishRecording(Sessions sessions);
   // Under the mutex, with no session left running: writes the resamplers' tails and
   // closes both files; returns their paths (null when no file was created).
-  std::pair<std::optional<std::string>, std::optional<std::string>> closeFilesLocked(bool log);
+  Paths closeFilesLocked(bool log);
+  // Main thread: the microphone stream of recording number generation ended by itself.
+  void endRecordingByItself(std::uint64_t generation, const PulseFailure& reason);
 
   SinkReader readSink_;
   std::mutex mutex_;
+  // Jobs posted to the main thread hold this weakly, through aliveGuard_ (which is
+  // never written after construction, so capture threads may copy it).
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+  const std::weak_ptr<const void> aliveGuard_{alive_};
 
   bool isRecordingKorvel_ = false;
+  // Counts the starts, so that the end of an earlier recording never ends a later one.
+  std::uint64_t generation_ = 0;
+  // The paths of a recording that ended by itself, for the stop that follows it.
+  std::optional<Paths> endedPaths_;
   std::unique_ptr<PulseRecordSession> microphoneEngineKorvel_;
   // Held from the start of its set-up, so that a stop can always tear it down.
   std::unique_ptr<PulseRecordSession> systemAudioStreamKorvel_;
   std::optional<std::string> outputFileUrlKorvel_;
-  std::unique_ptr<WavWriter> audioFileKorvel_;
+  std::shared_ptr<WavWriter> audioFileKorvel_;
   std::optional<std::string> pendingOutputPathKorvel_;
   bool audioFileCreatedKorvel_ = false;
   double targetSampleRateKorvel_ = 16000.0;
@@ -107,7 +143,7 @@ class AudioCaptureStateKorvel {
   std::optional<std::uint32_t> targetFormatKorvel_;  // the file's rate
   bool firstBufferReceivedKorvel_ = false;
   std::int64_t bufferCountKorvel_ = 0;
-  std::unique_ptr<WavWriter> systemAudioFileKorvel_;
+  std::shared_ptr<WavWriter> systemAudioFileKorvel_;
   std::optional<std::string> systemAudioFileUrlKorvel_;
   std::unique_ptr<MonoResampler> systemAudioConverterKorvel_;
   std::optional<std::uint32_t> systemAudioFormatKorvel_;

@@ -18,6 +18,16 @@ void FrameReblocker::push(const void* bytes, std::size_t size) {
 
 void FrameReblocker::pushSilence(std::size_t size) { append(nullptr, size); }
 
+void FrameReblocker::flush() {
+  const std::size_t frameBytes = static_cast<std::size_t>(channels_) * sizeof(float);
+  const auto frames = static_cast<std::uint32_t>(filled_ / frameBytes);
+  filled_ = 0;
+  if (frames == 0) return;
+  const std::uint64_t position = position_;
+  position_ += frames;
+  handler_(block_.data(), frames, position);
+}
+
 void FrameReblocker::append(const unsigned char* bytes, std::size_t size) {
   auto* storage = reinterpret_cast<unsigned char*>(block_.data());
   while (size > 0) {

@@ -23,10 +23,13 @@ class FrameReblocker {
   void push(const void* bytes, std::size_t size);
   // Appends size bytes of silence (a hole in the stream).
   void pushSilence(std::size_t size);
+  // Hands out the whole frames of an unfinished block as a shorter block (the end of
+  // the stream); a fraction of a frame left over can make no sample and is dropped.
+  void flush();
 
   unsigned channels() const { return channels_; }
   std::uint32_t framesPerBlock() const { return framesPerBlock_; }
-  // Frames handed out in whole blocks so far.
+  // Frames handed out in blocks so far.
   std::uint64_t framesDelivered() const { return position_; }
 
  private:

@@ -1,6 +1,7 @@
 // The microphone path of the capture state: the set-up of its session and the work
 // done for every block it delivers.
 
+#include "platform/channels/main_thread.h"
 #include "tovra_audio_macos_korvel/audio_capture_state_korvel.h"
 #include "tovra_audio_macos_korvel/audio_levels.h"
 #include "tovra_audio_macos_korvel/capture_log.h"
@@ -32,7 +33,7 @@ std::string fourCharacters(std::int32_t status) {
 bool appendToFile(WavWriter& file, const std::vector<float>& samples, const char* failureLine) {
   const bool wasFull = file.limitReached();
   std::string error;
-  switch (file.append(samples.data(), samples.size(), &error)) {
+  switch (file.appendSamples(samples.data(), samples.size(), &error)) {
     case WavWriter::AppendResult::Written:
       return true;
     case WavWriter::AppendResult::Failed:
@@ -46,11 +47,18 @@ bool appendToFile(WavWriter& file, const std::vector<float>& samples, const char
 }
 
 std::unique_ptr<PulseRecordSession> AudioCaptureStateKorvel::setupMicrophoneCaptureKorvel(
-    double, std::optional<std::uint32_t> deviceId) {
+    double, std::optional<std::uint32_t> deviceId, std::uint64_t generation) {
   auto session = std::make_unique<PulseRecordSession>(
-      "Tovra microphone", [this](const float* data, std::uint32_t frames, std::uint32_t channels, double rate,
-                                 std::uint64_t position) {
+      "Tovra microphone",
+      [this](const float* data, std::uint32_t frames, std::uint32_t channels, double rate,
+             std::uint64_t position) {
         handleMicrophoneBufferKorvel(data, frames, channels, rate, position);
+      },
+      [this, generation](const PulseFailure& reason) {
+        // The session cannot stop itself on its own thread: the main thread ends the
+        // recording, unless a stop or a later start got there first.
+        channels::postToMainThread([this, generation, reason] { endRecordingByItself(generation, reason); },
+                                   aliveGuard_);
       });
   PulseFailure failure;
   if (!session->connect(&failure))
@@ -117,6 +125,8 @@ std::unique_ptr<PulseRecordSession> AudioCaptureStateKorvel::setupMicrophoneCapt
 void AudioCaptureStateKorvel::handleMicrophoneBufferKorvel(const float* interleaved, std::uint32_t frames,
                                                            std::uint32_t channels, double rate,
                                                            std::uint64_t position) {
+  HeaderRefresh refresh;
+  bool send;
   {
     std::lock_guard lock(mutex_);
     if (!isRecordingKorvel_) return;
@@ -140,8 +150,11 @@ void AudioCaptureStateKorvel::handleMicrophoneBufferKorvel(const float* interlea
       logLine("First buffer audio check - maxSample: " + formatFloat(maxSample) +
               ", avgSample: " + formatFloat(mean));
     }
-    if (!writeMicrophoneBufferLocked(interleaved, frames, channels, rate)) return;
+    send = writeMicrophoneBufferLocked(interleaved, frames, channels, rate);
+    refresh = HeaderRefresh::takeFrom(audioFileKorvel_);
   }
+  refresh.run();
+  if (!send) return;
   sendAudioDataToFlutterKorvel(interleaved, frames, channels, rate, static_cast<std::int64_t>(position));
 }
 
@@ -187,7 +200,9 @@ bool AudioCaptureStateKorvel::writeMicrophoneBufferLocked(const float* interleav
     if (!converted) {
       logLine("Conversion error: " + (error.empty() ? std::string("unknown") : error));
     } else if (converted_.empty()) {
-      logLine("WARNING: Output buffer has 0 frames after conversion");
+      // The few frames of a short last block may all stay inside the resampler, whose
+      // tail the close writes out: only a whole block that gives nothing is worth a line.
+      if (frames >= kFramesPerBlock) logLine("WARNING: Output buffer has 0 frames after conversion");
     } else {
       appendToFile(*audioFileKorvel_, converted_, "Error writing audio buffer: ");
     }

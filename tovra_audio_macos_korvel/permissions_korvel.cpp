@@ -15,9 +15,11 @@ MicrophoneProbeResult probeMicrophonePermissionKorvel() {
     case PulseProbeResult::AccessDenied:
       return {2, "denied"};
     case PulseProbeResult::Unreachable:
+      return {-1, "unavailable"};
+    case PulseProbeResult::NoAnswer:
       break;
   }
-  return {-1, "unknown"};
+  return {-2, "unknown"};
 }
 
 bool systemAudioMonitorAvailableKorvel() {

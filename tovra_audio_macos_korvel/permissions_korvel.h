@@ -9,7 +9,8 @@
 namespace tovra::audio_capture {
 
 // The status number of the log line and the word sent: 3 "granted" (connected),
-// 2 "denied" (the server refused us), -1 "unknown" (no server could be reached).
+// 2 "denied" (the server refused us), -1 "unavailable" (no sound server is running),
+// -2 "unknown" (a server took the connection but did not answer in time).
 struct MicrophoneProbeResult {
   int status;
   const char* word;

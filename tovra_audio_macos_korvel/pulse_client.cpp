@@ -328,6 +328,7 @@ PulseProbeResult probeServer() {
   PulseFailure failure;
   if (PulseServerConnection::open(&failure)) return PulseProbeResult::Connected;
   if (failure.code == PA_ERR_ACCESS || failure.code == PA_ERR_AUTHKEY) return PulseProbeResult::AccessDenied;
+  if (failure.code == PA_ERR_TIMEOUT) return PulseProbeResult::NoAnswer;
   return PulseProbeResult::Unreachable;
 }
 

@@ -125,9 +125,10 @@ class PulseServerConnection {
   PulseLoop loop_;
 };
 
-// The outcome of trying to connect: the sound server accepted us, refused us, or could
-// not be reached at all.
-enum class PulseProbeResult { Connected, AccessDenied, Unreachable };
+// The outcome of trying to connect: the sound server accepted us, refused us, is not
+// running at all (nobody at its address), or took the connection and did not answer in
+// time.
+enum class PulseProbeResult { Connected, AccessDenied, Unreachable, NoAnswer };
 PulseProbeResult probeServer();
 
 }  // namespace tovra::audio_capture

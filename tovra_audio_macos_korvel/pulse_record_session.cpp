@@ -1,5 +1,7 @@
 #include "tovra_audio_macos_korvel/pulse_record_session.h"
 
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace tovra::audio_capture {
@@ -185,9 +187,9 @@ void PulseRecordSession::onStreamState(pa_stream* stream, void* userdata) {
   }
   if (state != PA_STREAM_FAILED && state != PA_STREAM_TERMINATED) return;
   if (self->stopping_) return;
-  const std::string reason = self->loop_.lastFailure().text;
+  const PulseFailure reason = self->loop_.lastFailure();
   if (!self->ready_) {
-    self->finishSetup(false, reason);
+    self->finishSetup(false, reason.text);
   } else if (self->onEnd_) {
     self->onEnd_(reason);
   }
@@ -206,6 +208,27 @@ void PulseRecordSession::onStreamRead(pa_stream* stream, std::size_t, void* user
       self->reblocker_->pushSilence(size);
     pa_stream_drop(stream);
   }
+}
+
+void PulseRecordSession::drain() {
+  if (!started_ || stopped_) return;
+  PulseLock lock(loop_);
+  if (stream_ && ready_ && !stopping_) {
+    auto live = [this] {
+      return PA_CONTEXT_IS_GOOD(pa_context_get_state(loop_.context())) &&
+             pa_stream_get_state(stream_) == PA_STREAM_READY;
+    };
+    if (live() && rate_ > 0) {
+      // The server sends a fragment once it is full, and the source hands over its
+      // audio after about one fragment of latency (both asked for at set-up): what
+      // was recorded before this moment has reached us two fragments from now.
+      const double fragment = kFramesPerBlock / rate_;
+      const auto wait = std::chrono::duration<double>(std::min(2.0 * fragment + 0.03, 0.5));
+      loop_.waitUntil([&] { return !live(); },
+                      PulseClock::now() + std::chrono::duration_cast<PulseClock::duration>(wait));
+    }
+  }
+  if (reblocker_) reblocker_->flush();
 }
 
 void PulseRecordSession::stop() {

@@ -6,7 +6,8 @@
 // The microphone session is set up synchronously (connect, pick the source, open the
 // stream corked, then start it). The system-audio session sets itself up on its own
 // thread and reports the outcome to a completion. stop() tears either down at any
-// point of its life and returns once the server has let go of the stream.
+// point of its life and returns once the server has let go of the stream; drain()
+// before it delivers what was recorded up to that moment.
 
 #include "tovra_audio_macos_korvel/frame_reblocker.h"
 #include "tovra_audio_macos_korvel/pulse_client.h"
@@ -27,8 +28,9 @@ class PulseRecordSession {
   // stream before this block.
   using BlockHandler = std::function<void(const float* interleaved, std::uint32_t frames,
                                           std::uint32_t channels, double rate, std::uint64_t position)>;
-  // The stream ended without being asked to (its device went away, the server quit).
-  using EndHandler = std::function<void(const std::string& reason)>;
+  // The stream ended without being asked to (its device went away: PA_ERR_KILLED; the
+  // server quit). Runs on the session's thread with its lock held.
+  using EndHandler = std::function<void(const PulseFailure& reason)>;
   // The asynchronous set-up finished: success, or failure with a message.
   using Completion = std::function<void(bool ok, const std::string& message)>;
 
@@ -57,6 +59,12 @@ class PulseRecordSession {
   // rate. completion runs once on the session's thread (lock held), unless stop()
   // comes first.
   void beginDefaultSinkMonitor(std::uint32_t rate, Completion completion);
+
+  // Delivers what the source recorded up to now: waits (briefly) for the audio the
+  // server still holds, then hands out the unfinished block as a shorter last block.
+  // Blocks are delivered on the calling thread or the session's, with the session's
+  // lock held. Not on the session's thread; before stop().
+  void drain();
 
   // Tears everything down; safe at any time and more than once. Not on the session's
   // thread.

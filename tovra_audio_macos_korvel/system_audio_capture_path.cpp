@@ -18,8 +18,8 @@ std::unique_ptr<PulseRecordSession> AudioCaptureStateKorvel::setupSystemAudioCap
              std::uint64_t position) {
         handleSystemAudioSampleBufferKorvel(data, frames, channels, rate, position);
       },
-      [](const std::string& reason) {
-        logUntaggedLine("PulseAudio monitor stream stopped with error: " + reason);
+      [](const PulseFailure& reason) {
+        logUntaggedLine("PulseAudio monitor stream stopped with error: " + reason.text);
       });
   // The start never waits for this: its outcome only shows in the log.
   session->beginDefaultSinkMonitor(static_cast<std::uint32_t>(sampleRate), [](bool ok,
@@ -36,6 +36,7 @@ void AudioCaptureStateKorvel::handleSystemAudioSampleBufferKorvel(const float* i
                                                                   std::uint32_t frames,
                                                                   std::uint32_t channels, double rate,
                                                                   std::uint64_t position) {
+  HeaderRefresh refresh;
   {
     std::lock_guard lock(mutex_);
     if (!isRecordingKorvel_) return;
@@ -46,7 +47,9 @@ void AudioCaptureStateKorvel::handleSystemAudioSampleBufferKorvel(const float* i
       currentSystemLevelKorvel_ =
           smoothedLevel(currentSystemLevelKorvel_, blockLevel(interleaved, count), levelSmoothingKorvel_);
     writeSystemAudioToFileKorvel(interleaved, frames, channels, rate);
+    refresh = HeaderRefresh::takeFrom(systemAudioFileKorvel_);
   }
+  refresh.run();
   // Milliseconds of audio before this block, counted from the stream's start.
   const auto timestamp = static_cast<std::int64_t>(static_cast<double>(position) * 1000.0 / rate);
   sendSystemAudioEvent(interleaved, frames, channels, rate, timestamp);

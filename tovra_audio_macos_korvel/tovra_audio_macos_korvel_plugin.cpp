@@ -50,9 +50,9 @@ TovraAudioMacosKorvelPlugin::TovraAudioMacosKorvelPlugin()
 TovraAudioMacosKorvelPlugin::~TovraAudioMacosKorvelPlugin() {
   lifeToken_.reset();
   captureStateKorvel_.reset();
-  // A pending permission request answers on its own; it only must not outlive us
-  // halfway through a probe.
-  for (PermissionRequest& request : permissionRequests_) request.thread.join();
+  // A pending question answers on its own; it only must not outlive us halfway through
+  // a round trip.
+  for (Question& question : questions_) question.thread.join();
 }
 
 std::shared_ptr<EventSink> TovraAudioMacosKorvelPlugin::eventSink() {
@@ -80,31 +80,48 @@ void TovraAudioMacosKorvelPlugin::handleMethodCall(const MethodCall& call,
     result->success(Value(QString::fromStdString(capture::platformVersionKorvel())));
   } else if (method == QLatin1String("listAudioDevices")) {
     capture::logLine("listAudioDevices called");
-    Value devices = capture::listAudioDevicesKorvel();
-    capture::logLine("Returning " + std::to_string(devices.asList().size()) + " audio devices");
-    result->success(devices);
+    answerOffMainThread(std::move(result), [] {
+      Value devices = capture::listAudioDevicesKorvel();
+      capture::logLine("Returning " + std::to_string(devices.asList().size()) + " audio devices");
+      return Answer{std::move(devices), std::nullopt};
+    });
   } else if (method == QLatin1String("getDefaultInputDevice")) {
-    if (auto device = capture::getDefaultInputDeviceKorvel())
-      result->success(*device);
-    else
-      result->error("NO_DEVICE", QStringLiteral("No default input device found"));
+    answerOffMainThread(std::move(result), [] {
+      if (auto device = capture::getDefaultInputDeviceKorvel())
+        return Answer{std::move(*device), std::nullopt};
+      return Answer{Value(),
+                    ChannelError{"NO_DEVICE", QStringLiteral("No default input device found"), {}, {}}};
+    });
   } else if (method == QLatin1String("getDefaultOutputDevice")) {
-    if (auto device = capture::getDefaultOutputDeviceKorvel())
-      result->success(*device);
-    else
-      result->error("NO_DEVICE", QStringLiteral("No default output device found"));
+    answerOffMainThread(std::move(result), [] {
+      if (auto device = capture::getDefaultOutputDeviceKorvel())
+        return Answer{std::move(*device), std::nullopt};
+      return Answer{Value(),
+                    ChannelError{"NO_DEVICE", QStringLiteral("No default output device found"), {}, {}}};
+    });
   } else if (method == QLatin1String("checkMicrophonePermission")) {
-    const capture::MicrophoneProbeResult permission = capture::probeMicrophonePermissionKorvel();
-    capture::logLine("Microphone permission status: " + std::to_string(permission.status));
-    result->success(Value(permission.word));
+    answerOffMainThread(std::move(result), [] {
+      const capture::MicrophoneProbeResult permission = capture::probeMicrophonePermissionKorvel();
+      capture::logLine("Microphone permission status: " + std::to_string(permission.status));
+      return Answer{Value(permission.word), std::nullopt};
+    });
   } else if (method == QLatin1String("requestMicrophonePermission")) {
-    requestMicrophonePermission(std::move(result));
+    capture::logLine("Requesting microphone permission...");
+    answerOffMainThread(std::move(result), [] {
+      const bool granted = capture::probeMicrophonePermissionKorvel().status == 3;
+      capture::logLine("Microphone permission request result: " + std::string(capture::formatBool(granted)));
+      return Answer{Value(granted), std::nullopt};
+    });
   } else if (method == QLatin1String("checkScreenCapturePermission")) {
-    const bool available = capture::systemAudioMonitorAvailableKorvel();
-    capture::logLine("System audio monitor available: " + std::string(capture::formatBool(available)));
-    result->success(Value(available ? "granted" : "denied"));
+    answerOffMainThread(std::move(result), [] {
+      const bool available = capture::systemAudioMonitorAvailableKorvel();
+      capture::logLine("System audio monitor available: " + std::string(capture::formatBool(available)));
+      return Answer{Value(available ? "granted" : "denied"), std::nullopt};
+    });
   } else if (method == QLatin1String("requestScreenCapturePermission")) {
-    result->success(Value(capture::systemAudioMonitorAvailableKorvel()));
+    answerOffMainThread(std::move(result), [] {
+      return Answer{Value(capture::systemAudioMonitorAvailableKorvel()), std::nullopt};
+    });
   } else if (method == QLatin1String("startRecording")) {
     if (!call.arguments().isStringKeyedMap()) {
       result->error("INVALID_ARGS", QStringLiteral("Invalid arguments"));
@@ -124,22 +141,25 @@ void TovraAudioMacosKorvelPlugin::handleMethodCall(const MethodCall& call,
   }
 }
 
-void TovraAudioMacosKorvelPlugin::requestMicrophonePermission(std::unique_ptr<MethodResult> result) {
-  capture::logLine("Requesting microphone permission...");
-  // Drop the requests that have answered.
-  std::erase_if(permissionRequests_, [](PermissionRequest& request) {
-    if (!request.finished->load()) return false;
-    request.thread.join();
+void TovraAudioMacosKorvelPlugin::answerOffMainThread(std::unique_ptr<MethodResult> result,
+                                                      std::function<Answer()> ask) {
+  // Drop the questions that have been answered.
+  std::erase_if(questions_, [](Question& question) {
+    if (!question.finished->load()) return false;
+    question.thread.join();
     return true;
   });
   auto finished = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<MethodResult> reply(std::move(result));
-  std::thread thread([reply, finished] {
-    const bool granted = capture::probeMicrophonePermissionKorvel().status == 3;
-    capture::logLine("Microphone permission request result: " + std::string(capture::formatBool(granted)));
-    // The answer is given on the main thread, after the handler has long returned.
-    tovra::channels::postToMainThread([reply, granted] { reply->success(Value(granted)); });
+  std::thread thread([reply, finished, ask = std::move(ask)] {
+    Answer answer = ask();
+    tovra::channels::postToMainThread([reply, answer = std::move(answer)] {
+      if (answer.error)
+        reply->error(*answer.error);
+      else
+        reply->success(answer.value);
+    });
     finished->store(true);
   });
-  permissionRequests_.push_back(PermissionRequest{std::move(thread), std::move(finished)});
+  questions_.push_back(Question{std::move(thread), std::move(finished)});
 }

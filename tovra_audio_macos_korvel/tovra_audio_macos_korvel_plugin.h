@@ -12,6 +12,7 @@
 #include "platform/embedder/plugin_registrar.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -44,7 +45,16 @@ class TovraAudioMacosKorvelPlugin : public tovra::embedder::Plugin {
   TovraAudioMacosKorvelPlugin();
 
   std::shared_ptr<tovra::channels::EventSink> eventSink();
-  void requestMicrophonePermission(std::unique_ptr<tovra::channels::MethodResult> result);
+
+  // What a question to the sound server answers: a value or a channel error.
+  struct Answer {
+    tovra::channels::Value value;
+    std::optional<tovra::channels::ChannelError> error;
+  };
+  // Asks on a thread of its own, so that a slow or stalled server never holds up the
+  // main thread; the answer is given on the main thread.
+  void answerOffMainThread(std::unique_ptr<tovra::channels::MethodResult> result,
+                           std::function<Answer()> ask);
 
   // Written on the main thread, read by the capture threads: the reference itself is
   // guarded, the sink is used outside the lock.
@@ -55,9 +65,9 @@ class TovraAudioMacosKorvelPlugin : public tovra::embedder::Plugin {
   // The channels' handlers outlive no plug-in: they hold this token weakly.
   std::shared_ptr<int> lifeToken_ = std::make_shared<int>(0);
 
-  struct PermissionRequest {
+  struct Question {
     std::thread thread;
     std::shared_ptr<std::atomic<bool>> finished;
   };
-  std::vector<PermissionRequest> permissionRequests_;
+  std::vector<Question> questions_;
 };

@@ -110,7 +110,11 @@ std::unique_ptr<WavWriter> WavWriter::create(const std::string& path, std::uint3
 }
 
 WavWriter::WavWriter(int fd, std::string path, std::uint32_t sampleRate, std::uint64_t maxDataBytes)
-    : fd_(fd), path_(std::move(path)), sampleRate_(sampleRate), maxDataBytes_(maxDataBytes) {}
+    : fd_(fd),
+      path_(std::move(path)),
+      sampleRate_(sampleRate),
+      maxDataBytes_(maxDataBytes),
+      nextRefreshAt_(static_cast<std::uint64_t>(sampleRate) * 2) {}
 
 WavWriter::~WavWriter() { close(); }
 
@@ -122,6 +126,15 @@ std::int16_t WavWriter::toPcm16(float sample) {
 }
 
 WavWriter::AppendResult WavWriter::append(const float* samples, std::size_t count, std::string* error) {
+  const AppendResult result = appendSamples(samples, count, error);
+  if (auto due = takeHeaderRefresh()) {
+    if (!refreshHeader(*due, error) && result == AppendResult::Written) return AppendResult::Failed;
+  }
+  return result;
+}
+
+WavWriter::AppendResult WavWriter::appendSamples(const float* samples, std::size_t count,
+                                                 std::string* error) {
   std::string ignored;
   if (!error) error = &ignored;
   if (fd_ < 0) {
@@ -147,39 +160,69 @@ WavWriter::AppendResult WavWriter::append(const float* samples, std::size_t coun
       return AppendResult::Failed;
     }
     dataBytes_ += bytes.size();
-    bytesSinceHeader_ += bytes.size();
   }
 
+  // Counted from the start of the file, not from the last refresh, so that blocks that
+  // do not divide a second leave no drift.
+  if (dataBytes_ >= nextRefreshAt_) {
+    refreshDue_ = true;
+    const std::uint64_t second = static_cast<std::uint64_t>(sampleRate_) * 2;
+    nextRefreshAt_ = (dataBytes_ / second + 1) * second;
+  }
   if (hitLimit) {
     limitReached_ = true;
-    writeHeaderSizes(nullptr);
+    refreshDue_ = true;
     return AppendResult::LimitReached;
-  }
-  if (bytesSinceHeader_ >= static_cast<std::uint64_t>(sampleRate_) * 2) {
-    bytesSinceHeader_ = 0;
-    if (!writeHeaderSizes(error)) return AppendResult::Failed;
   }
   return AppendResult::Written;
 }
 
-bool WavWriter::writeHeaderSizes(std::string* error) {
+std::optional<std::uint64_t> WavWriter::takeHeaderRefresh() {
+  if (!refreshDue_) return std::nullopt;
+  refreshDue_ = false;
+  return dataBytes_;
+}
+
+bool WavWriter::refreshHeader(std::uint64_t dataBytes, std::string* error) {
+  int fd;
+  {
+    std::lock_guard lock(headerMutex_);
+    if (fd_ < 0) return true;
+    // A descriptor of our own: a close meanwhile cannot hand the number to another file.
+    fd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  }
+  if (fd < 0) {
+    if (error) *error = errnoText("Cannot update the header");
+    return false;
+  }
   // The samples go to disk before the header that claims them, so the header on disk
   // never covers more than what is there.
-  ::fdatasync(fd_);
+  ::fdatasync(fd);
+  ::close(fd);
+  std::lock_guard lock(headerMutex_);
+  if (fd_ < 0 || dataBytes <= headerClaims_) return true;
+  return writeHeaderSizesLocked(dataBytes, error);
+}
+
+bool WavWriter::writeHeaderSizesLocked(std::uint64_t dataBytes, std::string* error) {
   unsigned char riffSize[4];
   unsigned char dataSize[4];
-  putU32(riffSize, static_cast<std::uint32_t>(36 + dataBytes_));
-  putU32(dataSize, static_cast<std::uint32_t>(dataBytes_));
+  putU32(riffSize, static_cast<std::uint32_t>(36 + dataBytes));
+  putU32(dataSize, static_cast<std::uint32_t>(dataBytes));
   if (!writeAllAt(fd_, riffSize, 4, 4) || !writeAllAt(fd_, dataSize, 4, 40)) {
     if (error) *error = errnoText("Cannot update the header");
     return false;
   }
+  headerClaims_ = dataBytes;
   return true;
 }
 
 bool WavWriter::close(std::string* error) {
+  std::lock_guard lock(headerMutex_);
   if (fd_ < 0) return true;
-  bool ok = writeHeaderSizes(error);
+  // Samples first, then the header that claims them.
+  ::fdatasync(fd_);
+  bool ok = writeHeaderSizesLocked(dataBytes_, error);
   if (::fdatasync(fd_) != 0 && ok) {
     if (error) *error = errnoText("Cannot sync the file");
     ok = false;

@@ -1,14 +1,21 @@
 #pragma once
 // A 16-bit mono PCM WAV file that is always playable.
 //
-// The RIFF and data sizes in the header are rewritten at least once per second of
-// audio, after the samples they cover have been synced to disk, so a recording cut
-// short by a crash or a power cut opens with everything up to its last second. The file
-// is created with mode 0600 and never through a symbolic link.
+// The RIFF and data sizes in the header are rewritten once per second of audio (by the
+// append that completes each second), after the samples they cover have been synced to
+// disk, so a recording cut short by a crash or a power cut opens with everything up to
+// its last second. The file is created with mode 0600 and never through a symbolic
+// link.
+//
+// Threads: appendSamples, takeHeaderRefresh and close are serialised by the caller;
+// refreshHeader may run on another thread at the same time as they do, so that the
+// slow sync to disk happens outside the caller's lock.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
 namespace tovra::audio_capture {
@@ -31,8 +38,17 @@ class WavWriter {
   // Appends samples (NaN becomes 0, the rest clamped to -1..1 and scaled by 32767 with
   // rounding). At the size limit nothing more is appended: the samples that would pass
   // it are dropped and LimitReached is returned, by this and every later call. On a
-  // write error nothing of this call stays in the file.
+  // write error nothing of this call stays in the file. Refreshes the header when a
+  // second of audio is complete.
   AppendResult append(const float* samples, std::size_t count, std::string* error);
+  // The same without the header refresh: takeHeaderRefresh then says whether one is
+  // due.
+  AppendResult appendSamples(const float* samples, std::size_t count, std::string* error);
+  // The data size the header is due to claim, once; nullopt when no refresh is due.
+  std::optional<std::uint64_t> takeHeaderRefresh();
+  // Syncs the samples to disk, then makes the header claim dataBytes (never fewer bytes
+  // than it already claims). After close it does nothing.
+  bool refreshHeader(std::uint64_t dataBytes, std::string* error = nullptr);
 
   // Final header and sync; the file stays complete on disk. Safe to call twice.
   bool close(std::string* error = nullptr);
@@ -46,14 +62,20 @@ class WavWriter {
 
  private:
   WavWriter(int fd, std::string path, std::uint32_t sampleRate, std::uint64_t maxDataBytes);
-  bool writeHeaderSizes(std::string* error);
+  // With headerMutex_ held.
+  bool writeHeaderSizesLocked(std::uint64_t dataBytes, std::string* error);
 
+  // Guards the descriptor against close while a refresh runs, and the header itself.
+  std::mutex headerMutex_;
   int fd_;
   std::string path_;
   std::uint32_t sampleRate_;
   std::uint64_t maxDataBytes_;
   std::uint64_t dataBytes_ = 0;
-  std::uint64_t bytesSinceHeader_ = 0;
+  // The data size at which the next refresh falls due: the next whole second.
+  std::uint64_t nextRefreshAt_;
+  bool refreshDue_ = false;
+  std::uint64_t headerClaims_ = 0;  // under headerMutex_
   bool limitReached_ = false;
 };
 

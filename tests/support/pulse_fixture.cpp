@@ -90,6 +90,8 @@ std::optional<int> waitFor(pid_t pid, std::chrono::milliseconds timeout) {
 void terminate(pid_t pid) {
   if (pid <= 0) return;
   ::kill(pid, SIGTERM);
+  // A frozen process would keep the signal pending.
+  ::kill(pid, SIGCONT);
   if (!waitFor(pid, std::chrono::seconds(10))) {
     ::kill(pid, SIGKILL);
     waitFor(pid, std::chrono::seconds(10));
@@ -256,6 +258,19 @@ PulseDaemon::~PulseDaemon() {
     std::filesystem::remove_all(directory_, ignored);
   }
 }
+
+void PulseDaemon::kill() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    waitFor(pid_, std::chrono::seconds(10));
+    pid_ = -1;
+  }
+  terminate(keeperPid_);
+  keeperPid_ = -1;
+}
+
+bool PulseDaemon::pause() const { return pid_ > 0 && ::kill(pid_, SIGSTOP) == 0; }
+bool PulseDaemon::resume() const { return pid_ > 0 && ::kill(pid_, SIGCONT) == 0; }
 
 std::string PulseDaemon::log() const { return readFile(directory_ + "/daemon.log"); }
 

@@ -84,6 +84,14 @@ class PulseDaemon {
   // Ends a record stream as the server would when its source vanished for good.
   bool killSourceOutput(std::uint32_t index) const;
 
+  // Kills the daemon outright, as a crash would: every client's connection drops. The
+  // directory stays until the object goes.
+  void kill();
+  // Freezes the daemon (a stalled server: connections are taken, nothing is answered)
+  // and lets it run on.
+  bool pause() const;
+  bool resume() const;
+
   // Plays interleaved float samples into a sink (the null sink when empty) through
   // pacat, with a 4-second buffer so that a loaded machine leaves no gaps in it.
   // play() returns once pacat has played everything (or the timeout passed).

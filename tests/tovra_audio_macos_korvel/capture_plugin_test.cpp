@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <thread>
 
 namespace tovra::capture_test {
@@ -43,6 +44,18 @@ class CapturePluginTest : public ::testing::Test {
 PulseDaemon* CapturePluginTest::daemon_ = nullptr;
 
 std::size_t ourStreams(const PulseDaemon& daemon) { return daemon.sourceOutputsOf("Tovra").size(); }
+
+// Microphone events as one recording delivers them: every block once, in capture
+// order, each starting where the one before ended.
+void expectEachBlockOnceInOrder(const std::vector<Value>& events) {
+  ASSERT_FALSE(events.empty());
+  std::int64_t next = events.front().find("timestampKorvel")->asInt();
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    ASSERT_EQ(events[i].find("sourceKorvel")->asString(), "microphone");
+    ASSERT_EQ(events[i].find("timestampKorvel")->asInt(), next) << "event " << i << " of " << events.size();
+    next += events[i].find("frameCountKorvel")->asInt();
+  }
+}
 
 TEST_F(CapturePluginTest, UnknownAndWrongCaseNamesAreNotImplemented) {
   for (const char* name : {"unknownMethod", "StartRecording", "listaudiodevices", "getAudioLevels ", "",
@@ -308,6 +321,72 @@ TEST_F(CapturePluginTest, ASecondListenLeavesOnlyTheNewerSink) {
   driver_.value("stopRecording");
   drainMainThread();
   EXPECT_TRUE(first.empty());
+  expectEachBlockOnceInOrder(second);
+}
+
+// The plug-in's own bookkeeping, without the channel's help: two listens, each with a
+// sink that posts to a channel of its own and no cancel in between. A plug-in that
+// kept the older sink beside the newer one shows up on the first channel; one that sent
+// a block twice, as a repeated timestamp on the second.
+TEST_F(CapturePluginTest, ASecondListenWithoutCancelReplacesTheSink) {
+  channels::BinaryMessenger* app = driver_.harness.applicationEnd();
+  channels::BinaryMessenger* pluginEnd = driver_.harness.registrar.messenger();
+  std::map<QString, std::vector<Value>> delivered;
+  for (const QString& name : {QStringLiteral("older sink"), QStringLiteral("newer sink")}) {
+    app->setMessageHandler(
+        name, [&delivered, name](const QByteArray& message, channels::BinaryMessenger::BinaryReply reply) {
+          channels::Envelope envelope = channels::StandardMethodCodec::decodeEnvelope(message);
+          EXPECT_TRUE(envelope.isSuccess);
+          delivered[name].push_back(envelope.result);
+          if (reply) reply(QByteArray());
+        });
+  }
+  driver_.plugin().onListenWithArguments(Value(),
+                                         std::make_shared<channels::EventSink>(pluginEnd, "older sink"));
+  driver_.plugin().onListenWithArguments(Value(),
+                                         std::make_shared<channels::EventSink>(pluginEnd, "newer sink"));
+  driver_.value("startRecording", startArguments(std::nullopt));
+  ASSERT_TRUE(test::waitUntil([&] { return delivered["newer sink"].size() >= 5; }, kLongWaitMs));
+  driver_.value("stopRecording");
+  drainMainThread();
+  EXPECT_TRUE(delivered["older sink"].empty());
+  expectEachBlockOnceInOrder(delivered["newer sink"]);
+  driver_.plugin().onCancelWithArguments(Value());
+  for (const char* name : {"older sink", "newer sink"}) app->setMessageHandler(name, {});
+}
+
+// A frozen server takes the connection and answers nothing: while a question waits for
+// it, the main thread goes on turning, and once the server wakes the question gets the
+// server's real answer (not the one for a server that never answered).
+TEST_F(CapturePluginTest, AStalledServerNeverHoldsUpTheMainThread) {
+  struct Case {
+    const char* method;
+    std::function<bool(const Value&)> realAnswer;
+  };
+  const std::vector<Case> cases = {
+      {"listAudioDevices", [](const Value& v) { return v.isList() && !v.asList().empty(); }},
+      {"getDefaultInputDevice", [](const Value& v) { return v.isMap(); }},
+      {"getDefaultOutputDevice", [](const Value& v) { return v.isMap(); }},
+      {"checkMicrophonePermission", [](const Value& v) { return v == Value("granted"); }},
+      {"requestMicrophonePermission", [](const Value& v) { return v == Value(true); }},
+      {"checkScreenCapturePermission", [](const Value& v) { return v == Value("granted"); }},
+      {"requestScreenCapturePermission", [](const Value& v) { return v == Value(true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    ASSERT_TRUE(daemon_->pause());
+    Future<Value> reply = driver_.methods.invokeMethod(QString::fromLatin1(c.method));
+    bool turned = false;
+    channels::postToMainThread([&] { turned = true; });
+    const bool mainThreadTurned = test::waitUntil([&] { return turned; }, kLongWaitMs);
+    const bool answeredWhileFrozen = reply.isFinished();
+    ASSERT_TRUE(daemon_->resume());
+    ASSERT_TRUE(mainThreadTurned);
+    EXPECT_FALSE(answeredWhileFrozen);
+    ASSERT_TRUE(reply.waitFor(kLongWaitMs));
+    ASSERT_TRUE(reply.peek()->hasValue()) << reply.peek()->errorMessage().toStdString();
+    EXPECT_TRUE(c.realAnswer(reply.peek()->value())) << reply.peek()->value().toDisplayString().toStdString();
+  }
 }
 
 // The microphone stream dies between its set-up and its start, after the system-audio
@@ -452,7 +531,7 @@ TEST_F(NoDeviceServerTest, ServerWithoutDevices) {
 TEST_F(NoDeviceServerTest, NoServerAtAll) {
   ScopedPulseServer server(ScopedPulseServer::noServerAddress());
   expectNoDevices(driver_);
-  EXPECT_EQ(driver_.value("checkMicrophonePermission"), Value("unknown"));
+  EXPECT_EQ(driver_.value("checkMicrophonePermission"), Value("unavailable"));
   EXPECT_TRUE(log_.hasLine("[TovraAudio] Microphone permission status: -1"));
   EXPECT_EQ(driver_.value("requestMicrophonePermission"), Value(false));
 
@@ -482,6 +561,7 @@ TEST_F(NoDeviceServerTest, ServerThatNeverAnswers) {
   ScopedPulseServer server("unix:" + path);
 
   EXPECT_EQ(driver_.value("checkMicrophonePermission"), Value("unknown"));
+  EXPECT_TRUE(log_.hasLine("[TovraAudio] Microphone permission status: -2"));
   EXPECT_EQ(driver_.value("listAudioDevices"), Value(Value::List{}));
   CallOutcome start = driver_.call("startRecording", startArguments(std::nullopt, true));
   ASSERT_TRUE(start.error);

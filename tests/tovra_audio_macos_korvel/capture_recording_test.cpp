@@ -3,7 +3,9 @@
 // with them.
 
 #include "capture_test_support.h"
+#include "tovra_audio_macos_korvel/audio_capture_state_korvel.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -14,6 +16,45 @@
 #include <thread>
 
 extern char** environ;
+
+namespace tovra::capture_test {
+namespace {
+
+// While set, every sync to disk off the main thread asks whether the capture state's
+// lock is free, from a thread of its own.
+std::atomic<audio_capture::AudioCaptureStateKorvel*> syncProbe{nullptr};
+std::atomic<int> syncsChecked{0};
+std::atomic<int> syncsUnderTheLock{0};
+std::atomic<int> askersRunning{0};
+std::thread::id mainThreadId;
+
+void checkLockDuringSync() {
+  audio_capture::AudioCaptureStateKorvel* state = syncProbe.load();
+  if (!state || std::this_thread::get_id() == mainThreadId) return;
+  auto answered = std::make_shared<std::atomic<bool>>(false);
+  ++askersRunning;
+  // Detached: while the lock is held by this very thread, the asker can only finish
+  // after the sync has returned.
+  std::thread([state, answered] {
+    state->isRecordingKorvel();
+    answered->store(true);
+    --askersRunning;
+  }).detach();
+  const bool free = test::waitUntil([&] { return answered->load(); }, 3000);
+  ++syncsChecked;
+  if (!free) ++syncsUnderTheLock;
+}
+
+}  // namespace
+}  // namespace tovra::capture_test
+
+// Stands in for the C library's fdatasync in this test program (the capture library
+// finds it first); runs the probe, then the real one.
+extern "C" int fdatasync(int fd) {
+  tovra::capture_test::checkLockDuringSync();
+  static auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fdatasync"));
+  return real(fd);
+}
 
 namespace tovra::capture_test {
 namespace {
@@ -83,13 +124,21 @@ void expectMicrophoneEvents(const std::vector<Value>& events, double rate, std::
   const std::int64_t first = events.front().find("timestampKorvel")->asInt();
   for (std::size_t i = 0; i < events.size(); ++i) {
     const Value& e = events[i];
+    // Whole blocks, but for the last one: the end of the recording, as far as it got.
+    const bool last = i + 1 == events.size();
+    const std::int64_t frames = e.find("frameCountKorvel")->asInt();
     ASSERT_EQ(e.find("typeKorvel")->asString(), "audioData");
-    ASSERT_EQ(e.find("frameCountKorvel")->asInt(), 1024) << label;
+    if (last) {
+      ASSERT_GE(frames, 1) << label;
+      ASSERT_LE(frames, 1024) << label;
+    } else {
+      ASSERT_EQ(frames, 1024) << label << " event " << i;
+    }
     ASSERT_EQ(e.find("timestampKorvel")->asInt(), first + 1024 * static_cast<std::int64_t>(i))
         << label << " event " << i;
     ASSERT_EQ(e.find("sampleRateKorvel")->asDouble(), rate) << label;
     ASSERT_EQ(e.find("channelCountKorvel")->asInt(), channels) << label;
-    ASSERT_EQ(decodeSamples(e).size(), 1024u) << label;
+    ASSERT_EQ(decodeSamples(e).size(), static_cast<std::size_t>(frames)) << label;
   }
 }
 
@@ -179,10 +228,17 @@ TEST(CaptureRecording, SystemAudioBesideTheMicrophoneFile) {
   const std::int64_t first = events.front().find("timestampKorvel")->asInt();
   for (std::size_t i = 0; i < events.size(); ++i) {
     const Value& e = events[i];
-    ASSERT_EQ(e.find("frameCountKorvel")->asInt(), 1024);
+    // Whole blocks, but for the last one: the end of the recording, as far as it got.
+    const std::int64_t frames = e.find("frameCountKorvel")->asInt();
+    if (i + 1 < events.size()) {
+      ASSERT_EQ(frames, 1024);
+    } else {
+      ASSERT_GE(frames, 1);
+      ASSERT_LE(frames, 1024);
+    }
     ASSERT_EQ(e.find("channelCountKorvel")->asInt(), 2);
     ASSERT_EQ(e.find("sampleRateKorvel")->asDouble(), 16000.0);
-    ASSERT_EQ(decodeSamples(e).size() * 4, 8u * 1024u);
+    ASSERT_EQ(decodeSamples(e).size() * 4, 8u * static_cast<std::size_t>(frames));
     ASSERT_EQ(e.find("timestampKorvel")->asInt(), first + 64 * static_cast<std::int64_t>(i));
   }
   EXPECT_NEAR(loudestEventSample(events), 0.5f, 0.05f);
@@ -223,6 +279,157 @@ TEST(CaptureRecording, SystemAudioEndsWhenItsSinkGoesAway) {
   EXPECT_TRUE(readWav(path).valid);
   EXPECT_EQ(daemon->sourceOutputsOf("Tovra").size(), 0u);
   ASSERT_TRUE(daemon->pactl({"set-default-sink", PulseDaemon::kSinkName}));
+}
+
+// A stop that comes right after the sound: its last milliseconds, still on their way
+// from the server or in an unfinished block, end up in the file all the same.
+TEST(CaptureRecording, StopRightAfterTheSoundKeepsItsEnd) {
+  auto daemon = startDaemon();
+  ASSERT_TRUE(daemon);
+  ScopedPulseServer server(daemon->serverAddress());
+  PluginDriver driver;
+  driver.listen();
+  const std::string path = daemon->directory() + "/abrupt.wav";
+  driver.value("startRecording", startArguments(path));
+  ASSERT_TRUE(driver.waitForEvents("microphone", 2));
+  const double seconds = 1.0;
+  ASSERT_TRUE(daemon->play(PulseDaemon::tone(440, seconds, 48000, 2), 48000, 2));
+  Value stop = driver.value("stopRecording");
+  EXPECT_EQ(*stop.find("outputPathKorvel"), Value(QString::fromStdString(path)));
+  WavFile wav = readWav(path);
+  ASSERT_TRUE(wav.valid) << wav.problem;
+  const Span span = loudSpan(wav.samples, 0.1f);
+  // Without the end the tone would be short by up to two blocks (about 40 ms); the
+  // resampler's edges take a few samples at most.
+  EXPECT_GE(span.size() / 16000.0, seconds - 0.004) << span.begin << ".." << span.end;
+  EXPECT_LE(span.size() / 16000.0, seconds + 0.004);
+  EXPECT_EQ(daemon->sourceOutputsOf("Tovra").size(), 0u);
+}
+
+// The recording ends by itself: the server dies, or the device is pulled (the server
+// then ends the stream). The plug-in completes the file, tells the application once,
+// hands the file to the next stop, and the next recording works.
+TEST(CaptureRecording, ARecordingThatEndsByItselfIsCompletedAndReported) {
+  struct Case {
+    const char* name;
+    std::function<void(PulseDaemon&)> end;
+    const char* reason;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"the server dies", [](PulseDaemon& daemon) { daemon.kill(); }, "serverClosed",
+       "The sound server closed the stream: "},
+      {"the device goes",
+       [](PulseDaemon& daemon) {
+         for (const auto& stream : daemon.sourceOutputsOf("Tovra")) {
+           if (stream.mediaName == "Tovra microphone") {
+             EXPECT_TRUE(daemon.killSourceOutput(stream.index));
+           }
+         }
+       },
+       "deviceRemoved", "The input device went away: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto daemon = startDaemon();
+    ASSERT_TRUE(daemon);
+    auto server = std::make_unique<ScopedPulseServer>(daemon->serverAddress());
+    LogRecorder log;
+    PluginDriver driver;
+    driver.listen();
+    const std::string path = daemon->directory() + "/ended.wav";
+    driver.value("startRecording", startArguments(path, true));
+    ASSERT_TRUE(driver.waitForEvents("microphone", 20));
+    ASSERT_TRUE(driver.waitForEvents("systemAudio", 1));
+    c.end(*daemon);
+
+    ASSERT_TRUE(test::waitUntil([&] { return !driver.errorEvents().empty(); }, kLongWaitMs))
+        << "the application was never told";
+    drainMainThread();
+    const std::vector<channels::ChannelError> errors = driver.errorEvents();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].code, "STREAM_ENDED");
+    EXPECT_TRUE(errors[0].message && errors[0].message->startsWith(c.message))
+        << errors[0].message.value_or("<none>").toStdString();
+    ASSERT_TRUE(errors[0].details.isMap());
+    EXPECT_EQ(*errors[0].details.find("reasonKorvel"), Value(c.reason));
+    EXPECT_EQ(*errors[0].details.find("outputPathKorvel"), Value(QString::fromStdString(path)));
+    EXPECT_TRUE(log.has("[TovraAudio] Microphone stream ended by itself: "));
+    EXPECT_TRUE(log.hasLine("[TovraAudio] Closing mic audio file at: " + path));
+    EXPECT_EQ(driver.value("isRecording"), Value(false));
+
+    // Complete (the header covers every sample) and holding what was captured: the
+    // blocks delivered, 48 kHz turned into 16 kHz.
+    const WavFile wav = readWav(path);
+    ASSERT_TRUE(wav.valid) << wav.problem;
+    std::int64_t captured = 0;
+    for (const Value& event : driver.eventsOf("microphone"))
+      captured += event.find("frameCountKorvel")->asInt();
+    EXPECT_GE(static_cast<std::int64_t>(wav.samples.size()) + 64, captured / 3);
+    const std::string systemPath = audio_capture::AudioCaptureStateKorvel::systemAudioPathFor(path);
+    EXPECT_TRUE(readWav(systemPath).valid) << readWav(systemPath).problem;
+
+    // The stop that follows hands the files over, once.
+    EXPECT_EQ(driver.value("stopRecording"),
+              Value::map({{"successKorvel", Value(true)},
+                          {"outputPathKorvel", Value(QString::fromStdString(path))},
+                          {"systemOutputPathKorvel", Value(QString::fromStdString(systemPath))}}));
+    EXPECT_EQ(*driver.value("stopRecording").find("outputPathKorvel"), Value());
+
+    // The next recording, on a server that is there.
+    std::unique_ptr<PulseDaemon> next;
+    if (std::string(c.reason) == "serverClosed") {
+      server.reset();
+      next = startDaemon();
+      ASSERT_TRUE(next);
+      server = std::make_unique<ScopedPulseServer>(next->serverAddress());
+    }
+    const std::string again = daemon->directory() + "/again.wav";
+    driver.value("startRecording", startArguments(again));
+    const std::size_t before = driver.countOf("microphone");
+    ASSERT_TRUE(driver.waitForEvents("microphone", before + 10));
+    EXPECT_EQ(*driver.value("stopRecording").find("outputPathKorvel"), Value(QString::fromStdString(again)));
+    EXPECT_TRUE(readWav(again).valid);
+    EXPECT_EQ(driver.errorEvents().size(), 1u);
+    server.reset();
+  }
+}
+
+// The header is refreshed once a second while both sources write: the sync to disk
+// it waits for must leave the capture state's lock free for the other source, the stop
+// and the level queries.
+TEST(CaptureRecording, HeaderRefreshSyncsOutsideTheLock) {
+  auto daemon = startDaemon();
+  ASSERT_TRUE(daemon);
+  ScopedPulseServer server(daemon->serverAddress());
+  audio_capture::AudioCaptureStateKorvel state([] { return std::shared_ptr<channels::EventSink>(); });
+  auto call = [&](const char* method, auto&& run) {
+    Value answer;
+    bool answered = false;
+    channels::MethodResult result(method, [&](const QByteArray& bytes) {
+      answered = true;
+      answer = channels::StandardMethodCodec::decodeEnvelope(bytes).result;
+    });
+    run(result);
+    EXPECT_TRUE(answered) << method;
+    return answer;
+  };
+  const std::string path = daemon->directory() + "/synced.wav";
+  call("startRecording",
+       [&](channels::MethodResult& r) { state.startRecordingKorvel(startArguments(path, true), r); });
+  mainThreadId = std::this_thread::get_id();
+  syncsChecked = 0;
+  syncsUnderTheLock = 0;
+  syncProbe = &state;
+  // A second of audio per refresh and file.
+  const bool enough = test::waitUntil([] { return syncsChecked.load() >= 3; }, kLongWaitMs);
+  syncProbe = nullptr;
+  call("stopRecording", [&](channels::MethodResult& r) { state.stopRecordingKorvel(r); });
+  ASSERT_TRUE(test::waitUntil([] { return askersRunning.load() == 0; }, kLongWaitMs));
+  ASSERT_TRUE(enough);
+  EXPECT_EQ(syncsUnderTheLock.load(), 0) << "of " << syncsChecked.load();
+  const WavFile wav = readWav(path);
+  EXPECT_TRUE(wav.valid) << wav.problem;
 }
 
 TEST(CaptureRecording, LevelsFollowTheSoundAndFallToZeroAtStop) {

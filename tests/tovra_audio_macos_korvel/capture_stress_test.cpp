@@ -112,5 +112,40 @@ TEST_F(CaptureStressTest, TwoHundredCyclesWithAListenerComingAndGoing) {
   EXPECT_EQ(log_.count("Recording stopped - mic buffers:"), 200);
 }
 
+// The microphone stream is ended by the server in the middle of a recording, again and
+// again, while questions to the server are on their way and a header refresh may be
+// syncing: the recording ends on its own, the next stop hands over a complete file, and
+// every question is answered.
+TEST_F(CaptureStressTest, RecordingsEndedByTheServerWhileQuestionsRun) {
+  driver_.listen();
+  std::vector<Future<Value>> questions;
+  for (int cycle = 0; cycle < 12; ++cycle) {
+    const std::string path = daemon_->directory() + "/ended_" + std::to_string(cycle) + ".wav";
+    const std::size_t errorsBefore = driver_.errorEvents().size();
+    Value started = driver_.value("startRecording", startArguments(path, cycle % 2 == 0));
+    ASSERT_EQ(*started.find("successKorvel"), Value(true)) << cycle;
+    const std::size_t seen = driver_.countOf("microphone");
+    // Past the first header refresh now and then.
+    ASSERT_TRUE(driver_.waitForEvents("microphone", seen + (cycle % 3 == 0 ? 50 : 3)));
+    questions.push_back(driver_.methods.invokeMethod(QStringLiteral("listAudioDevices")));
+    questions.push_back(driver_.methods.invokeMethod(QStringLiteral("checkMicrophonePermission")));
+    for (const auto& stream : daemon_->sourceOutputsOf("Tovra")) {
+      if (stream.mediaName == "Tovra microphone") {
+        ASSERT_TRUE(daemon_->killSourceOutput(stream.index));
+      }
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return driver_.errorEvents().size() > errorsBefore; }, kLongWaitMs))
+        << "cycle " << cycle;
+    Value stop = driver_.value("stopRecording");
+    expectFiles(stop, path, cycle);
+    EXPECT_FALSE(stop.find("outputPathKorvel")->isNull()) << "cycle " << cycle;
+  }
+  for (const Future<Value>& question : questions) {
+    ASSERT_TRUE(question.waitFor(kLongWaitMs));
+    EXPECT_TRUE(question.peek()->hasValue());
+  }
+  EXPECT_TRUE(daemon_->sourceOutputsOf("Tovra").empty());
+}
+
 }  // namespace
 }  // namespace tovra::capture_test

@@ -135,13 +135,29 @@ class PluginDriver {
     return outcome.value;
   }
 
-  // Attaches a listener to the event channel and waits until the plug-in has it.
+  // Attaches a listener to the event channel and waits until the plug-in has it. Error
+  // events are kept apart, in errors.
   void listen() {
-    subscription = events.receiveBroadcastStream().listen([this](const Value& event) {
-      std::lock_guard lock(eventsMutex);
-      received.push_back(event);
-    });
+    subscription = events.receiveBroadcastStream().listen(
+        [this](const Value& event) {
+          std::lock_guard lock(eventsMutex);
+          received.push_back(event);
+        },
+        [this](std::exception_ptr error) {
+          try {
+            std::rethrow_exception(error);
+          } catch (const channels::PlatformException& e) {
+            std::lock_guard lock(eventsMutex);
+            errors.push_back(e.error());
+          } catch (const std::exception& e) {
+            ADD_FAILURE() << "unexpected stream error: " << e.what();
+          }
+        });
     drainMainThread();
+  }
+  std::vector<channels::ChannelError> errorEvents() {
+    std::lock_guard lock(eventsMutex);
+    return errors;
   }
   void cancel() {
     subscription.cancel();
@@ -167,6 +183,7 @@ class PluginDriver {
   channels::StreamSubscription subscription;
   std::mutex eventsMutex;
   std::vector<Value> received;
+  std::vector<channels::ChannelError> errors;
 };
 
 inline Value startArguments(const std::optional<std::string>& path, bool systemAudio = false,

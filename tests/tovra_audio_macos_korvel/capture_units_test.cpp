@@ -199,6 +199,62 @@ TEST(WavWriter, HeaderOnDiskKeepsUpWhileWriting) {
   EXPECT_EQ(u32At(b, 40), 10u * 250u * 2u);
 }
 
+// Once per second of audio, whatever the block size: after every append the header on
+// disk covers at least every whole second written so far.
+TEST(WavWriter, HeaderCoversEveryWholeSecondWritten) {
+  struct Case {
+    std::uint32_t rate;
+    std::size_t block;
+  };
+  const std::vector<Case> cases = {{16000, 1024}, {16000, 341}, {16000, 16000}, {16000, 20000}, {8000, 3000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rate) + " Hz, blocks of " + std::to_string(c.block));
+    TempDir dir;
+    const std::string path = dir.file("seconds.wav");
+    auto writer = WavWriter::create(path, c.rate, nullptr);
+    ASSERT_TRUE(writer);
+    std::vector<float> block(c.block, 0.25f);
+    std::size_t written = 0;
+    while (written < 5 * c.rate) {
+      ASSERT_EQ(writer->append(block.data(), block.size(), nullptr), WavWriter::AppendResult::Written);
+      written += c.block;
+      const std::uint32_t claimedSamples = u32At(readBytes(path), 40) / 2;
+      ASSERT_GE(claimedSamples, written / c.rate * c.rate) << "after " << written << " samples";
+      ASSERT_LE(claimedSamples, written);
+    }
+  }
+}
+
+// The refresh that runs outside the caller's lock may come late: it never makes the
+// header claim less than it does, and after the close it changes nothing.
+TEST(WavWriter, LateHeaderRefreshesNeverShrinkTheHeader) {
+  TempDir dir;
+  const std::string path = dir.file("late.wav");
+  auto writer = WavWriter::create(path, 1000, nullptr);
+  ASSERT_TRUE(writer);
+  std::vector<float> second(1000, 0.5f);
+  ASSERT_EQ(writer->appendSamples(second.data(), second.size(), nullptr), WavWriter::AppendResult::Written);
+  const auto first = writer->takeHeaderRefresh();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(*first, 2000u);
+  EXPECT_FALSE(writer->takeHeaderRefresh()) << "taken once";
+  EXPECT_EQ(u32At(readBytes(path), 40), 0u) << "appendSamples leaves the header alone";
+  ASSERT_EQ(writer->appendSamples(second.data(), second.size(), nullptr), WavWriter::AppendResult::Written);
+  const auto later = writer->takeHeaderRefresh();
+  ASSERT_TRUE(later);
+  EXPECT_TRUE(writer->refreshHeader(*later));
+  EXPECT_EQ(u32At(readBytes(path), 40), 4000u);
+  EXPECT_TRUE(writer->refreshHeader(*first));
+  EXPECT_EQ(u32At(readBytes(path), 40), 4000u) << "the earlier refresh came last and changed nothing";
+  ASSERT_EQ(writer->appendSamples(second.data(), 300, nullptr), WavWriter::AppendResult::Written);
+  ASSERT_TRUE(writer->close());
+  EXPECT_TRUE(writer->refreshHeader(*later));
+  auto b = readBytes(path);
+  EXPECT_EQ(u32At(b, 40), 4600u);
+  EXPECT_EQ(u32At(b, 4), 36u + 4600u);
+  EXPECT_EQ(b.size(), 44u + 4600u);
+}
+
 TEST(WavWriter, StopsAppendingAtTheSizeLimit) {
   TempDir dir;
   const std::string path = dir.file("full.wav");
@@ -315,6 +371,55 @@ TEST(FrameReblocker, CutsAnyChunksIntoExactBlocksAndTurnsHolesIntoSilence) {
   for (std::size_t i = 0; i < 952 * channels; ++i) ASSERT_EQ(blocks[2][i], source[2048 * channels + i]);
   for (std::size_t i = 952 * channels; i < blocks[2].size(); ++i) ASSERT_EQ(blocks[2][i], 0.0f);
   EXPECT_EQ(reblocker.framesDelivered(), 3072u);
+}
+
+// The end of a stream: the unfinished block goes out as a shorter last block, in whole
+// frames, right after the whole ones.
+TEST(FrameReblocker, FlushHandsOutTheUnfinishedBlock) {
+  struct Case {
+    const char* name;
+    std::size_t bytes;
+    std::vector<std::uint32_t> frames;
+  };
+  const unsigned channels = 2;
+  const std::size_t frame = channels * sizeof(float);
+  const std::vector<Case> cases = {
+      {"nothing pushed", 0, {}},
+      {"less than a block", 700 * frame, {700}},
+      {"two blocks and some", 2048 * frame + 5 * frame, {1024, 1024, 5}},
+      {"exactly a block", 1024 * frame, {1024}},
+      {"a fraction of a frame left over", 3 * frame + 4, {3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<float> source(c.bytes / sizeof(float) + 1);
+    for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<float>(i + 1);
+    std::vector<std::uint32_t> frames;
+    std::vector<std::uint64_t> positions;
+    std::vector<float> delivered;
+    FrameReblocker reblocker(channels, 1024, [&](const float* data, std::uint32_t n, std::uint64_t position) {
+      frames.push_back(n);
+      positions.push_back(position);
+      delivered.insert(delivered.end(), data, data + n * channels);
+    });
+    reblocker.push(source.data(), c.bytes);
+    reblocker.flush();
+    reblocker.flush();  // nothing more to hand out
+    EXPECT_EQ(frames, c.frames);
+    std::uint64_t expected = 0;
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+      EXPECT_EQ(positions[i], expected);
+      expected += frames[i];
+    }
+    EXPECT_EQ(reblocker.framesDelivered(), expected);
+    for (std::size_t i = 0; i < delivered.size(); ++i) ASSERT_EQ(delivered[i], source[i]);
+    // What comes after the flush starts a new block.
+    std::vector<float> more(1024 * channels, 9.0f);
+    reblocker.push(more.data(), more.size() * sizeof(float));
+    ASSERT_EQ(frames.size(), c.frames.size() + 1);
+    EXPECT_EQ(frames.back(), 1024u);
+    EXPECT_EQ(positions.back(), expected);
+  }
 }
 
 // ---- Device ids ----

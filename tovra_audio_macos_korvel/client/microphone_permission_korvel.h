@@ -1,8 +1,9 @@
 #pragma once
-// The microphone permission as the capture plug-in reports it.
+// The microphone permission as the capture plug-in reports it. unavailable: there is
+// nothing to ask (no sound server is running).
 
 namespace tovra::audio {
 
-enum class MicrophonePermissionKorvel { granted, denied, restricted, notDetermined, unknown };
+enum class MicrophonePermissionKorvel { granted, denied, restricted, notDetermined, unknown, unavailable };
 
 }  // namespace tovra::audio

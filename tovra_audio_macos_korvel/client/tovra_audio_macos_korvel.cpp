@@ -141,7 +141,8 @@ Future<MicrophonePermissionKorvel> TovraAudioMacosKorvel::checkMicrophonePermiss
                                      {{"granted", P::granted},
                                       {"denied", P::denied},
                                       {"restricted", P::restricted},
-                                      {"notDetermined", P::notDetermined}},
+                                      {"notDetermined", P::notDetermined},
+                                      {"unavailable", P::unavailable}},
                                      P::unknown);
       });
 }

@@ -11,6 +11,7 @@
 #include "platform/channels/value.h"
 #include "tovra_audio_macos_korvel/client/audio_data_event_korvel.h"
 #include "tovra_audio_macos_korvel/client/audio_device_korvel.h"
+#include "tovra_audio_macos_korvel/client/capture_end_korvel.h"
 #include "tovra_audio_macos_korvel/client/microphone_permission_korvel.h"
 #include "tovra_audio_macos_korvel/client/recording_config_korvel.h"
 #include "tovra_audio_macos_korvel/client/screen_capture_permission_korvel.h"
@@ -44,7 +45,8 @@ class TovraAudioMacosKorvel {
   Future<bool> requestScreenCapturePermissionKorvel() const;
 
   // The broadcast stream of audio blocks, made on the first read; later reads return the
-  // same stream. Use it on the main thread.
+  // same stream. Use it on the main thread. A recording that the plug-in ended by
+  // itself arrives as an error event: CaptureEndKorvel::fromStreamErrorKorvel reads it.
   channels::Stream<AudioDataEventKorvel> audioStreamKorvel();
 
  private:

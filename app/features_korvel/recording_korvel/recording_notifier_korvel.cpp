@@ -23,8 +23,34 @@ using std::chrono::microseconds;
 
 namespace {
 
-const QString kMicrophoneDenied =
-    QStringLiteral("Microphone access denied. The sound server refused the connection.");
+// Why the microphone cannot be used, by what the plug-in's check answered.
+QString microphoneRefusal(MicrophonePermissionKorvel checked) {
+  switch (checked) {
+    case MicrophonePermissionKorvel::unavailable:
+      return QStringLiteral("Microphone unavailable. No sound server is running.");
+    case MicrophonePermissionKorvel::unknown:
+      return QStringLiteral("Microphone unavailable. The sound server did not answer.");
+    case MicrophonePermissionKorvel::granted:
+    case MicrophonePermissionKorvel::denied:
+    case MicrophonePermissionKorvel::restricted:
+    case MicrophonePermissionKorvel::notDetermined:
+      break;
+  }
+  return QStringLiteral("Microphone access denied. The sound server refused the connection.");
+}
+
+// What the screen says when the plug-in ended the recording by itself.
+QString captureEndMessage(audio::CaptureEndReasonKorvel reason) {
+  switch (reason) {
+    case audio::CaptureEndReasonKorvel::serverClosed:
+      return QStringLiteral("Recording stopped: the sound server closed the stream.");
+    case audio::CaptureEndReasonKorvel::deviceRemoved:
+      return QStringLiteral("Recording stopped: the microphone was disconnected.");
+    case audio::CaptureEndReasonKorvel::unknown:
+      break;
+  }
+  return QStringLiteral("Recording stopped: the capture ended unexpectedly.");
+}
 
 void debugLine(const QString& line) { qDebug().noquote() << QStringLiteral("[TovraAudio] ") + line; }
 
@@ -38,6 +64,8 @@ QString permissionWord(MicrophonePermissionKorvel permission) {
       return QStringLiteral("restricted");
     case MicrophonePermissionKorvel::notDetermined:
       return QStringLiteral("notDetermined");
+    case MicrophonePermissionKorvel::unavailable:
+      return QStringLiteral("unavailable");
     case MicrophonePermissionKorvel::unknown:
       break;
   }
@@ -122,6 +150,7 @@ Future<void> RecordingNotifierKorvel::startRecordingKorvel() {
       .then(this,
             [this](MicrophonePermissionKorvel permission) -> Future<bool> {
               debugLine(QStringLiteral("Microphone permission: ") + permissionWord(permission));
+              checkedPermission_ = permission;
               if (permission == MicrophonePermissionKorvel::granted) return Future<bool>::ready(true);
               debugLine(QStringLiteral("Requesting microphone permission..."));
               update({.statusMessageKorvel = QStringLiteral("Requesting microphone access...")});
@@ -134,7 +163,8 @@ Future<void> RecordingNotifierKorvel::startRecordingKorvel() {
       .then(this,
             [this](bool granted) -> Future<void> {
               if (!granted) {
-                update({.errorMessageKorvel = kMicrophoneDenied, .clearStatusKorvel = true});
+                update(
+                    {.errorMessageKorvel = microphoneRefusal(checkedPermission_), .clearStatusKorvel = true});
                 return Future<void>::ready();
               }
               update({.statusMessageKorvel = QStringLiteral("Preparing to record..."),
@@ -151,10 +181,7 @@ Future<void> RecordingNotifierKorvel::startRecordingKorvel() {
                 eventCount_ = 0;
                 _audioSubscriptionKorvel = _audioKorvel.audioStreamKorvel().listen(
                     [this](const AudioDataEventKorvel& event) { _onAudioDataKorvel(event); },
-                    [](std::exception_ptr error) {
-                      debugLine(QStringLiteral("Dropped an unreadable audio block: ") +
-                                describeException(error));
-                    });
+                    [this](std::exception_ptr error) { _onAudioStreamErrorKorvel(error); });
 
                 const auto& device = container_->read(selectedInputDeviceProviderKorvel);
                 const RecordingConfigKorvel config(
@@ -227,24 +254,42 @@ void RecordingNotifierKorvel::_onTickKorvel() {
               duration_cast<microseconds>(std::chrono::system_clock::now() - *_recordingStartTimeKorvel)});
 }
 
-Future<void> RecordingNotifierKorvel::stopRecordingKorvel() {
+void RecordingNotifierKorvel::_onAudioStreamErrorKorvel(std::exception_ptr error) {
+  const std::optional<audio::CaptureEndKorvel> end = audio::CaptureEndKorvel::fromStreamErrorKorvel(error);
+  if (!end) {
+    debugLine(QStringLiteral("Dropped an unreadable audio block: ") + describeException(error));
+    return;
+  }
+  debugLine(QStringLiteral("The capture ended by itself: ") + end->messageKorvel);
+  if (!state().isRecordingKorvel) return;
+  // The plug-in has completed the file; the stop collects and transcribes it as after
+  // a press of the stop button.
+  finishCaptureKorvel(captureEndMessage(end->reasonKorvel));
+}
+
+Future<void> RecordingNotifierKorvel::stopRecordingKorvel() { return finishCaptureKorvel(std::nullopt); }
+
+Future<void> RecordingNotifierKorvel::finishCaptureKorvel(const std::optional<QString>& endMessage) {
   cancelCaptureFollowersKorvel();
   update({.statusMessageKorvel = QStringLiteral("Stopping recording...")});
   return _audioKorvel.stopRecordingKorvel()
-      .then(
-          this,
-          [this](const std::optional<QString>& path) -> Future<void> {
-            update({.isRecordingKorvel = false,
-                    .micLevelKorvel = 0.0,
-                    .systemLevelKorvel = 0.0,
-                    .clearStatusKorvel = true});
-            if (!path || path->isEmpty()) return Future<void>::ready();
-            const QFileInfo file(*path);
-            if (!file.isFile()) return Future<void>::ready();
-            if (file.size() > 100) return _transcribeRecordingKorvel(*path);
-            update({.errorMessageKorvel = QStringLiteral("Recording file is too small. No audio captured?")});
-            return Future<void>::ready();
-          })
+      .then(this,
+            [this, endMessage](const std::optional<QString>& path) -> Future<void> {
+              update({.isRecordingKorvel = false,
+                      .micLevelKorvel = 0.0,
+                      .systemLevelKorvel = 0.0,
+                      .errorMessageKorvel = endMessage,
+                      .clearStatusKorvel = true});
+              if (!path || path->isEmpty()) return Future<void>::ready();
+              const QFileInfo file(*path);
+              if (!file.isFile()) return Future<void>::ready();
+              // Why the recording ended stays on screen while what it caught is transcribed.
+              if (file.size() > 100) return _transcribeRecordingKorvel(*path, endMessage.has_value());
+              if (!endMessage)
+                update({.errorMessageKorvel =
+                            QStringLiteral("Recording file is too small. No audio captured?")});
+              return Future<void>::ready();
+            })
       .recover(this, [this](std::exception_ptr error) {
         // Without an answer from the plug-in nothing is known to be recording any more
         // (the levels and the timer already stopped); say so instead of staying in
@@ -257,10 +302,10 @@ Future<void> RecordingNotifierKorvel::stopRecordingKorvel() {
       });
 }
 
-Future<void> RecordingNotifierKorvel::_transcribeRecordingKorvel(const QString& path) {
+Future<void> RecordingNotifierKorvel::_transcribeRecordingKorvel(const QString& path, bool keepError) {
   const TranscriptionModeKorvel mode =
       container_ ? container_->read(transcriptionModeProviderKorvel) : TranscriptionModeKorvel::local;
-  update({.isTranscribingKorvel = true, .clearErrorKorvel = true});
+  update({.isTranscribingKorvel = true, .clearErrorKorvel = !keepError});
   Future<QString> text = mode == TranscriptionModeKorvel::cloud  ? _transcribeCloudKorvel(path)
                          : mode == TranscriptionModeKorvel::byok ? _transcribeByokKorvel(path)
                                                                  : _transcribeLocalKorvel(path);

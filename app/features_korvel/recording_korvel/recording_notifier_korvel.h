@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <exception>
 #include <optional>
 #include <stdexcept>
 
@@ -63,8 +64,13 @@ class RecordingNotifierKorvel : public providers::StateNotifier<RecordingStateKo
   void cancelCaptureFollowersKorvel();
   void dropSubscriptionOfFailedStartKorvel();
   void _onAudioDataKorvel(const audio::AudioDataEventKorvel& event);
+  // An error on the audio stream: a recording the plug-in ended by itself ends here
+  // too, with endMessage on screen; anything else is an unreadable block.
+  void _onAudioStreamErrorKorvel(std::exception_ptr error);
+  Future<void> finishCaptureKorvel(const std::optional<QString>& endMessage);
   void _onTickKorvel();
-  Future<void> _transcribeRecordingKorvel(const QString& path);
+  // keepError: the error on screen stays while the transcription runs.
+  Future<void> _transcribeRecordingKorvel(const QString& path, bool keepError = false);
   Future<QString> _transcribeLocalKorvel(const QString& path);
   Future<QString> _transcribeCloudKorvel(const QString& path);
   Future<QString> _transcribeByokKorvel(const QString& path);
@@ -78,6 +84,7 @@ class RecordingNotifierKorvel : public providers::StateNotifier<RecordingStateKo
   std::optional<std::chrono::system_clock::time_point> _recordingStartTimeKorvel;
   std::optional<Whisper> _whisperKorvel;
   int eventCount_ = 0;
+  audio::MicrophonePermissionKorvel checkedPermission_ = audio::MicrophonePermissionKorvel::unknown;
 };
 
 }  // namespace tovra::app

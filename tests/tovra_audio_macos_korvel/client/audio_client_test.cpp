@@ -302,8 +302,8 @@ TEST_F(AudioClientTest, PermissionWordsAreComparedExactly) {
       {"granted", M::granted},       {"denied", M::denied},
       {"restricted", M::restricted}, {"notDetermined", M::notDetermined},
       {"unknown", M::unknown},       {"Granted", M::unknown},
-      {"notdetermined", M::unknown}, {"unavailable", M::unknown},
-      {Value(), M::unknown},
+      {"notdetermined", M::unknown}, {"unavailable", M::unavailable},
+      {"Unavailable", M::unknown},   {Value(), M::unknown},
   };
   for (const auto& [word, expected] : microphone) {
     plugin.answer = reply(word);
@@ -462,6 +462,48 @@ TEST_F(AudioClientTest, TheStreamKeepsAudioDataAndReportsBrokenEvents) {
   ASSERT_TRUE(waitUntil([&] { return seen.size() == 6; }));
   EXPECT_EQ(seen, (std::vector<QString>{"microphone: 0.5 -1", "error", "error", "error", "unknown: 1",
                                         "systemAudio: 0.25 0.25 -0.25 -0.25"}));
+}
+
+// The plug-in ends a recording by itself with an error event on the audio stream: its
+// code and reason word say why; every other error is not such an end.
+TEST_F(AudioClientTest, ARecordingEndedByThePluginIsReadFromTheStreamError) {
+  using R = CaptureEndReasonKorvel;
+  struct Case {
+    const char* name;
+    QString code;
+    Value details;
+    std::optional<R> reason;
+  };
+  const std::vector<Case> cases = {
+      {"the server closed", "STREAM_ENDED", Value::map({{"reasonKorvel", "serverClosed"}}), R::serverClosed},
+      {"the device went away", "STREAM_ENDED",
+       Value::map({{"reasonKorvel", "deviceRemoved"}, {"outputPathKorvel", "/tmp/a.wav"}}), R::deviceRemoved},
+      {"a reason of later plug-ins", "STREAM_ENDED", Value::map({{"reasonKorvel", "thermal"}}), R::unknown},
+      {"no details", "STREAM_ENDED", Value(), R::unknown},
+      {"a word in another case", "STREAM_ENDED", Value::map({{"reasonKorvel", "ServerClosed"}}), R::unknown},
+      {"another error", "START_FAILED", Value::map({{"reasonKorvel", "serverClosed"}}), std::nullopt},
+  };
+  auto stream = client.audioStreamKorvel();
+  std::vector<std::exception_ptr> errors;
+  auto sub =
+      stream.listen([](const AudioDataEventKorvel&) {}, [&](std::exception_ptr e) { errors.push_back(e); });
+  ASSERT_TRUE(waitUntil([&] { return plugin.sink != nullptr; }));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    errors.clear();
+    plugin.sink->error(c.code, QStringLiteral("The sound server closed the stream: Connection terminated"),
+                       c.details);
+    ASSERT_TRUE(waitUntil([&] { return errors.size() == 1; }));
+    const std::optional<CaptureEndKorvel> end = CaptureEndKorvel::fromStreamErrorKorvel(errors.front());
+    ASSERT_EQ(end.has_value(), c.reason.has_value());
+    if (!end) continue;
+    EXPECT_EQ(end->reasonKorvel, *c.reason);
+    EXPECT_EQ(end->messageKorvel, "The sound server closed the stream: Connection terminated");
+  }
+  // An unreadable block is no end either.
+  EXPECT_FALSE(CaptureEndKorvel::fromStreamErrorKorvel(
+      std::make_exception_ptr(channels::ValueTypeError("AudioDataEventKorvel: broken"))));
+  EXPECT_FALSE(CaptureEndKorvel::fromStreamErrorKorvel(nullptr));
 }
 
 TEST_F(AudioClientTest, TheStreamListensOnceForAllListenersAndCancelsWithTheLast) {

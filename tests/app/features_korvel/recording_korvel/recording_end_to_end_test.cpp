@@ -140,6 +140,49 @@ TEST_F(RecordingEndToEndTest, LocalSpeechBecomesTheTranscript) {
       << path.toStdString();
 }
 
+// The sound server dies in the middle of a recording: the screen leaves the recording
+// state and says why, what was recorded is transcribed as after a stop, and the next
+// recording works on the server that comes back, without a restart.
+TEST_F(RecordingEndToEndTest, ServerThatDiesEndsTheRecordingAndItsSpeechIsTranscribed) {
+  openPage();
+  ASSERT_TRUE(waitUntil([&] { return textOf(item("recordingStatusLabel")) == "Ready to record"; },
+                        kTranscriptionWaitMs))
+      << state().errorMessageKorvel.value_or("").toStdString();
+  tap("recordButton");
+  ASSERT_TRUE(waitUntil([&] { return state().isRecordingKorvel; }, kWaitMs))
+      << state().errorMessageKorvel.value_or("").toStdString();
+  const QString path = state().currentRecordingPathKorvel.value_or(QString());
+  ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(path); }, kWaitMs)) << path.toStdString();
+  ASSERT_TRUE(daemon_->play(speechToPlay(), 16000, 1));
+  daemon_->kill();
+
+  ASSERT_TRUE(waitUntil([&] { return !state().isRecordingKorvel; }, kWaitMs)) << "still recording";
+  ASSERT_TRUE(waitUntil([&] { return shown(item("errorCard")); }, kWaitMs));
+  EXPECT_EQ(textOf(item("errorCardText")), "Recording stopped: the sound server closed the stream.");
+  EXPECT_NE(textOf(item("recordingStatusLabel")), "Recording");
+  ASSERT_TRUE(waitUntil([&] { return shown(item("transcriptCard")); }, kTranscriptionWaitMs))
+      << state().errorMessageKorvel.value_or("").toStdString();
+  EXPECT_EQ(textOf(item("transcriptText")), "go forward ten meters");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  const WavHeader wav = readWavHeader(bytes);
+  EXPECT_EQ(wav.dataBytes, bytes.size() - 44) << "the header covers the whole file";
+  EXPECT_GE(wav.dataBytes, qint64(2 * 16000 * 3.5));
+
+  // The server is back: the next recording needs no restart.
+  pulse_.reset();
+  daemon_ = testing::PulseDaemon::start();
+  ASSERT_TRUE(daemon_);
+  pulse_ = std::make_unique<testing::ScopedPulseServer>(daemon_->serverAddress());
+  const QString next = recordSpeech();
+  EXPECT_NE(next, path);
+  ASSERT_TRUE(waitUntil([&] { return shown(item("transcriptCard")) && !state().isTranscribingKorvel; },
+                        kTranscriptionWaitMs));
+  EXPECT_FALSE(state().errorMessageKorvel) << state().errorMessageKorvel->toStdString();
+  EXPECT_EQ(textOf(item("transcriptText")), "go forward ten meters");
+}
+
 TEST_F(RecordingEndToEndTest, CloudUploadsTheRecordingAndSpendsCreditsOnlyOnSuccess) {
   signIn();
   setMode(TranscriptionModeKorvel::cloud);

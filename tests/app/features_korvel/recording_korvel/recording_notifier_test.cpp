@@ -445,6 +445,28 @@ TEST_F(RecordingNotifierTest, MicrophonePermissionIsAskedForWhenNotGranted) {
   await(notifier()->stopRecordingKorvel());
 }
 
+// What the refusal says follows what the check found: a server that refused us, none
+// running, or one that did not answer.
+TEST_F(RecordingNotifierTest, RefusedMicrophoneSaysWhy) {
+  setMode(TranscriptionModeKorvel::byok);
+  const QString refused = "Microphone access denied. The sound server refused the connection.";
+  const std::vector<std::pair<const char*, QString>> cases = {
+      {"denied", refused},
+      {"notDetermined", refused},
+      {"unavailable", "Microphone unavailable. No sound server is running."},
+      {"unknown", "Microphone unavailable. The sound server did not answer."},
+  };
+  plugin.answer("requestMicrophonePermission", Value(false));
+  for (const auto& [word, message] : cases) {
+    SCOPED_TRACE(word);
+    plugin.answer("checkMicrophonePermission", Value(word));
+    await(notifier()->startRecordingKorvel());
+    EXPECT_EQ(state().errorMessageKorvel, std::optional<QString>(message));
+    EXPECT_FALSE(state().isRecordingKorvel);
+    EXPECT_EQ(plugin.count("startRecording"), 0);
+  }
+}
+
 TEST_F(RecordingNotifierTest, RefusedStartsReportThePluginsMessage) {
   setMode(TranscriptionModeKorvel::byok);
   struct Case {
@@ -645,6 +667,47 @@ TEST_F(RecordingNotifierTest, StopChecksTheFinishedFile) {
     EXPECT_EQ(fake_speech::requests().size() > before, c.transcribed);
     EXPECT_EQ(state().transcriptKorvel.has_value(), c.transcribed);
   }
+}
+
+// The plug-in ended the recording by itself: the recording state ends with a message
+// that says why, the file it completed is collected by a stop and transcribed as after
+// a press of the stop button, the message stays, and the next recording starts.
+TEST_F(RecordingNotifierTest, ARecordingThePluginEndedEndsWithAMessageAndIsTranscribed) {
+  setMode(TranscriptionModeKorvel::local);
+  loadModel();
+  const std::vector<std::pair<QString, QString>> cases = {
+      {"serverClosed", "Recording stopped: the sound server closed the stream."},
+      {"deviceRemoved", "Recording stopped: the microphone was disconnected."},
+      {"somethingNew", "Recording stopped: the capture ended unexpectedly."},
+  };
+  for (const auto& [reason, message] : cases) {
+    SCOPED_TRACE(reason.toStdString());
+    notifier()->clearErrorKorvel();
+    startRecording();
+    plugin.sendAudio("microphone", {0.2f, -0.2f});
+    ASSERT_TRUE(waitUntil([&] { return state().micLevelKorvel > 0; }, kWaitMs));
+    const QString path = folders.file(reason + ".wav", 4000);
+    plugin.answer("stopRecording", Value::map({{"outputPathKorvel", path}}));
+    const int stops = plugin.count("stopRecording");
+    const size_t requests = fake_speech::requests().size();
+    plugin.endCapture(reason, path);
+    ASSERT_TRUE(waitUntil([&] { return !state().isRecordingKorvel; }, kWaitMs));
+    EXPECT_EQ(state().errorMessageKorvel, std::optional<QString>(message));
+    EXPECT_EQ(state().micLevelKorvel, 0.0);
+    ASSERT_TRUE(waitUntil([&] { return state().transcriptKorvel.has_value(); }, kWaitMs));
+    EXPECT_FALSE(state().isTranscribingKorvel);
+    EXPECT_EQ(plugin.count("stopRecording"), stops + 1);
+    EXPECT_EQ(fake_speech::requests().size(), requests + 1);
+    EXPECT_EQ(state().errorMessageKorvel, std::optional<QString>(message)) << "the reason stays on screen";
+    EXPECT_FALSE(plugin.listening());
+    // The clock stopped with the recording.
+    const auto elapsed = state().recordingDurationKorvel;
+    waitUntil([] { return false; }, 1200);
+    EXPECT_EQ(state().recordingDurationKorvel, elapsed);
+  }
+  startRecording();
+  EXPECT_FALSE(state().errorMessageKorvel);
+  await(notifier()->stopRecordingKorvel());
 }
 
 TEST_F(RecordingNotifierTest, LocalTranscriptionAsksTheEngineWithFixedOptions) {

@@ -137,6 +137,16 @@ class FakeCapturePlugin {
                                          {"dataKorvel", QString::fromLatin1(bytes.toBase64())}}));
   }
 
+  // The plug-in ends the recording by itself (the server quit, the device went away)
+  // with the error event it sends for that.
+  void endCapture(const QString& reason, const QString& path) {
+    ASSERT_TRUE(sink_) << "nobody listens";
+    sink_->error(
+        QStringLiteral("STREAM_ENDED"), QStringLiteral("The capture ended: ") + reason,
+        channels::Value::map(
+            {{"reasonKorvel", reason}, {"outputPathKorvel", path}, {"systemOutputPathKorvel", nullptr}}));
+  }
+
   static channels::Value device(int id, const QString& name, bool input,
                                 const QString& maker = "Tovra Labs") {
     return channels::Value::map({{"deviceIdKorvel", id},
