@@ -9,7 +9,7 @@ namespace tovra::app {
 
 // Lets a view follow the authentication state while it lives (and keeps the
 // authentication provider alive meanwhile).
-class AuthWatchKorvel : public providers::WatchHandle {
+class AuthWatchKorvel : public tovra::providers::WatchHandle {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
