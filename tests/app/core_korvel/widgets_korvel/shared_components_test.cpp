@@ -4,10 +4,12 @@
 
 #include "app/core_korvel/theme_korvel/theme_korvel.h"
 #include "app/core_korvel/widgets_korvel/messenger_korvel.h"
+#include "app/core_korvel/widgets_korvel/screens_korvel.h"
 #include "tests/app/features_korvel/screen_fixture.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>
+#include <QQmlComponent>
 
 namespace tovra::test {
 namespace {
@@ -123,6 +125,19 @@ TEST_F(SharedComponentsTest, AKindThatNamesNoKindShowsPlain) {
   ASSERT_TRUE(waitUntil([&] { return shownMessage() == "Odd"; }, kScreenWaitMs));
   EXPECT_EQ(messenger().kind(), MessageKindKorvel::Plain);
   messenger().clearAll();
+}
+
+// Pages are opened only through the route table, so a route that leads nowhere, or to a
+// page that does not compile, would show up only when the user taps its button.
+TEST_F(SharedComponentsTest, EveryRouteLeadsToAPageThatCompiles) {
+  app::ScreensKorvel screens;
+  const QMetaObject* meta = screens.metaObject();
+  ASSERT_GT(meta->propertyCount(), meta->propertyOffset());
+  for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+    SCOPED_TRACE(meta->property(i).name());
+    QQmlComponent page(harness->controller()->engine(), meta->property(i).read(&screens).toUrl());
+    EXPECT_TRUE(page.isReady()) << page.errorString().toStdString();
+  }
 }
 
 TEST_F(SharedComponentsTest, ABusyButtonShowsItsRingInsteadOfTheLabelAndIgnoresClicks) {
