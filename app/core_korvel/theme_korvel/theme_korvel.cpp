@@ -6,16 +6,6 @@ namespace {
 
 ThemeKorvel* g_instance = nullptr;
 
-QHash<QString, QColor> colorsOf(const ThemeDataKorvel& theme) {
-  QHash<QString, QColor> colors;
-  for (const auto& role : material::schemeRoles()) {
-    colors.insert(QString::fromLatin1(role.name.data(), int(role.name.size())),
-                  toQColor(theme.colorScheme.*(role.member)));
-  }
-  colors.insert(QStringLiteral("cardBorder"), toQColor(theme.cardBorderColor));
-  return colors;
-}
-
 QColor mix(const QColor& a, const QColor& b, double t) {
   return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
                           a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
@@ -42,34 +32,12 @@ void ThemeKorvel::setForcedDark(std::optional<bool> dark) {
 
 ThemeKorvel::ThemeKorvel() {
   const ThemeDataKorvel light = AppThemeKorvel::lightThemeKorvel();
-  for (const auto& style : light.textTheme) {
-    text_.insert(QString::fromLatin1(style.name),
-                 QVariantMap{{QStringLiteral("family"), light.fontFamily},
-                             {QStringLiteral("size"), style.fontSize},
-                             {QStringLiteral("weight"), style.weight},
-                             {QStringLiteral("lineHeight"), style.lineHeight},
-                             {QStringLiteral("letterSpacing"), style.letterSpacing}});
-  }
-  measures_ = {
-      {QStringLiteral("appBarElevation"), light.appBarElevation},
-      {QStringLiteral("cardRadius"), light.cardRadius},
-      {QStringLiteral("cardBorderWidth"), light.cardBorderWidth},
-      {QStringLiteral("cardElevation"), light.cardElevation},
-      {QStringLiteral("inputRadius"), light.inputRadius},
-      {QStringLiteral("inputPaddingHorizontal"), light.inputPaddingHorizontal},
-      {QStringLiteral("inputPaddingVertical"), light.inputPaddingVertical},
-      {QStringLiteral("elevatedButtonRadius"), light.elevatedButtonRadius},
-      {QStringLiteral("elevatedButtonPaddingHorizontal"), light.elevatedButtonPaddingHorizontal},
-      {QStringLiteral("elevatedButtonPaddingVertical"), light.elevatedButtonPaddingVertical},
-  };
-  fixed_ = {
-      {QStringLiteral("red"), QColor::fromRgba(0xFFF44336)},   {QStringLiteral("green"), QColor::fromRgba(0xFF4CAF50)},
-      {QStringLiteral("blue"), QColor::fromRgba(0xFF2196F3)},  {QStringLiteral("orange"), QColor::fromRgba(0xFFFF9800)},
-      {QStringLiteral("grey"), QColor::fromRgba(0xFF9E9E9E)},  {QStringLiteral("purple"), QColor::fromRgba(0xFF9C27B0)},
-  };
-
-  to_ = colorsOf(light);
-  for (auto it = to_.cbegin(); it != to_.cend(); ++it) colors_.insert(it.key(), it.value());
+  text_ = ThemeTextKorvel::of(light);
+  measures_ = ThemeMeasuresKorvel::of(light);
+  to_ = ThemeColorsKorvel::rolesOf(light);
+  colors_.show(to_);
+  // Views hold the colour group through a property; it belongs to the theme.
+  QJSEngine::setObjectOwnership(&colors_, QJSEngine::CppOwnership);
 
   animation_.setDuration(kAnimationMs);
   animation_.setEasingCurve(QEasingCurve::Linear);
@@ -91,9 +59,8 @@ void ThemeKorvel::follow(bool dark, bool animate) {
   if (dark == dark_ && !isAnimating()) return;
   dark_ = dark;
   // Start from what is on screen, so a change in the middle of an animation is smooth.
-  from_.clear();
-  for (const QString& key : colors_.keys()) from_.insert(key, colors_.value(key).value<QColor>());
-  to_ = colorsOf(dark ? AppThemeKorvel::darkThemeKorvel() : AppThemeKorvel::lightThemeKorvel());
+  from_ = colors_.shown();
+  to_ = ThemeColorsKorvel::rolesOf(dark ? AppThemeKorvel::darkThemeKorvel() : AppThemeKorvel::lightThemeKorvel());
   animation_.stop();
   emit darkChanged();
   if (animate) {
@@ -104,10 +71,14 @@ void ThemeKorvel::follow(bool dark, bool animate) {
 }
 
 void ThemeKorvel::showMix(double t) {
-  for (auto it = to_.cbegin(); it != to_.cend(); ++it) {
-    const QColor shown = t >= 1.0 ? it.value() : mix(from_.value(it.key(), it.value()), it.value(), t);
-    colors_.insert(it.key(), shown);
+  if (t >= 1.0) {
+    colors_.show(to_);
+    return;
   }
+  QHash<QString, QColor> shown;
+  for (auto it = to_.cbegin(); it != to_.cend(); ++it)
+    shown.insert(it.key(), mix(from_.value(it.key(), it.value()), it.value(), t));
+  colors_.show(shown);
 }
 
 QColor ThemeKorvel::withAlpha(const QColor& color, double alpha) const {

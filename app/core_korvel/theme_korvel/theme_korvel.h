@@ -4,14 +4,13 @@
 // light/dark preference live; a change animates every colour linearly over 200 ms.
 
 #include "app/core_korvel/theme_korvel/app_theme_korvel.h"
+#include "app/core_korvel/theme_korvel/theme_groups_korvel.h"
 #include "platform/appearance/system_appearance.h"
 
 #include <QColor>
 #include <QObject>
 #include <QQmlEngine>
-#include <QQmlPropertyMap>
 #include <QVariantAnimation>
-#include <QVariantMap>
 
 #include <optional>
 
@@ -22,12 +21,12 @@ class ThemeKorvel : public QObject {
   QML_ELEMENT
   QML_SINGLETON
   Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
-  Q_PROPERTY(QQmlPropertyMap* colors READ colors CONSTANT)
-  Q_PROPERTY(QVariantMap text READ text CONSTANT)
+  Q_PROPERTY(tovra::app::ThemeColorsKorvel* colors READ colors CONSTANT)
+  Q_PROPERTY(tovra::app::ThemeTextKorvel text READ text CONSTANT)
   Q_PROPERTY(QString fontFamily READ fontFamily CONSTANT)
   Q_PROPERTY(QString iconFontFamily READ iconFontFamily CONSTANT)
-  Q_PROPERTY(QVariantMap measures READ measures CONSTANT)
-  Q_PROPERTY(QVariantMap fixed READ fixed CONSTANT)
+  Q_PROPERTY(tovra::app::ThemeMeasuresKorvel measures READ measures CONSTANT)
+  Q_PROPERTY(tovra::app::ThemeFixedKorvel fixed READ fixed CONSTANT)
 
  public:
   static constexpr int kAnimationMs = 200;
@@ -40,12 +39,12 @@ class ThemeKorvel : public QObject {
   static void setForcedDark(std::optional<bool> dark);
 
   bool dark() const { return dark_; }
-  QQmlPropertyMap* colors() { return &colors_; }
-  QVariantMap text() const { return text_; }
+  ThemeColorsKorvel* colors() { return &colors_; }
+  ThemeTextKorvel text() const { return text_; }
   QString fontFamily() const { return QStringLiteral("Inter"); }
   QString iconFontFamily() const { return QStringLiteral("Material Icons"); }
-  QVariantMap measures() const { return measures_; }
-  QVariantMap fixed() const { return fixed_; }
+  ThemeMeasuresKorvel measures() const { return measures_; }
+  ThemeFixedKorvel fixed() const { return fixed_; }
 
   // A colour with its opacity replaced by alpha.
   Q_INVOKABLE QColor withAlpha(const QColor& color, double alpha) const;
@@ -65,10 +64,10 @@ class ThemeKorvel : public QObject {
   appearance::SystemAppearance appearance_;
   std::optional<bool> forced_;
   bool dark_ = false;
-  QQmlPropertyMap colors_;
-  QVariantMap text_;
-  QVariantMap measures_;
-  QVariantMap fixed_;
+  ThemeColorsKorvel colors_;
+  ThemeTextKorvel text_;
+  ThemeMeasuresKorvel measures_;
+  ThemeFixedKorvel fixed_;
   QHash<QString, QColor> from_;
   QHash<QString, QColor> to_;
   QVariantAnimation animation_;

@@ -37,7 +37,7 @@ Rectangle {
         TextKorvel {
             objectName: "appBarTitle"
             text: bar.title
-            textStyle: "titleLarge"
+            textStyle: ThemeKorvel.text.titleLarge
             elide: Text.ElideRight
             Layout.fillWidth: true
             Layout.leftMargin: bar.showBack || leadingSlot.visible ? 12 : 0

@@ -34,8 +34,10 @@ Popup {
         NumberAnimation { property: "shown"; to: 0; duration: 200; easing.type: Easing.InCubic }
     }
 
+    // Qt 6.4's qmllint does not see the document's ids inside the attached modal
+    // component, though QML resolves them there.
     Overlay.modal: Rectangle {
-        color: ThemeKorvel.withAlpha(ThemeKorvel.colors.scrim, 0.32 * sheet.shown)
+        color: ThemeKorvel.withAlpha(ThemeKorvel.colors.scrim, 0.32 * sheet.shown) // qmllint disable unqualified
     }
 
     background: Item {
@@ -60,7 +62,8 @@ Popup {
         }
     }
 
-    contentItem: Column {
+    // The content is made with the sheet: its id is read by the sheet's own bindings.
+    contentItem: Column { // qmllint disable deferred-property-id
         id: column
         clip: true
     }

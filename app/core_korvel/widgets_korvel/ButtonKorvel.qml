@@ -43,7 +43,9 @@ T.Button {
     Accessible.role: Accessible.Button
     Accessible.name: text
 
-    contentItem: Item {
+    // Content and background are made with the button: the ids inside are read by its
+    // own bindings (sizes, the shadow's extent).
+    contentItem: Item { // qmllint disable deferred-property-id
         implicitWidth: control.busy ? Math.max(control.busySize, label.implicitWidth) : label.implicitWidth
         implicitHeight: Math.max(control.busySize, label.implicitHeight)
 
@@ -62,7 +64,7 @@ T.Button {
             TextKorvel {
                 anchors.verticalCenter: parent.verticalCenter
                 text: control.text
-                textStyle: "labelLarge"
+                textStyle: ThemeKorvel.text.labelLarge
                 color: control.shownContentColor
                 elide: Text.ElideRight
             }
@@ -78,7 +80,7 @@ T.Button {
         }
     }
 
-    background: Item {
+    background: Item { // qmllint disable deferred-property-id
         implicitWidth: 64
         implicitHeight: 40
         BoxShadowKorvel {

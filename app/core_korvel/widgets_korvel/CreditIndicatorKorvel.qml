@@ -54,7 +54,8 @@ Item {
             hoverEnabled: enabled
             Accessible.role: Accessible.Button
             Accessible.name: creditModel.title + " " + creditModel.balanceText
-            onClicked: root.tapActionKorvel()
+            // A function the caller hands in: QML has no property type for a function.
+            onClicked: root.tapActionKorvel() // qmllint disable type
             background: Rectangle {
                 radius: 12
                 color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface,
@@ -80,13 +81,13 @@ Item {
                 Item { Layout.preferredWidth: 8 }
                 TextKorvel {
                     text: creditModel.title
-                    textStyle: "titleMedium"
+                    textStyle: ThemeKorvel.text.titleMedium
                 }
                 Item { Layout.fillWidth: true }
                 TextKorvel {
                     objectName: "creditBalance"
                     text: creditModel.balanceText
-                    textStyle: "titleMedium"
+                    textStyle: ThemeKorvel.text.titleMedium
                     font.weight: Font.Bold
                     color: root.accent
                 }
@@ -108,7 +109,7 @@ Item {
                 TextKorvel {
                     objectName: "creditPlan"
                     text: creditModel.planLabel
-                    textStyle: "bodySmall"
+                    textStyle: ThemeKorvel.text.bodySmall
                     color: ThemeKorvel.colors.onSurfaceVariant
                 }
                 Item { Layout.fillWidth: true }
@@ -116,7 +117,7 @@ Item {
                     objectName: "creditLow"
                     visible: root.low
                     text: creditModel.lowCreditsText
-                    textStyle: "bodySmall"
+                    textStyle: ThemeKorvel.text.bodySmall
                     font.weight: Font.Medium
                     color: ThemeKorvel.colors.error
                 }

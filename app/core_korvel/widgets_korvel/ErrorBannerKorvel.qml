@@ -30,7 +30,7 @@ Rectangle {
         width: banner.width - x - 12
         text: banner.message
         wrapMode: Text.Wrap
-        textStyle: "bodyMedium"
+        textStyle: ThemeKorvel.text.bodyMedium
         color: ThemeKorvel.colors.onErrorContainer
     }
 }

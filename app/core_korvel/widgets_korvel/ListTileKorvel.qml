@@ -37,7 +37,7 @@ T.AbstractButton {
             TextKorvel {
                 Layout.fillWidth: true
                 text: tile.text
-                textStyle: "bodyLarge"
+                textStyle: ThemeKorvel.text.bodyLarge
                 color: tile.titleColor
                 elide: Text.ElideRight
             }
@@ -45,7 +45,7 @@ T.AbstractButton {
                 Layout.fillWidth: true
                 visible: tile.subtitle !== ""
                 text: tile.subtitle
-                textStyle: "bodyMedium"
+                textStyle: ThemeKorvel.text.bodyMedium
                 color: ThemeKorvel.colors.onSurfaceVariant
                 elide: Text.ElideRight
             }

@@ -19,8 +19,10 @@ Item {
         Behavior on reveal { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
 
         implicitHeight: Math.max(48, layout.implicitHeight + 28)
-        color: MessengerKorvel.hasBackgroundColor ? MessengerKorvel.backgroundColor
-                                                  : ThemeKorvel.colors.inverseSurface
+        // The sender says what a message reports; its colours come from the theme.
+        color: MessengerKorvel.kind === MessageKindKorvel.Success ? ThemeKorvel.fixed.green
+             : MessengerKorvel.kind === MessageKindKorvel.Failure ? ThemeKorvel.fixed.red
+                                                                  : ThemeKorvel.colors.inverseSurface
         Accessible.role: Accessible.AlertMessage
         Accessible.name: MessengerKorvel.text
 
@@ -32,19 +34,21 @@ Item {
             anchors.leftMargin: 16
             anchors.rightMargin: 8
             spacing: 8
-            Loader {
-                Layout.fillWidth: true
-                active: MessengerKorvel.content !== null
-                visible: active
-                sourceComponent: MessengerKorvel.content
+            ProgressRingKorvel {
+                objectName: "messageProgressRing"
+                visible: MessengerKorvel.kind === MessageKindKorvel.Progress
+                Layout.rightMargin: 4
+                Layout.preferredWidth: 16
+                Layout.preferredHeight: 16
+                strokeWidth: 2
+                color: ThemeKorvel.colors.inversePrimary
             }
             TextKorvel {
                 objectName: "messageText"
                 Layout.fillWidth: true
-                visible: MessengerKorvel.content === null
                 text: MessengerKorvel.text
                 wrapMode: Text.Wrap
-                color: MessengerKorvel.hasTextColor ? MessengerKorvel.textColor : ThemeKorvel.colors.inverseOnSurface
+                color: ThemeKorvel.colors.inverseOnSurface
             }
             ButtonKorvel {
                 objectName: "messageAction"

@@ -87,7 +87,7 @@ FocusScope {
     TextKorvel {
         id: labelText
         text: root.label
-        textStyle: root.floated ? "bodySmall" : "bodyLarge"
+        textStyle: root.floated ? ThemeKorvel.text.bodySmall : ThemeKorvel.text.bodyLarge
         lineHeightMode: Text.ProportionalHeight
         lineHeight: 1
         x: root.floated ? 12 : input.leftPadding
@@ -106,7 +106,7 @@ FocusScope {
         width: input.width - input.leftPadding - input.rightPadding
         visible: input.activeFocus && input.text.length === 0 && root.hint !== ""
         text: root.hint
-        textStyle: "bodyLarge"
+        textStyle: ThemeKorvel.text.bodyLarge
         lineHeightMode: Text.ProportionalHeight
         lineHeight: 1
         elide: Text.ElideRight
@@ -122,7 +122,7 @@ FocusScope {
         width: root.width - 2 * x
         visible: root.hasError
         text: root.errorText
-        textStyle: "bodySmall"
+        textStyle: ThemeKorvel.text.bodySmall
         wrapMode: Text.Wrap
         color: ThemeKorvel.colors.error
     }

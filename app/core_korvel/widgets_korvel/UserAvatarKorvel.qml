@@ -26,7 +26,9 @@ Item {
         iconName: "login"
         tooltip: avatarModel.signInTooltip
         enabled: root.tapActionKorvel !== null
-        onClicked: root.tapActionKorvel()
+        // A function the caller hands in, or null: QML has no property type for a
+        // function, so the call cannot be typed.
+        onClicked: root.tapActionKorvel() // qmllint disable type
     }
 
     T.AbstractButton {
@@ -40,7 +42,7 @@ Item {
         Accessible.name: avatarModel.accessibleName
         onClicked: {
             if (root.tapActionKorvel !== null)
-                root.tapActionKorvel()
+                root.tapActionKorvel() // qmllint disable type
         }
         readonly property bool pictureShown: avatarModel.hasPicture && picture.status === CircleImageKorvel.Ready
 
@@ -49,13 +51,14 @@ Item {
             color: ThemeKorvel.colors.primaryContainer
             visible: !circle.pictureShown
         }
-        contentItem: Item {
+        // Made with the button: the ids inside are read by its own bindings.
+        contentItem: Item { // qmllint disable deferred-property-id
             TextKorvel {
                 objectName: "avatarInitials"
                 anchors.centerIn: parent
                 visible: !circle.pictureShown
                 text: avatarModel.initials
-                textStyle: "titleMedium"
+                textStyle: ThemeKorvel.text.titleMedium
                 font.weight: Font.Bold
                 color: ThemeKorvel.colors.onPrimaryContainer
                 Accessible.ignored: true

@@ -9,7 +9,7 @@ namespace tovra::app {
 
 // What the credits card shows. Watching it keeps the credit balance alive, so the
 // balance is fetched while a card is on screen and dropped when none is.
-class CreditIndicatorModelKorvel : public providers::WatchHandle {
+class CreditIndicatorModelKorvel : public tovra::providers::WatchHandle {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(Mode mode READ mode NOTIFY changed)

@@ -6,7 +6,19 @@ namespace tovra::app {
 
 namespace {
 MessengerKorvel* g_instance = nullptr;
+
+// A number that names no kind shows as a plain message.
+MessageKindKorvel::Kind kindFromValue(int value) {
+  switch (value) {
+    case MessageKindKorvel::Progress:
+    case MessageKindKorvel::Success:
+    case MessageKindKorvel::Failure:
+      return MessageKindKorvel::Kind(value);
+    default:
+      return MessageKindKorvel::Plain;
+  }
 }
+}  // namespace
 
 MessengerKorvel* MessengerKorvel::instance() {
   if (!g_instance) g_instance = new MessengerKorvel();
@@ -42,11 +54,8 @@ int MessengerKorvel::showMessage(const QJSValue& options) {
     return !v.isUndefined() && !v.isNull();
   };
   if (has("text")) message.text = options.property(QStringLiteral("text")).toString();
+  if (has("kind")) message.kind = kindFromValue(options.property(QStringLiteral("kind")).toInt());
   if (has("durationMs")) message.durationMs = options.property(QStringLiteral("durationMs")).toInt();
-  if (has("backgroundColor"))
-    message.backgroundColor = options.property(QStringLiteral("backgroundColor")).toVariant().value<QColor>();
-  if (has("textColor"))
-    message.textColor = options.property(QStringLiteral("textColor")).toVariant().value<QColor>();
   if (has("actionLabel")) message.actionLabel = options.property(QStringLiteral("actionLabel")).toString();
   const QJSValue action = options.property(QStringLiteral("action"));
   if (action.isCallable()) {
@@ -55,8 +64,6 @@ int MessengerKorvel::showMessage(const QJSValue& options) {
       action.call();
     };
   }
-  if (has("content"))
-    message.content = qobject_cast<QQmlComponent*>(options.property(QStringLiteral("content")).toQObject());
   return show(std::move(message));
 }
 

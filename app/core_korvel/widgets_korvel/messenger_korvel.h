@@ -1,10 +1,7 @@
 #pragma once
 
-#include <QColor>
 #include <QJSValue>
 #include <QObject>
-#include <QPointer>
-#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QString>
 #include <QTimer>
@@ -15,15 +12,27 @@
 
 namespace tovra::app {
 
+// What a message reports. The sender says which; the message host chooses the look
+// from the theme.
+namespace MessageKindKorvel {
+Q_NAMESPACE
+QML_ELEMENT
+enum Kind {
+  Plain,     // a neutral note
+  Progress,  // work under way; shown with a progress ring
+  Success,   // work that finished well
+  Failure,   // work that failed
+};
+Q_ENUM_NS(Kind)
+}  // namespace MessageKindKorvel
+
 // One transient message at the bottom of the window.
 struct MessageKorvel {
   QString text;
+  MessageKindKorvel::Kind kind = MessageKindKorvel::Plain;
   int durationMs = 4000;
-  QColor backgroundColor;  // invalid: the theme's colour for messages
-  QColor textColor;        // invalid: the theme's colour for messages
-  QString actionLabel;     // empty: no action button
+  QString actionLabel;  // empty: no action button
   std::function<void()> action;
-  QPointer<QQmlComponent> content;  // shown in place of the text when set
 };
 
 // The transient messages of the application. Messages wait in a queue and show one at
@@ -36,12 +45,8 @@ class MessengerKorvel : public QObject {
   Q_PROPERTY(bool showing READ showing NOTIFY currentChanged)
   Q_PROPERTY(int currentId READ currentId NOTIFY currentChanged)
   Q_PROPERTY(QString text READ text NOTIFY currentChanged)
-  Q_PROPERTY(QColor backgroundColor READ backgroundColor NOTIFY currentChanged)
-  Q_PROPERTY(QColor textColor READ textColor NOTIFY currentChanged)
-  Q_PROPERTY(bool hasBackgroundColor READ hasBackgroundColor NOTIFY currentChanged)
-  Q_PROPERTY(bool hasTextColor READ hasTextColor NOTIFY currentChanged)
+  Q_PROPERTY(tovra::app::MessageKindKorvel::Kind kind READ kind NOTIFY currentChanged)
   Q_PROPERTY(QString actionLabel READ actionLabel NOTIFY currentChanged)
-  Q_PROPERTY(QQmlComponent* content READ content NOTIFY currentChanged)
   Q_PROPERTY(int durationMs READ durationMs NOTIFY currentChanged)
   Q_PROPERTY(int queuedCount READ queuedCount NOTIFY queueChanged)
 
@@ -53,8 +58,8 @@ class MessengerKorvel : public QObject {
 
   // Queues a message; it shows at once when nothing else is showing. Gives its id.
   int show(MessageKorvel message);
-  // From views: { text, durationMs, backgroundColor, textColor, actionLabel, action
-  // (a function), content (a Component) }; every key is optional.
+  // From views: { text, kind (a MessageKindKorvel value), durationMs, actionLabel,
+  // action (a function) }; every key is optional.
   Q_INVOKABLE int showMessage(const QJSValue& options);
   // Ends the current message now; the next one in the queue follows.
   Q_INVOKABLE void hideCurrent();
@@ -66,12 +71,8 @@ class MessengerKorvel : public QObject {
   bool showing() const { return current_.has_value(); }
   int currentId() const { return current_ ? current_->id : 0; }
   QString text() const { return current_ ? current_->message.text : QString(); }
-  QColor backgroundColor() const { return current_ ? current_->message.backgroundColor : QColor(); }
-  QColor textColor() const { return current_ ? current_->message.textColor : QColor(); }
-  bool hasBackgroundColor() const { return backgroundColor().isValid(); }
-  bool hasTextColor() const { return textColor().isValid(); }
+  MessageKindKorvel::Kind kind() const { return current_ ? current_->message.kind : MessageKindKorvel::Plain; }
   QString actionLabel() const { return current_ ? current_->message.actionLabel : QString(); }
-  QQmlComponent* content() const { return current_ ? current_->message.content.data() : nullptr; }
   int durationMs() const { return current_ ? current_->message.durationMs : 0; }
   int queuedCount() const { return int(queue_.size()); }
 

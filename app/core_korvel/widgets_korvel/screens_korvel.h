@@ -6,7 +6,9 @@
 
 namespace tovra::app {
 
-// Where each screen's page lives, for the views that open it.
+// The route table: where each screen's page lives, one entry per screen, for the views
+// that open it. A screen that is not built yet routes to its stand-in page; when the
+// screen arrives, its entry names the screen's own page instead.
 class ScreensKorvel : public QObject {
   Q_OBJECT
   QML_ELEMENT
@@ -20,6 +22,8 @@ class ScreensKorvel : public QObject {
   Q_PROPERTY(QUrl billing READ billing CONSTANT)
   Q_PROPERTY(QUrl transcriptList READ transcriptList CONSTANT)
   Q_PROPERTY(QUrl recording READ recording CONSTANT)
+  Q_PROPERTY(QUrl transcriptDetail READ transcriptDetail CONSTANT)
+  Q_PROPERTY(QUrl transcriptionSettings READ transcriptionSettings CONSTANT)
 
  public:
   explicit ScreensKorvel(QObject* parent = nullptr) : QObject(parent) {}
@@ -27,17 +31,30 @@ class ScreensKorvel : public QObject {
   static QUrl page(const char* pathBelowApp) {
     return QUrl(QStringLiteral("qrc:/Tovra/") + QLatin1String(pathBelowApp));
   }
-  QUrl home() const { return page("features_korvel/home_korvel/HomeScreenKorvel.qml"); }
-  QUrl login() const { return page("features_korvel/auth_korvel/LoginScreenKorvel.qml"); }
-  QUrl registerScreen() const { return page("features_korvel/auth_korvel/RegisterScreenKorvel.qml"); }
-  QUrl forgotPassword() const { return page("features_korvel/auth_korvel/ForgotPasswordScreenKorvel.qml"); }
-  QUrl settings() const { return page("features_korvel/settings_korvel/SettingsScreenKorvel.qml"); }
-  QUrl apiKeys() const { return page("features_korvel/settings_korvel/ApiKeysScreenKorvel.qml"); }
-  QUrl billing() const { return page("features_korvel/billing_korvel/BillingScreenKorvel.qml"); }
-  QUrl transcriptList() const {
+  static QUrl home() { return page("features_korvel/home_korvel/HomeScreenKorvel.qml"); }
+  static QUrl login() { return page("features_korvel/auth_korvel/LoginScreenKorvel.qml"); }
+  static QUrl registerScreen() { return page("features_korvel/auth_korvel/RegisterScreenKorvel.qml"); }
+  // Stand-in.
+  static QUrl forgotPassword() { return page("features_korvel/auth_korvel/ForgotPasswordScreenKorvel.qml"); }
+  // Stand-in.
+  static QUrl settings() { return page("features_korvel/settings_korvel/SettingsScreenKorvel.qml"); }
+  // Stand-in.
+  static QUrl apiKeys() { return page("features_korvel/settings_korvel/ApiKeysScreenKorvel.qml"); }
+  // Stand-in.
+  static QUrl billing() { return page("features_korvel/billing_korvel/BillingScreenKorvel.qml"); }
+  // Stand-in.
+  static QUrl transcriptList() {
     return page("features_korvel/transcript_korvel/screens_korvel/TranscriptListScreenKorvel.qml");
   }
-  QUrl recording() const { return page("features_korvel/recording_korvel/RecordingScreenKorvel.qml"); }
+  static QUrl recording() { return page("features_korvel/recording_korvel/RecordingScreenKorvel.qml"); }
+  // Stand-in.
+  static QUrl transcriptDetail() {
+    return page("features_korvel/recording_korvel/TranscriptDetailScaffoldKorvel.qml");
+  }
+  // Stand-in.
+  static QUrl transcriptionSettings() {
+    return page("features_korvel/recording_korvel/TranscriptionSettingsScaffoldKorvel.qml");
+  }
 };
 
 }  // namespace tovra::app

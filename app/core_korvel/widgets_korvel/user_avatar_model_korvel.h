@@ -17,7 +17,7 @@ QString getInitialsKorvel(const QString& text);
 
 // What the avatar button shows: a sign-in button while nobody is signed in, the user's
 // picture or initials once signed in. Follows the authentication state.
-class UserAvatarModelKorvel : public providers::WatchHandle {
+class UserAvatarModelKorvel : public tovra::providers::WatchHandle {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)

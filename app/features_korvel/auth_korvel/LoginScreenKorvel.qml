@@ -17,7 +17,7 @@ Page {
         id: nav
         page: page
     }
-    readonly property var texts: controller.texts
+    readonly property loginTextsKorvel texts: controller.texts
 
     function submit() {
         controller.submit(emailField.text, passwordField.text)
@@ -59,7 +59,7 @@ Page {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: page.texts.heading
-                textStyle: "headlineMedium"
+                textStyle: ThemeKorvel.text.headlineMedium
                 font.weight: Font.Bold
             }
             Item { Layout.preferredHeight: 8 }
@@ -68,7 +68,7 @@ Page {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: page.texts.subheading
-                textStyle: "bodyLarge"
+                textStyle: ThemeKorvel.text.bodyLarge
                 color: ThemeKorvel.colors.onSurfaceVariant
             }
             Item { Layout.preferredHeight: 48 }
@@ -134,7 +134,7 @@ Page {
                 TextKorvel {
                     anchors.verticalCenter: parent.verticalCenter
                     text: page.texts.noAccount
-                    textStyle: "bodyMedium"
+                    textStyle: ThemeKorvel.text.bodyMedium
                 }
                 ButtonKorvel {
                     objectName: "signUpButton"
@@ -161,7 +161,7 @@ Page {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: page.texts.note
-                textStyle: "bodySmall"
+                textStyle: ThemeKorvel.text.bodySmall
                 color: ThemeKorvel.colors.onSurfaceVariant
             }
         }

@@ -17,7 +17,7 @@ Page {
         id: nav
         page: page
     }
-    readonly property var texts: controller.texts
+    readonly property registerTextsKorvel texts: controller.texts
 
     function submit() {
         controller.submit(nameField.text, emailField.text, passwordField.text, confirmField.text)
@@ -52,7 +52,7 @@ Page {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: page.texts.heading
-                textStyle: "headlineMedium"
+                textStyle: ThemeKorvel.text.headlineMedium
                 font.weight: Font.Bold
             }
             Item { Layout.preferredHeight: 8 }
@@ -61,7 +61,7 @@ Page {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: page.texts.subheading
-                textStyle: "bodyLarge"
+                textStyle: ThemeKorvel.text.bodyLarge
                 color: ThemeKorvel.colors.onSurfaceVariant
             }
             Item { Layout.preferredHeight: 32 }
@@ -145,7 +145,7 @@ Page {
                 TextKorvel {
                     anchors.verticalCenter: parent.verticalCenter
                     text: page.texts.haveAccount
-                    textStyle: "bodyMedium"
+                    textStyle: ThemeKorvel.text.bodyMedium
                 }
                 ButtonKorvel {
                     objectName: "signInButton"
@@ -180,7 +180,7 @@ Page {
                         }
                         TextKorvel {
                             text: page.texts.freeTierTitle
-                            textStyle: "titleMedium"
+                            textStyle: ThemeKorvel.text.titleMedium
                             font.weight: Font.Bold
                         }
                     }
@@ -193,6 +193,7 @@ Page {
                             { icon: "sync", text: page.texts.featureSync }
                         ]
                         delegate: RowLayout {
+                            id: feature
                             required property var modelData
                             Layout.fillWidth: true
                             Layout.topMargin: 4
@@ -200,7 +201,7 @@ Page {
                             spacing: 12
                             IconKorvel {
                                 Layout.alignment: Qt.AlignTop
-                                name: modelData.icon
+                                name: feature.modelData.icon
                                 size: 20
                                 color: ThemeKorvel.colors.onSurfaceVariant
                             }
@@ -208,8 +209,8 @@ Page {
                                 Layout.fillWidth: true
                                 Layout.alignment: Qt.AlignTop
                                 wrapMode: Text.Wrap
-                                text: modelData.text
-                                textStyle: "bodyMedium"
+                                text: feature.modelData.text
+                                textStyle: ThemeKorvel.text.bodyMedium
                             }
                         }
                     }

@@ -13,7 +13,7 @@ namespace tovra::app {
 // What the sign-in and registration forms share: they follow the authentication
 // state for their busy button (while it is loading) and their error banner (while it
 // is in error), so both also show the state left by an earlier attempt.
-class AccountFormControllerKorvel : public providers::WatchHandle {
+class AccountFormControllerKorvel : public tovra::providers::WatchHandle {
   Q_OBJECT
   QML_ANONYMOUS
   Q_PROPERTY(bool busy READ busy NOTIFY changed)

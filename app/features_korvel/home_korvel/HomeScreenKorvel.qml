@@ -19,7 +19,7 @@ Page {
         id: nav
         page: page
     }
-    readonly property var texts: controller.texts
+    readonly property homeTextsKorvel texts: controller.texts
 
     background: Rectangle { color: ThemeKorvel.colors.surface }
 
@@ -139,7 +139,7 @@ Page {
                             TextKorvel {
                                 Layout.fillWidth: true
                                 text: page.texts.newNote
-                                textStyle: "headlineSmall"
+                                textStyle: ThemeKorvel.text.headlineSmall
                                 font.weight: Font.Bold
                                 color: "white"
                             }
@@ -147,7 +147,7 @@ Page {
                             TextKorvel {
                                 Layout.fillWidth: true
                                 text: page.texts.newNoteSubtitle
-                                textStyle: "bodyMedium"
+                                textStyle: ThemeKorvel.text.bodyMedium
                                 color: ThemeKorvel.withAlpha("white", 0.9)
                             }
                         }
@@ -167,7 +167,7 @@ Page {
                     x: 20
                     anchors.verticalCenter: parent.verticalCenter
                     text: page.texts.recentNotes
-                    textStyle: "titleMedium"
+                    textStyle: ThemeKorvel.text.titleMedium
                     font.weight: Font.Bold
                 }
                 ButtonKorvel {
@@ -201,7 +201,7 @@ Page {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         text: page.texts.noNotes
-                        textStyle: "bodyLarge"
+                        textStyle: ThemeKorvel.text.bodyLarge
                         color: ThemeKorvel.colors.onSurfaceVariant
                     }
                     Item { width: 1; height: 4 }
@@ -210,7 +210,7 @@ Page {
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
                         text: page.texts.noNotesHint
-                        textStyle: "bodyMedium"
+                        textStyle: ThemeKorvel.text.bodyMedium
                         color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurfaceVariant, 0.7)
                     }
                 }

@@ -13,23 +13,6 @@ bool HomeScreenControllerKorvel::loading() const {
          container()->read(authProviderKorvel).statusKorvel() == AuthStatusKorvel::loadingKorvel;
 }
 
-QVariantMap HomeScreenControllerKorvel::texts() const {
-  return {
-      {QStringLiteral("title"), QStringLiteral("Tovra")},
-      {QStringLiteral("settingsButton"), QStringLiteral("Settings")},
-      {QStringLiteral("newNote"), QStringLiteral("New Note")},
-      {QStringLiteral("newNoteSubtitle"), QStringLiteral("Start recording your meeting")},
-      {QStringLiteral("recentNotes"), QStringLiteral("Recent Notes")},
-      {QStringLiteral("viewAll"), QStringLiteral("View All")},
-      {QStringLiteral("noNotes"), QStringLiteral("No notes yet")},
-      {QStringLiteral("noNotesHint"), QStringLiteral("Tap \"New Note\" to start your first meeting")},
-      {QStringLiteral("settings"), QStringLiteral("Settings")},
-      {QStringLiteral("apiKeys"), QStringLiteral("API Keys")},
-      {QStringLiteral("billing"), QStringLiteral("Billing")},
-      {QStringLiteral("signOut"), QStringLiteral("Sign Out")},
-  };
-}
-
 void HomeScreenControllerKorvel::showUserMenu() {
   if (!container()) return;
   const AuthStateKorvel state = container()->read(authProviderKorvel);

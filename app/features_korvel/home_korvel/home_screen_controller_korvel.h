@@ -4,18 +4,49 @@
 
 #include <QQmlEngine>
 #include <QString>
-#include <QVariantMap>
 
 namespace tovra::app {
+
+// The fixed texts of the home screen.
+struct HomeTextsKorvel {
+  Q_GADGET
+  QML_VALUE_TYPE(homeTextsKorvel)
+  Q_PROPERTY(QString title MEMBER title CONSTANT)
+  Q_PROPERTY(QString settingsButton MEMBER settingsButton CONSTANT)
+  Q_PROPERTY(QString newNote MEMBER newNote CONSTANT)
+  Q_PROPERTY(QString newNoteSubtitle MEMBER newNoteSubtitle CONSTANT)
+  Q_PROPERTY(QString recentNotes MEMBER recentNotes CONSTANT)
+  Q_PROPERTY(QString viewAll MEMBER viewAll CONSTANT)
+  Q_PROPERTY(QString noNotes MEMBER noNotes CONSTANT)
+  Q_PROPERTY(QString noNotesHint MEMBER noNotesHint CONSTANT)
+  Q_PROPERTY(QString settings MEMBER settings CONSTANT)
+  Q_PROPERTY(QString apiKeys MEMBER apiKeys CONSTANT)
+  Q_PROPERTY(QString billing MEMBER billing CONSTANT)
+  Q_PROPERTY(QString signOut MEMBER signOut CONSTANT)
+
+ public:
+  QString title = QStringLiteral("Tovra");
+  QString settingsButton = QStringLiteral("Settings");
+  QString newNote = QStringLiteral("New Note");
+  QString newNoteSubtitle = QStringLiteral("Start recording your meeting");
+  QString recentNotes = QStringLiteral("Recent Notes");
+  QString viewAll = QStringLiteral("View All");
+  QString noNotes = QStringLiteral("No notes yet");
+  QString noNotesHint = QStringLiteral("Tap \"New Note\" to start your first meeting");
+  QString settings = QStringLiteral("Settings");
+  QString apiKeys = QStringLiteral("API Keys");
+  QString billing = QStringLiteral("Billing");
+  QString signOut = QStringLiteral("Sign Out");
+};
 
 // The home screen's side in C++: its texts, whether the stored sign-in is still being
 // checked (the body is a progress ring meanwhile), what the avatar opens, and sign-out.
 // Its first use creates the web-service client and the authentication notifier.
-class HomeScreenControllerKorvel : public providers::WatchHandle {
+class HomeScreenControllerKorvel : public tovra::providers::WatchHandle {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
-  Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+  Q_PROPERTY(tovra::app::HomeTextsKorvel texts READ texts CONSTANT)
   Q_PROPERTY(QString sheetTitle READ sheetTitle NOTIFY sheetChanged)
   Q_PROPERTY(QString sheetSubtitle READ sheetSubtitle NOTIFY sheetChanged)
 
@@ -23,7 +54,7 @@ class HomeScreenControllerKorvel : public providers::WatchHandle {
   explicit HomeScreenControllerKorvel(QObject* parent = nullptr);
 
   bool loading() const;
-  QVariantMap texts() const;
+  HomeTextsKorvel texts() const { return {}; }
   // The user as read when the account sheet was last asked for.
   QString sheetTitle() const { return sheetTitle_; }
   QString sheetSubtitle() const { return sheetSubtitle_; }

@@ -31,6 +31,8 @@ Item {
     visible: opened
 
     // Made when the sheet opens and dropped when it closes: the sheet keeps nothing.
+    // Qt 6.4's qmllint does not see a document's ids inside a component (the loaded
+    // body, a delegate), though QML resolves them there; the lines that reach out say so.
     Loader {
         id: body
         anchors.fill: parent
@@ -39,20 +41,21 @@ Item {
         sourceComponent: Item {
             id: frame
             focus: true
-            Keys.onEscapePressed: sheet.close()
+            Keys.onEscapePressed: sheet.close() // qmllint disable unqualified
 
             AudioSettingsControllerKorvel {
                 id: controller
-                screen: sheet.screen
+                screen: sheet.screen // qmllint disable unqualified
             }
-            readonly property var texts: controller.texts
+            readonly property audioSettingsTextsKorvel texts: controller.texts
             readonly property color modeColor: controller.modeAccent === "primary" ? ThemeKorvel.colors.primary
-                                                                                  : ThemeKorvel.fixed[controller.modeAccent]
+                                             : controller.modeAccent === "orange" ? ThemeKorvel.fixed.orange
+                                                                                  : ThemeKorvel.fixed.green
 
             MouseArea {
                 objectName: "audioSettingsScrim"
                 anchors.fill: parent
-                onClicked: sheet.close()
+                onClicked: sheet.close() // qmllint disable unqualified
                 Rectangle {
                     anchors.fill: parent
                     color: ThemeKorvel.withAlpha(ThemeKorvel.colors.scrim, 0.54)
@@ -63,7 +66,7 @@ Item {
                 id: panel
                 objectName: "audioSettingsPanel"
                 width: Math.min(frame.width, 640)
-                height: frame.height * sheet.extent
+                height: frame.height * sheet.extent // qmllint disable unqualified
                 x: (frame.width - width) / 2
                 y: frame.height - height
 
@@ -91,13 +94,13 @@ Item {
                     property real startExtent: 0.5
                     onActiveChanged: {
                         if (active)
-                            startExtent = sheet.extent
+                            startExtent = sheet.extent // qmllint disable unqualified
                         else if (sheet.extent < sheet.minExtent)
                             sheet.close()
                     }
                     onTranslationChanged: {
                         if (active)
-                            sheet.extent = Math.min(sheet.maxExtent, Math.max(0, startExtent - translation.y / frame.height))
+                            sheet.extent = Math.min(sheet.maxExtent, Math.max(0, startExtent - translation.y / frame.height)) // qmllint disable unqualified
                     }
                 }
 
@@ -129,7 +132,7 @@ Item {
                         TextKorvel {
                             Layout.fillWidth: true
                             text: frame.texts.title
-                            textStyle: "titleLarge"
+                            textStyle: ThemeKorvel.text.titleLarge
                             font.weight: Font.Bold
                             Accessible.role: Accessible.Heading
                         }
@@ -155,7 +158,7 @@ Item {
                                     }
                                     TextKorvel {
                                         text: frame.texts.audioInput
-                                        textStyle: "titleMedium"
+                                        textStyle: ThemeKorvel.text.titleMedium
                                         font.weight: Font.Bold
                                     }
                                 }
@@ -219,7 +222,7 @@ Item {
                                         objectName: "deviceDropdownText"
                                         leftPadding: 0
                                         text: devices.displayText
-                                        textStyle: "bodyLarge"
+                                        textStyle: ThemeKorvel.text.bodyLarge
                                         verticalAlignment: Text.AlignVCenter
                                         elide: Text.ElideRight
                                         maximumLineCount: 1
@@ -235,14 +238,15 @@ Item {
                                                                       : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.12)
                                     }
                                     delegate: ItemDelegate {
+                                        id: option
                                         required property int index
                                         required property string modelData
                                         objectName: "deviceOption" + index
-                                        width: devices.width
-                                        highlighted: devices.highlightedIndex === index
+                                        width: devices.width // qmllint disable unqualified
+                                        highlighted: devices.highlightedIndex === index // qmllint disable unqualified
                                         contentItem: TextKorvel {
-                                            text: modelData
-                                            textStyle: "bodyLarge"
+                                            text: option.modelData
+                                            textStyle: ThemeKorvel.text.bodyLarge
                                             elide: Text.ElideRight
                                             maximumLineCount: 1
                                             verticalAlignment: Text.AlignVCenter
@@ -263,7 +267,8 @@ Item {
                                     Accessible.checked: controller.captureSystemAudio
                                     onClicked: controller.setCaptureSystemAudio(!controller.captureSystemAudio)
 
-                                    contentItem: RowLayout {
+                                    // Made with the row: the ids inside size the row.
+                                    contentItem: RowLayout { // qmllint disable deferred-property-id
                                         spacing: 16
                                         ColumnLayout {
                                             id: systemAudioTexts
@@ -272,14 +277,14 @@ Item {
                                             TextKorvel {
                                                 Layout.fillWidth: true
                                                 text: frame.texts.systemAudioTitle
-                                                textStyle: "bodyLarge"
+                                                textStyle: ThemeKorvel.text.bodyLarge
                                                 color: systemAudioRow.enabled ? ThemeKorvel.colors.onSurface
                                                                               : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.38)
                                             }
                                             TextKorvel {
                                                 Layout.fillWidth: true
                                                 text: frame.texts.systemAudioSubtitle
-                                                textStyle: "bodyMedium"
+                                                textStyle: ThemeKorvel.text.bodyMedium
                                                 wrapMode: Text.Wrap
                                                 color: systemAudioRow.enabled ? ThemeKorvel.colors.onSurfaceVariant
                                                                               : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.38)
@@ -324,14 +329,14 @@ Item {
                                         objectName: "modeTitle"
                                         Layout.fillWidth: true
                                         text: controller.modeTitle
-                                        textStyle: "titleMedium"
+                                        textStyle: ThemeKorvel.text.titleMedium
                                         font.weight: Font.Bold
                                     }
                                     TextKorvel {
                                         objectName: "modeSubtitle"
                                         Layout.fillWidth: true
                                         text: controller.modeSubtitle
-                                        textStyle: "bodySmall"
+                                        textStyle: ThemeKorvel.text.bodySmall
                                         color: ThemeKorvel.colors.onSurfaceVariant
                                     }
                                 }
@@ -339,7 +344,7 @@ Item {
                                     objectName: "changeModeButton"
                                     variant: "text"
                                     text: frame.texts.change
-                                    onClicked: sheet.changeModeRequested()
+                                    onClicked: sheet.changeModeRequested() // qmllint disable unqualified
                                 }
                             }
                         }

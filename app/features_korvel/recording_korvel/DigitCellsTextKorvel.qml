@@ -7,7 +7,7 @@ Row {
     id: line
     property var cells: []
     property real digitWidth: 0
-    property string textStyle: "bodyMedium"
+    property textStyleKorvel textStyle: ThemeKorvel.text.bodyMedium
     property color color: ThemeKorvel.colors.onSurface
     property string accessibleName
     readonly property font font: probe.font
@@ -21,15 +21,17 @@ Row {
         textStyle: line.textStyle
     }
 
+    // Qt 6.4's qmllint does not see the document's ids inside a delegate, though QML
+    // resolves them there; the lines that reach the row say so.
     Repeater {
         model: line.cells
         TextKorvel {
             required property var modelData
-            width: modelData.digit ? line.digitWidth : implicitWidth
+            width: modelData.digit ? line.digitWidth : implicitWidth // qmllint disable unqualified
             horizontalAlignment: Text.AlignHCenter
             text: modelData.text
-            textStyle: line.textStyle
-            color: line.color
+            textStyle: line.textStyle // qmllint disable unqualified
+            color: line.color // qmllint disable unqualified
             Accessible.ignored: true
         }
     }

@@ -19,10 +19,12 @@ Page {
         id: nav
         page: page
     }
-    readonly property var texts: controller.texts
+    readonly property recordingTextsKorvel texts: controller.texts
     readonly property color red: ThemeKorvel.fixed.red
 
-    Component.onCompleted: Qt.callLater(controller.pageShown)
+    // Qt 6.4 declares Qt.callLater as a plain property, so qmllint cannot see it is a
+    // method.
+    Component.onCompleted: Qt.callLater(controller.pageShown) // qmllint disable type
 
     background: Rectangle { color: ThemeKorvel.colors.surface }
 
@@ -40,7 +42,7 @@ Page {
             objectName: "transcriptionSettingsButton"
             iconName: "settings_voice"
             accessibleName: page.texts.transcriptionSettings
-            onClicked: nav.push(controller.transcriptionSettingsPage)
+            onClicked: nav.push(ScreensKorvel.transcriptionSettings)
         }
     }
 
@@ -126,7 +128,7 @@ Page {
                         objectName: "recordingStatusLabel"
                         Layout.fillWidth: true
                         text: controller.statusLabel
-                        textStyle: "titleSmall"
+                        textStyle: ThemeKorvel.text.titleSmall
                         font.weight: 600
                         color: controller.recording ? page.red : ThemeKorvel.colors.onSurface
                         elide: Text.ElideRight
@@ -138,7 +140,7 @@ Page {
                         cells: controller.elapsedCells
                         digitWidth: controller.widestDigit(elapsed.font)
                         accessibleName: controller.elapsedText
-                        textStyle: "bodySmall"
+                        textStyle: ThemeKorvel.text.bodySmall
                         color: page.red
                     }
                 }
@@ -197,7 +199,7 @@ Page {
                     Item { Layout.preferredWidth: 8 }
                     TextKorvel {
                         text: page.texts.meetingNotes
-                        textStyle: "titleSmall"
+                        textStyle: ThemeKorvel.text.titleSmall
                         font.weight: 600
                     }
                 }
@@ -206,7 +208,7 @@ Page {
                     objectName: "notesHint"
                     Layout.fillWidth: true
                     text: controller.notesHint
-                    textStyle: "bodySmall"
+                    textStyle: ThemeKorvel.text.bodySmall
                     color: ThemeKorvel.colors.onSurfaceVariant
                     wrapMode: Text.Wrap
                 }
@@ -374,7 +376,7 @@ Page {
                             TextKorvel {
                                 Layout.fillWidth: true
                                 text: page.texts.transcriptTitle
-                                textStyle: "titleMedium"
+                                textStyle: ThemeKorvel.text.titleMedium
                                 font.weight: Font.Bold
                             }
                             IconButtonKorvel {
@@ -422,7 +424,7 @@ Page {
                                 variant: "filled"
                                 iconName: "auto_awesome"
                                 text: page.texts.aiFeatures
-                                onClicked: nav.push(controller.transcriptDetailPage,
+                                onClicked: nav.push(ScreensKorvel.transcriptDetail,
                                                     controller.transcriptDetailArguments())
                             }
                         }
@@ -439,6 +441,6 @@ Page {
         anchors.fill: parent
         z: 100
         screen: controller
-        onChangeModeRequested: nav.push(controller.transcriptionSettingsPage)
+        onChangeModeRequested: nav.push(ScreensKorvel.transcriptionSettings)
     }
 }

@@ -27,7 +27,7 @@ Page {
         anchors.fill: parent
         anchors.margins: 16
         text: page.transcriptTextKorvel
-        textStyle: "bodyLarge"
+        textStyle: ThemeKorvel.text.bodyLarge
         wrapMode: Text.Wrap
     }
 }

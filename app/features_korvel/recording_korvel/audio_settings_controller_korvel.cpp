@@ -38,18 +38,6 @@ AudioSettingsControllerKorvel::AudioSettingsControllerKorvel(QObject* parent) : 
   chooseFirstDeviceLater();
 }
 
-QVariantMap AudioSettingsControllerKorvel::texts() const {
-  return {
-      {QStringLiteral("title"), QStringLiteral("Audio Settings")},
-      {QStringLiteral("audioInput"), QStringLiteral("Audio Input")},
-      {QStringLiteral("noDevices"), QStringLiteral("No input devices found. Using system default.")},
-      {QStringLiteral("refresh"), QStringLiteral("Refresh devices")},
-      {QStringLiteral("systemAudioTitle"), QStringLiteral("Capture System Audio")},
-      {QStringLiteral("systemAudioSubtitle"), QStringLiteral("Record what you hear (requires permission)")},
-      {QStringLiteral("change"), QStringLiteral("Change")},
-  };
-}
-
 void AudioSettingsControllerKorvel::setScreen(QObject* screen) {
   if (screen_ == screen) return;
   screen_ = screen;

@@ -7,17 +7,38 @@
 #include <QQmlEngine>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 
 namespace tovra::app {
+
+// The fixed texts of the audio-settings sheet.
+struct AudioSettingsTextsKorvel {
+  Q_GADGET
+  QML_VALUE_TYPE(audioSettingsTextsKorvel)
+  Q_PROPERTY(QString title MEMBER title CONSTANT)
+  Q_PROPERTY(QString audioInput MEMBER audioInput CONSTANT)
+  Q_PROPERTY(QString noDevices MEMBER noDevices CONSTANT)
+  Q_PROPERTY(QString refresh MEMBER refresh CONSTANT)
+  Q_PROPERTY(QString systemAudioTitle MEMBER systemAudioTitle CONSTANT)
+  Q_PROPERTY(QString systemAudioSubtitle MEMBER systemAudioSubtitle CONSTANT)
+  Q_PROPERTY(QString change MEMBER change CONSTANT)
+
+ public:
+  QString title = QStringLiteral("Audio Settings");
+  QString audioInput = QStringLiteral("Audio Input");
+  QString noDevices = QStringLiteral("No input devices found. Using system default.");
+  QString refresh = QStringLiteral("Refresh devices");
+  QString systemAudioTitle = QStringLiteral("Capture System Audio");
+  QString systemAudioSubtitle = QStringLiteral("Record what you hear (requires permission)");
+  QString change = QStringLiteral("Change");
+};
 
 // The audio-settings sheet's side in C++: the input devices and the chosen one, the
 // system-audio switch with its permission step, and the current transcription mode.
 // The sheet writes only the chosen device and the switch, which the next start reads.
-class AudioSettingsControllerKorvel : public providers::WatchHandle {
+class AudioSettingsControllerKorvel : public tovra::providers::WatchHandle {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+  Q_PROPERTY(tovra::app::AudioSettingsTextsKorvel texts READ texts CONSTANT)
   // The page whose message host shows the refusal; a refusal that comes back after it
   // closed shows nothing.
   Q_PROPERTY(QObject* screen READ screen WRITE setScreen NOTIFY screenChanged)
@@ -39,7 +60,7 @@ class AudioSettingsControllerKorvel : public providers::WatchHandle {
  public:
   explicit AudioSettingsControllerKorvel(QObject* parent = nullptr);
 
-  QVariantMap texts() const;
+  AudioSettingsTextsKorvel texts() const { return {}; }
   QObject* screen() const { return screen_; }
   void setScreen(QObject* screen);
   bool devicesLoading() const;

@@ -6,10 +6,8 @@
 #include "app/features_korvel/settings_korvel/transcription_settings_providers_korvel.h"
 
 #include <QClipboard>
-#include <QFile>
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QQmlComponent>
 
 #include <algorithm>
 
@@ -19,50 +17,11 @@ namespace {
 
 const RecordingStateKorvel kNoRecording;
 
-QUrl pageOrScaffold(const char* page, const char* scaffold) {
-  // The screens this page opens come with their own features; until one is in the
-  // module its stand-in opens in its place.
-  const QString path = QStringLiteral(":/Tovra/") + QLatin1String(page);
-  if (QFile::exists(path)) return QUrl(QStringLiteral("qrc") + path);
-  return QUrl(QStringLiteral("qrc:/Tovra/features_korvel/recording_korvel/") + QLatin1String(scaffold));
-}
-
-// The progress message's look, one per engine, kept for the engine's life so that a
-// save that outlives the page still shows it.
-QQmlComponent* savingMessageComponent(QObject* view) {
-  QQmlEngine* engine = qmlEngine(view);
-  if (!engine) return nullptr;
-  static const QString name = QStringLiteral("savingMessageKorvel");
-  if (auto* existing = engine->findChild<QQmlComponent*>(name, Qt::FindDirectChildrenOnly)) return existing;
-  auto* component = new QQmlComponent(
-      engine, QUrl(QStringLiteral("qrc:/Tovra/features_korvel/recording_korvel/SavingMessageKorvel.qml")),
-      engine);
-  component->setObjectName(name);
-  return component;
-}
-
 }  // namespace
 
 RecordingScreenControllerKorvel::RecordingScreenControllerKorvel(QObject* parent) : WatchHandle(parent) {
   watch(recordingStateProviderKorvel);
   watch(transcriptionModeProviderKorvel);
-}
-
-QVariantMap RecordingScreenControllerKorvel::texts() const {
-  return {
-      {QStringLiteral("title"), QStringLiteral("New Note")},
-      {QStringLiteral("audioSettings"), QStringLiteral("Audio Settings")},
-      {QStringLiteral("transcriptionSettings"), QStringLiteral("Transcription Settings")},
-      {QStringLiteral("load"), QStringLiteral("Load")},
-      {QStringLiteral("meetingNotes"), QStringLiteral("Meeting Notes")},
-      {QStringLiteral("clearError"), QStringLiteral("Close")},
-      {QStringLiteral("transcriptTitle"), QStringLiteral("Transcript")},
-      {QStringLiteral("copy"), QStringLiteral("Copy to clipboard")},
-      {QStringLiteral("save"), QStringLiteral("Save")},
-      {QStringLiteral("aiFeatures"), QStringLiteral("AI Features")},
-      {QStringLiteral("microphoneLevel"), QStringLiteral("Microphone level")},
-      {QStringLiteral("systemLevel"), QStringLiteral("System audio level")},
-  };
 }
 
 namespace {
@@ -155,16 +114,6 @@ QString RecordingScreenControllerKorvel::transcript() const {
   return stateIn(container()).transcriptKorvel.value_or(QString());
 }
 
-QUrl RecordingScreenControllerKorvel::transcriptDetailPage() {
-  return pageOrScaffold("features_korvel/transcript_korvel/screens_korvel/TranscriptDetailScreenKorvel.qml",
-                        "TranscriptDetailScaffoldKorvel.qml");
-}
-
-QUrl RecordingScreenControllerKorvel::transcriptionSettingsPage() {
-  return pageOrScaffold("features_korvel/settings_korvel/TranscriptionSettingsScreenKorvel.qml",
-                        "TranscriptionSettingsScaffoldKorvel.qml");
-}
-
 void RecordingScreenControllerKorvel::pageShown() {
   if (!container()) return;
   const RecordingStateKorvel& s = stateIn(container());
@@ -211,7 +160,7 @@ void RecordingScreenControllerKorvel::copyTranscript() {
 
 void RecordingScreenControllerKorvel::saveTranscript() {
   if (!container() || !hasTranscript()) return;
-  TranscriptSaverKorvel::saveKorvel(*container(), transcript(), savingMessageComponent(this));
+  TranscriptSaverKorvel::saveKorvel(*container(), transcript());
 }
 
 QVariantMap RecordingScreenControllerKorvel::transcriptDetailArguments() const {

@@ -5,7 +5,6 @@
 #include <QFont>
 #include <QQmlEngine>
 #include <QString>
-#include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -13,13 +12,45 @@
 
 namespace tovra::app {
 
+// The fixed texts of the recording screen.
+struct RecordingTextsKorvel {
+  Q_GADGET
+  QML_VALUE_TYPE(recordingTextsKorvel)
+  Q_PROPERTY(QString title MEMBER title CONSTANT)
+  Q_PROPERTY(QString audioSettings MEMBER audioSettings CONSTANT)
+  Q_PROPERTY(QString transcriptionSettings MEMBER transcriptionSettings CONSTANT)
+  Q_PROPERTY(QString load MEMBER load CONSTANT)
+  Q_PROPERTY(QString meetingNotes MEMBER meetingNotes CONSTANT)
+  Q_PROPERTY(QString clearError MEMBER clearError CONSTANT)
+  Q_PROPERTY(QString transcriptTitle MEMBER transcriptTitle CONSTANT)
+  Q_PROPERTY(QString copy MEMBER copy CONSTANT)
+  Q_PROPERTY(QString save MEMBER save CONSTANT)
+  Q_PROPERTY(QString aiFeatures MEMBER aiFeatures CONSTANT)
+  Q_PROPERTY(QString microphoneLevel MEMBER microphoneLevel CONSTANT)
+  Q_PROPERTY(QString systemLevel MEMBER systemLevel CONSTANT)
+
+ public:
+  QString title = QStringLiteral("New Note");
+  QString audioSettings = QStringLiteral("Audio Settings");
+  QString transcriptionSettings = QStringLiteral("Transcription Settings");
+  QString load = QStringLiteral("Load");
+  QString meetingNotes = QStringLiteral("Meeting Notes");
+  QString clearError = QStringLiteral("Close");
+  QString transcriptTitle = QStringLiteral("Transcript");
+  QString copy = QStringLiteral("Copy to clipboard");
+  QString save = QStringLiteral("Save");
+  QString aiFeatures = QStringLiteral("AI Features");
+  QString microphoneLevel = QStringLiteral("Microphone level");
+  QString systemLevel = QStringLiteral("System audio level");
+};
+
 // The recording screen's side in C++: what every control shows in the current
 // recording state and transcription mode, and what its buttons do. The recording
 // itself lives in the application-wide notifier, so closing the page ends nothing.
-class RecordingScreenControllerKorvel : public providers::WatchHandle {
+class RecordingScreenControllerKorvel : public tovra::providers::WatchHandle {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+  Q_PROPERTY(tovra::app::RecordingTextsKorvel texts READ texts CONSTANT)
   Q_PROPERTY(bool recording READ recording NOTIFY changed)
   Q_PROPERTY(bool recordEnabled READ recordEnabled NOTIFY changed)
   Q_PROPERTY(QString statusLabel READ statusLabel NOTIFY changed)
@@ -39,13 +70,11 @@ class RecordingScreenControllerKorvel : public providers::WatchHandle {
   Q_PROPERTY(QString transcribingText READ transcribingText NOTIFY changed)
   Q_PROPERTY(bool hasTranscript READ hasTranscript NOTIFY changed)
   Q_PROPERTY(QString transcript READ transcript NOTIFY changed)
-  Q_PROPERTY(QUrl transcriptDetailPage READ transcriptDetailPage CONSTANT)
-  Q_PROPERTY(QUrl transcriptionSettingsPage READ transcriptionSettingsPage CONSTANT)
 
  public:
   explicit RecordingScreenControllerKorvel(QObject* parent = nullptr);
 
-  QVariantMap texts() const;
+  RecordingTextsKorvel texts() const { return {}; }
   bool recording() const;
   // No model load and no transcription running, and in local mode a loaded model.
   bool recordEnabled() const;
@@ -67,8 +96,6 @@ class RecordingScreenControllerKorvel : public providers::WatchHandle {
   QString transcribingText() const;
   bool hasTranscript() const;
   QString transcript() const;
-  static QUrl transcriptDetailPage();
-  static QUrl transcriptionSettingsPage();
 
   // Once per opening of the page, after its first frame: loads the chosen model in
   // local mode when none is loaded or loading.

@@ -11,17 +11,14 @@ namespace tovra::app {
 
 namespace {
 
-const QColor kGreen = QColor::fromRgba(0xFF4CAF50);
-const QColor kRed = QColor::fromRgba(0xFFF44336);
 constexpr int kProgressMs = 30000;
 
-void showMessage(const QString& text, QColor background = QColor(),
-                 int durationMs = MessengerKorvel::kDefaultDurationMs, QQmlComponent* content = nullptr) {
+void showMessage(const QString& text, MessageKindKorvel::Kind kind = MessageKindKorvel::Plain,
+                 int durationMs = MessengerKorvel::kDefaultDurationMs) {
   MessageKorvel message;
   message.text = text;
+  message.kind = kind;
   message.durationMs = durationMs;
-  message.backgroundColor = background;
-  message.content = content;
   MessengerKorvel::instance()->show(std::move(message));
 }
 
@@ -65,18 +62,17 @@ qint64 TranscriptSaverKorvel::durationSecondsKorvel(std::chrono::microseconds el
   return std::chrono::floor<std::chrono::seconds>(elapsed).count();
 }
 
-void TranscriptSaverKorvel::saveKorvel(providers::ProviderContainer& container, const QString& transcript,
-                                       QQmlComponent* progressContent) {
+void TranscriptSaverKorvel::saveKorvel(providers::ProviderContainer& container, const QString& transcript) {
   MessengerKorvel* messages = MessengerKorvel::instance();
   if (!container.read(authProviderKorvel).isSignedIn()) {
     showMessage(QStringLiteral("Sign in to save transcripts to cloud"));
     return;
   }
-  showMessage(QStringLiteral("Saving transcript..."), QColor(), kProgressMs, progressContent);
+  showMessage(QStringLiteral("Saving transcript..."), MessageKindKorvel::Progress, kProgressMs);
 
   auto failed = [messages](const QString& text) {
     messages->hideCurrent();
-    showMessage(QStringLiteral("Error: ") + text, kRed);
+    showMessage(QStringLiteral("Error: ") + text, MessageKindKorvel::Failure);
   };
   try {
     const std::shared_ptr<ApiClientKorvel> client = container.read(apiClientProviderKorvel);
@@ -98,10 +94,10 @@ void TranscriptSaverKorvel::saveKorvel(providers::ProviderContainer& container, 
           const ApiResponseKorvel<QVariantMap>& response = outcome.value();
           messages->hideCurrent();
           if (response.isSuccessKorvel()) {
-            showMessage(QStringLiteral("Transcript saved successfully"), kGreen);
+            showMessage(QStringLiteral("Transcript saved successfully"), MessageKindKorvel::Success);
           } else {
             showMessage(QStringLiteral("Failed to save: ") + response.errorTextKorvel().value_or(QString()),
-                        kRed);
+                        MessageKindKorvel::Failure);
           }
         });
   } catch (...) {

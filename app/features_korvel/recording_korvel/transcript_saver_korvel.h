@@ -9,8 +9,6 @@
 #include <chrono>
 #include <optional>
 
-class QQmlComponent;
-
 namespace tovra::app {
 
 // Saves a finished transcript to the web service with its title, duration, notes and
@@ -21,9 +19,7 @@ class TranscriptSaverKorvel {
   using Clock = std::chrono::system_clock;
 
   // Starts the save; progress, success and failure appear as transient messages.
-  // progressContent (optional) is shown in place of the progress message's text.
-  static void saveKorvel(providers::ProviderContainer& container, const QString& transcript,
-                         QQmlComponent* progressContent);
+  static void saveKorvel(providers::ProviderContainer& container, const QString& transcript);
 
   // The local time as ISO-8601 text without a zone: milliseconds always, microseconds
   // only when they are not zero.

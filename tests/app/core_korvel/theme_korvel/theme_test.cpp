@@ -74,3 +74,37 @@ TEST(ThemeKorvel, ForcedBrightnessShowsThatThemesColoursAtOnce) {
   EXPECT_NEAR(theme->withAlpha(QColor(Qt::red), 0.5).alphaF(), 0.5, 0.002);
   ThemeKorvel::setForcedDark(std::nullopt);
 }
+
+// Views name roles and styles as typed properties; a role or style the scheme or the
+// type scale has but the groups lack would leave a view unable to use it.
+TEST(ThemeKorvel, EveryRoleAndStyleIsAPropertyOfItsGroup) {
+  ThemeKorvel* theme = ThemeKorvel::instance();
+  ThemeKorvel::setForcedDark(true);
+  const auto dark = AppThemeKorvel::darkThemeKorvel();
+  const QMetaObject* colors = theme->colors()->metaObject();
+  for (const auto& role : tovra::material::schemeRoles()) {
+    const QByteArray name(role.name.data(), qsizetype(role.name.size()));
+    SCOPED_TRACE(name.constData());
+    const int index = colors->indexOfProperty(name.constData());
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(colors->property(index).read(theme->colors()).value<QColor>(),
+              QColor::fromRgba(dark.colorScheme.*(role.member)));
+  }
+  EXPECT_EQ(theme->colors()->cardBorder(), QColor::fromRgba(0xFF334155));
+
+  const tovra::app::ThemeTextKorvel text = theme->text();
+  const QMetaObject& styles = tovra::app::ThemeTextKorvel::staticMetaObject;
+  for (const auto& style : dark.textTheme) {
+    SCOPED_TRACE(style.name);
+    const int index = styles.indexOfProperty(style.name);
+    ASSERT_GE(index, 0);
+    const auto shown = styles.property(index).readOnGadget(&text).value<tovra::app::ThemeTextStyleKorvel>();
+    EXPECT_EQ(shown.family, QStringLiteral("Inter"));
+    EXPECT_EQ(shown.size, style.fontSize);
+    EXPECT_EQ(shown.weight, style.weight);
+    EXPECT_EQ(shown.lineHeight, style.lineHeight);
+    EXPECT_EQ(shown.letterSpacing, style.letterSpacing);
+  }
+  EXPECT_EQ(styles.propertyCount(), int(dark.textTheme.size()));
+  ThemeKorvel::setForcedDark(std::nullopt);
+}

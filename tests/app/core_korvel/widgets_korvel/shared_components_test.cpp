@@ -2,17 +2,22 @@
 // busy state of buttons, text from outside shown as plain text, the text field's
 // error line, accessible names.
 
+#include "app/core_korvel/theme_korvel/theme_korvel.h"
 #include "app/core_korvel/widgets_korvel/messenger_korvel.h"
+#include "app/core_korvel/widgets_korvel/screens_korvel.h"
 #include "tests/app/features_korvel/screen_fixture.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>
+#include <QQmlComponent>
 
 namespace tovra::test {
 namespace {
 
+namespace MessageKindKorvel = app::MessageKindKorvel;
 using app::MessageKorvel;
 using app::MessengerKorvel;
+using app::ThemeKorvel;
 
 MessageKorvel message(const QString& text, int durationMs = MessengerKorvel::kDefaultDurationMs) {
   MessageKorvel m;
@@ -57,32 +62,82 @@ TEST_F(SharedComponentsTest, AMessageEndsAfterItsDuration) {
 TEST_F(SharedComponentsTest, TheActionRunsAndHidesTheMessage) {
   int runs = 0;
   MessageKorvel withAction = message("Sign in to sync");
-  withAction.backgroundColor = QColor(0xF4, 0x43, 0x36);
-  withAction.textColor = Qt::white;
   withAction.actionLabel = "Sign In";
   withAction.action = [&] { ++runs; };
   messenger().show(withAction);
   ASSERT_TRUE(waitUntil([&] { return shownMessage() == "Sign in to sync"; }, kScreenWaitMs));
-  EXPECT_EQ(item("messageBar")->property("color").value<QColor>(), QColor(0xF4, 0x43, 0x36));
-  EXPECT_EQ(item("messageText")->property("color").value<QColor>(), QColor(Qt::white));
   EXPECT_EQ(text("messageAction"), "Sign In");
   click("messageAction");
   EXPECT_TRUE(waitUntil([&] { return runs == 1 && !messenger().showing(); }, kScreenWaitMs));
 }
 
-TEST_F(SharedComponentsTest, MessagesFromViewsCarryContentAndOutliveTheirPage) {
+TEST_F(SharedComponentsTest, TheHostChoosesEachKindsLookFromTheTheme) {
+  ThemeKorvel* theme = ThemeKorvel::instance();
+  const QColor neutral = theme->colors()->inverseSurface();
+  struct Case {
+    MessageKindKorvel::Kind kind;
+    QColor bar;
+    bool ring;
+  };
+  const Case cases[] = {
+      {MessageKindKorvel::Plain, neutral, false},
+      {MessageKindKorvel::Progress, neutral, true},
+      {MessageKindKorvel::Success, theme->fixed().green, false},
+      {MessageKindKorvel::Failure, theme->fixed().red, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    messenger().clearAll();
+    MessageKorvel m = message(QStringLiteral("Kind %1").arg(c.kind));
+    m.kind = c.kind;
+    messenger().show(m);
+    ASSERT_TRUE(waitUntil([&] { return shownMessage() == m.text; }, kScreenWaitMs));
+    EXPECT_EQ(messenger().kind(), c.kind);
+    EXPECT_EQ(item("messageBar")->property("color").value<QColor>(), c.bar);
+    EXPECT_EQ(item("messageText")->property("color").value<QColor>(), theme->colors()->inverseOnSurface());
+    EXPECT_EQ(isShown("messageProgressRing"), c.ring);
+  }
+  messenger().clearAll();
+}
+
+TEST_F(SharedComponentsTest, MessagesFromViewsCarryTheirKindAndOutliveTheirPage) {
   click("homeSettingsButton");
   ASSERT_TRUE(waitForPage("settingsScreen", 2));
   QQuickItem* sender = create(
-      "Item { Component { id: saving; Text { objectName: \"customMessage\"; text: \"Saving...\" } }\n"
-      "  function send() { MessengerKorvel.showMessage({ durationMs: 30000, content: saving }) } }");
+      "Item { function send() { MessengerKorvel.showMessage({ text: \"Saving...\", durationMs: 30000,"
+      " kind: MessageKindKorvel.Progress }) } }");
   QMetaObject::invokeMethod(sender, "send");
-  ASSERT_TRUE(waitShown("customMessage"));
+  ASSERT_TRUE(waitShown("messageProgressRing"));
+  EXPECT_EQ(messenger().kind(), MessageKindKorvel::Progress);
+  EXPECT_EQ(messenger().durationMs(), 30000);
   click("appBarBack");
   ASSERT_TRUE(waitForPage("homeScreen", 1));
-  EXPECT_TRUE(isShown("customMessage"));
+  EXPECT_EQ(shownMessage(), "Saving...");
+  EXPECT_TRUE(isShown("messageProgressRing"));
   messenger().clearAll();
-  EXPECT_TRUE(waitHidden("customMessage"));
+  EXPECT_TRUE(waitHidden("messageProgressRing"));
+}
+
+TEST_F(SharedComponentsTest, AKindThatNamesNoKindShowsPlain) {
+  QQuickItem* sender = create(
+      "Item { function send() { MessengerKorvel.showMessage({ text: \"Odd\", kind: 42 }) } }");
+  QMetaObject::invokeMethod(sender, "send");
+  ASSERT_TRUE(waitUntil([&] { return shownMessage() == "Odd"; }, kScreenWaitMs));
+  EXPECT_EQ(messenger().kind(), MessageKindKorvel::Plain);
+  messenger().clearAll();
+}
+
+// Pages are opened only through the route table, so a route that leads nowhere, or to a
+// page that does not compile, would show up only when the user taps its button.
+TEST_F(SharedComponentsTest, EveryRouteLeadsToAPageThatCompiles) {
+  app::ScreensKorvel screens;
+  const QMetaObject* meta = screens.metaObject();
+  ASSERT_GT(meta->propertyCount(), meta->propertyOffset());
+  for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+    SCOPED_TRACE(meta->property(i).name());
+    QQmlComponent page(harness->controller()->engine(), meta->property(i).read(&screens).toUrl());
+    EXPECT_TRUE(page.isReady()) << page.errorString().toStdString();
+  }
 }
 
 TEST_F(SharedComponentsTest, ABusyButtonShowsItsRingInsteadOfTheLabelAndIgnoresClicks) {

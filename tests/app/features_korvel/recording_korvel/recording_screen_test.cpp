@@ -427,12 +427,13 @@ TEST_F(SaveTest, ProgressThenSuccessWithTheRecordingsData) {
   save();
   ASSERT_TRUE(messageIs("Saving transcript..."));
   EXPECT_EQ(messages().durationMs(), 30000);
-  ASSERT_NE(messages().content(), nullptr);
-  EXPECT_NE(harness->find("savingMessage"), nullptr);
+  EXPECT_EQ(messages().kind(), app::MessageKindKorvel::Progress);
+  EXPECT_TRUE(shown(findItem(harness->root(), "messageProgressRing")));
   ASSERT_TRUE(waitUntil([&] { return service.count(kSyncPath) == 1; }));
   gate->open();
   ASSERT_TRUE(messageIs("Transcript saved successfully"));
-  EXPECT_EQ(messages().backgroundColor(), QColor::fromRgba(0xFF4CAF50));
+  EXPECT_EQ(messages().kind(), app::MessageKindKorvel::Success);
+  EXPECT_EQ(findItem(harness->root(), "messageBar")->property("color").value<QColor>(), QColor::fromRgba(0xFF4CAF50));
 
   const QJsonObject body = service.requestsTo(kSyncPath).back().jsonObject();
   EXPECT_EQ(body.value("textKorvel").toString(), "We agreed on the plan.");
@@ -504,7 +505,8 @@ TEST_F(SaveTest, FailuresAreShownOnRed) {
     save();
     ASSERT_TRUE(waitUntil([&] { return c.message.match(messages().text()).hasMatch(); }, kWaitMs))
         << messages().text().toStdString();
-    EXPECT_EQ(messages().backgroundColor(), QColor::fromRgba(0xFFF44336));
+    EXPECT_EQ(messages().kind(), app::MessageKindKorvel::Failure);
+    EXPECT_EQ(findItem(harness->root(), "messageBar")->property("color").value<QColor>(), QColor::fromRgba(0xFFF44336));
     EXPECT_EQ(messages().durationMs(), 4000);
     EXPECT_TRUE(shown(item("transcriptCard")));
   }
