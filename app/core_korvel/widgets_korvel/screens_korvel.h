@@ -19,6 +19,7 @@ class ScreensKorvel : public QObject {
   Q_PROPERTY(QUrl apiKeys READ apiKeys CONSTANT)
   Q_PROPERTY(QUrl billing READ billing CONSTANT)
   Q_PROPERTY(QUrl transcriptList READ transcriptList CONSTANT)
+  Q_PROPERTY(QUrl transcriptDetail READ transcriptDetail CONSTANT)
   Q_PROPERTY(QUrl recording READ recording CONSTANT)
 
  public:
@@ -36,6 +37,9 @@ class ScreensKorvel : public QObject {
   QUrl billing() const { return page("features_korvel/billing_korvel/BillingScreenKorvel.qml"); }
   QUrl transcriptList() const {
     return page("features_korvel/transcript_korvel/screens_korvel/TranscriptListScreenKorvel.qml");
+  }
+  QUrl transcriptDetail() const {
+    return page("features_korvel/transcript_korvel/screens_korvel/TranscriptDetailScreenKorvel.qml");
   }
   QUrl recording() const { return page("features_korvel/recording_korvel/RecordingScreenKorvel.qml"); }
 };
