@@ -129,7 +129,6 @@ Page {
         ColumnLayout {
             objectName: "aiColumn"
             Layout.preferredWidth: page.wide ? 400 : -1
-            Layout.maximumWidth: page.wide ? 400 : Number.POSITIVE_INFINITY
             Layout.fillWidth: !page.wide
             Layout.fillHeight: true
             visible: page.aiShown

@@ -127,8 +127,13 @@ Page {
             if (!dragging && pulledFar)
                 controller.refresh()
         }
-        onContentYChanged: controller.scrolled(contentY + topMargin - originY,
-                                               Math.max(0, contentHeight + topMargin + bottomMargin - height))
+        // Checked after the move has settled: a page asked for adds the loading row,
+        // which changes the content height in turn.
+        onContentYChanged: Qt.callLater(list.checkPaging)
+        function checkPaging() {
+            controller.scrolled(contentY + topMargin - originY,
+                                Math.max(0, contentHeight + topMargin + bottomMargin - height))
+        }
 
         footer: Item {
             width: list.width
