@@ -6,6 +6,7 @@
 #include "transcript_service.h"
 
 #include "app/core_korvel/widgets_korvel/messenger_korvel.h"
+#include "app/features_korvel/transcript_korvel/transcript_providers_korvel.h"
 #include "tests/app/features_korvel/screen_fixture.h"
 
 #include <QGuiApplication>

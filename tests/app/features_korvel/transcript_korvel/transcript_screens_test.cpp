@@ -152,6 +152,44 @@ TEST_F(TranscriptListScreenTest, ARefusedDeletionBringsTheCardBackWithTheReason)
   EXPECT_EQ(rowCount(), 2);
 }
 
+TEST_F(TranscriptListScreenTest, PullingAtTheTopReloadsFromTheFirstPage) {
+  transcripts.store(5);
+  startSignedIn();
+  openList();
+  ASSERT_TRUE(waitUntil([&] { return rowCount() == 5; }, kScreenWaitMs));
+  const int loads = int(transcripts.listOffsets().size());
+  transcripts.store(6);
+
+  QQuickItem* list = item("transcriptList");
+  const QPoint from = list->mapToScene(QPointF(list->width() / 2, 40)).toPoint();
+  QTest::mousePress(harness->window(), Qt::LeftButton, Qt::NoModifier, from);
+  for (int i = 1; i <= 15; ++i) QTest::mouseMove(harness->window(), from + QPoint(0, 20 * i), 16);
+  QTest::mouseRelease(harness->window(), Qt::LeftButton, Qt::NoModifier, from + QPoint(0, 300));
+
+  ASSERT_TRUE(waitUntil([&] { return rowCount() == 6; }, kScreenWaitMs));
+  EXPECT_EQ(transcripts.listOffsets().size(), loads + 1);
+  EXPECT_EQ(transcripts.listOffsets().last(), 0);
+}
+
+// Leaving the screen while its load runs: the answer still lands in the list, which
+// the next opening shows at once before loading it again.
+TEST_F(TranscriptListScreenTest, ALoadThatEndsAfterTheScreenClosedLandsInTheList) {
+  transcripts.store(2);
+  startSignedIn();
+  auto gate = std::make_shared<LoopbackGate>();
+  service.server.enqueue("GET", kTranscriptsPath,
+                         answers::success({{"transcriptsKorvel", QJsonArray{storedEntry(7)}}}).heldBy(gate));
+  openList();
+  ASSERT_TRUE(waitShown("transcriptListLoading"));
+  goBackToHome();
+  gate->open();
+  ASSERT_TRUE(
+      waitUntil([&] { return scope().read(app::transcriptListProviderKorvel).transcriptsKorvel.size() == 1; },
+                kScreenWaitMs));
+  openList();
+  ASSERT_TRUE(waitUntil([&] { return rowCount() == 2; }, kScreenWaitMs));
+}
+
 using TranscriptDetailScreenTest = TranscriptScreenTest;
 
 TEST_F(TranscriptDetailScreenTest, NarrowUpTo800PixelsWideFrom801) {
