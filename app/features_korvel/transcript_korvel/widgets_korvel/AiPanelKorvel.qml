@@ -319,7 +319,8 @@ Item {
                             wrapMode: Text.Wrap
                             text: controller.texts.chatExample
                             textStyle: "bodySmall"
-                            color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurfaceVariant, 0.7)
+                            // Full strength: small text faded further falls below 4.5:1.
+                            color: ThemeKorvel.colors.onSurfaceVariant
                         }
                     }
 
