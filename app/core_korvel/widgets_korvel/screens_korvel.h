@@ -42,14 +42,12 @@ class ScreensKorvel : public QObject {
   static QUrl apiKeys() { return page("features_korvel/settings_korvel/ApiKeysScreenKorvel.qml"); }
   // Stand-in.
   static QUrl billing() { return page("features_korvel/billing_korvel/BillingScreenKorvel.qml"); }
-  // Stand-in.
   static QUrl transcriptList() {
     return page("features_korvel/transcript_korvel/screens_korvel/TranscriptListScreenKorvel.qml");
   }
   static QUrl recording() { return page("features_korvel/recording_korvel/RecordingScreenKorvel.qml"); }
-  // Stand-in.
   static QUrl transcriptDetail() {
-    return page("features_korvel/recording_korvel/TranscriptDetailScaffoldKorvel.qml");
+    return page("features_korvel/transcript_korvel/screens_korvel/TranscriptDetailScreenKorvel.qml");
   }
   // Stand-in.
   static QUrl transcriptionSettings() {

@@ -1,7 +1,386 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Templates as T
 import Tovra
 
-// Stand-in until the screen is built.
-ScaffoldPageKorvel {
+// The transcripts stored on the web service as cards, further pages appended while
+// scrolling, pull-to-refresh at the top edge, swipe-to-delete with a confirmation, and
+// a tap that opens the transcript detail screen.
+Page {
+    id: page
     objectName: "transcriptListScreen"
-    screenKey: "transcriptList"
+
+    TranscriptListControllerKorvel {
+        id: controller
+    }
+    NavigatorKorvel {
+        id: nav
+        page: page
+    }
+
+    // Every opening reloads the list, after the first frame with the list kept from
+    // the last visit.
+    Component.onCompleted: Qt.callLater(controller.pageShown)
+
+    background: Rectangle { color: ThemeKorvel.colors.surface }
+
+    header: AppBarKorvel {
+        title: controller.texts.title
+        showBack: true
+        onBackClicked: nav.close()
+        IconButtonKorvel {
+            objectName: "transcriptSearchButton"
+            iconName: "search"
+            iconColor: ThemeKorvel.colors.onSurfaceVariant
+            accessibleName: controller.texts.search
+        }
+        IconButtonKorvel {
+            objectName: "transcriptFilterButton"
+            iconName: "filter_list"
+            iconColor: ThemeKorvel.colors.onSurfaceVariant
+            accessibleName: controller.texts.filter
+        }
+    }
+
+    Column {
+        objectName: "transcriptListError"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 480)
+        visible: controller.showErrorView
+        spacing: 16
+        IconKorvel {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: "error_outline"
+            size: 64
+            color: ThemeKorvel.colors.error
+        }
+        TextKorvel {
+            objectName: "transcriptListErrorText"
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: controller.errorText
+            textStyle: ThemeKorvel.text.bodyLarge
+        }
+        ButtonKorvel {
+            objectName: "transcriptListTryAgain"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: controller.texts.tryAgain
+            onClicked: controller.refresh()
+        }
+    }
+
+    ProgressRingKorvel {
+        objectName: "transcriptListLoading"
+        anchors.centerIn: parent
+        visible: controller.showLoadingView
+        width: 36
+        height: 36
+        strokeWidth: 4
+        color: ThemeKorvel.colors.primary
+    }
+
+    Column {
+        objectName: "transcriptListEmpty"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 480)
+        visible: controller.showEmptyView
+        IconKorvel {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: "description"
+            size: 64
+            color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurfaceVariant, 0.5)
+        }
+        Item { width: 1; height: 16 }
+        TextKorvel {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: controller.texts.emptyTitle
+            textStyle: ThemeKorvel.text.titleLarge
+        }
+        Item { width: 1; height: 8 }
+        TextKorvel {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: controller.texts.emptyText
+            textStyle: ThemeKorvel.text.bodyMedium
+            color: ThemeKorvel.colors.onSurfaceVariant
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "transcriptList"
+        anchors.fill: parent
+        visible: controller.showList
+        clip: true
+        model: controller.model
+        topMargin: 8
+        bottomMargin: 8
+        boundsBehavior: Flickable.DragAndOvershootBounds
+        // Pulled down past the top edge far enough: reload from the first page.
+        readonly property bool pulledFar: verticalOvershoot < -64
+        onDraggingChanged: {
+            if (!dragging && pulledFar)
+                controller.refresh()
+        }
+        // Checked after the move has settled: a page asked for adds the loading row,
+        // which changes the content height in turn.
+        onContentYChanged: Qt.callLater(list.checkPaging)
+        function checkPaging() {
+            controller.scrolled(contentY + topMargin - originY,
+                                Math.max(0, contentHeight + topMargin + bottomMargin - height))
+        }
+
+        footer: Item {
+            width: list.width
+            height: controller.showLoadingRow ? 36 + 32 : 0
+            ProgressRingKorvel {
+                objectName: "transcriptListLoadingRow"
+                anchors.centerIn: parent
+                visible: controller.showLoadingRow
+                width: 36
+                height: 36
+                strokeWidth: 4
+                color: ThemeKorvel.colors.primary
+            }
+        }
+
+        delegate: Item {
+            id: row
+            required property int index
+            required property string entryId
+            required property string title
+            required property string preview
+            required property string dateText
+            required property string durationText
+            required property bool showDuration
+            required property string wordsText
+            required property bool hasSummary
+            required property string deleteQuestion
+            required property bool deleting
+
+            objectName: "transcriptRow_" + entryId
+            width: ListView.view.width
+            height: card.height + 8
+            // How far the card is pushed towards the start while swiping.
+            property real dragOffset: 0
+            readonly property real offset: deleting ? -width : dragOffset
+            property real shownOffset: offset
+            Behavior on shownOffset {
+                enabled: !swipe.active
+                NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
+            }
+
+            function askToDelete() {
+                dragOffset = -width
+                deleteDialog.openFor(row)
+            }
+
+            Rectangle {
+                objectName: "deleteBackground"
+                x: 16
+                y: 4
+                width: card.width
+                height: card.height
+                radius: ThemeKorvel.measures.cardRadius
+                visible: row.shownOffset < 0
+                color: ThemeKorvel.colors.error
+                IconKorvel {
+                    anchors.right: parent.right
+                    anchors.rightMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "delete"
+                    color: ThemeKorvel.colors.onError
+                }
+            }
+
+            T.AbstractButton {
+                id: card
+                objectName: "transcriptCard"
+                x: 16 + row.shownOffset
+                y: 4
+                width: row.width - 32
+                height: implicitHeight
+                implicitHeight: content.implicitHeight + 32
+                hoverEnabled: true
+                focusPolicy: Qt.StrongFocus
+                Accessible.role: Accessible.Button
+                Accessible.name: row.title
+                Accessible.description: row.preview
+                Keys.onDeletePressed: row.askToDelete()
+                onClicked: nav.push(ScreensKorvel.transcriptDetail,
+                                    { transcriptTextKorvel: row.preview, titleKorvel: row.title })
+
+                background: CardKorvel {
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: ThemeKorvel.measures.cardRadius
+                        color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface,
+                                                     card.pressed ? 0.10 : (card.hovered || card.visualFocus) ? 0.08 : 0)
+                    }
+                }
+
+                ColumnLayout {
+                    id: content
+                    x: 16
+                    y: 16
+                    width: card.width - 32
+                    spacing: 0
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 8
+                        TextKorvel {
+                            objectName: "transcriptCardTitle"
+                            Layout.fillWidth: true
+                            text: row.title
+                            textStyle: ThemeKorvel.text.titleMedium
+                            font.weight: Font.Bold
+                            maximumLineCount: 1
+                            elide: Text.ElideRight
+                        }
+                        Rectangle {
+                            objectName: "aiBadge"
+                            visible: row.hasSummary
+                            radius: 8
+                            color: ThemeKorvel.colors.primaryContainer
+                            implicitWidth: badgeRow.implicitWidth + 16
+                            implicitHeight: badgeRow.implicitHeight + 4
+                            Row {
+                                id: badgeRow
+                                anchors.centerIn: parent
+                                spacing: 4
+                                IconKorvel {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: "auto_awesome"
+                                    size: 12
+                                    color: ThemeKorvel.colors.onPrimaryContainer
+                                }
+                                TextKorvel {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: controller.texts.aiBadge
+                                    textStyle: ThemeKorvel.text.labelSmall
+                                    color: ThemeKorvel.colors.onPrimaryContainer
+                                }
+                            }
+                        }
+                    }
+                    Item { Layout.preferredHeight: 8 }
+                    TextKorvel {
+                        objectName: "transcriptCardPreview"
+                        Layout.fillWidth: true
+                        text: row.preview
+                        textStyle: ThemeKorvel.text.bodyMedium
+                        color: ThemeKorvel.colors.onSurfaceVariant
+                        wrapMode: Text.Wrap
+                        maximumLineCount: 2
+                        elide: Text.ElideRight
+                    }
+                    Item { Layout.preferredHeight: 12 }
+                    Row {
+                        spacing: 16
+                        Repeater {
+                            model: [
+                                { icon: "calendar_today", text: row.dateText, shown: true, name: "transcriptCardDate" },
+                                { icon: "timer", text: row.durationText, shown: row.showDuration, name: "transcriptCardDuration" },
+                                { icon: "text_fields", text: row.wordsText, shown: true, name: "transcriptCardWords" }
+                            ]
+                            delegate: Row {
+                                required property var modelData
+                                visible: modelData.shown
+                                spacing: 4
+                                IconKorvel {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: modelData.icon
+                                    size: 14
+                                }
+                                TextKorvel {
+                                    objectName: modelData.name
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: modelData.text
+                                    textStyle: ThemeKorvel.text.bodySmall
+                                    color: ThemeKorvel.colors.onSurfaceVariant
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            // Only from end to start; past 40 % of the width the deletion is asked for.
+            DragHandler {
+                id: swipe
+                target: null
+                yAxis.enabled: false
+                enabled: !row.deleting
+                onTranslationChanged: {
+                    if (active)
+                        row.dragOffset = Math.min(0, translation.x)
+                }
+                onActiveChanged: {
+                    if (active)
+                        return
+                    if (row.dragOffset < -row.width * 0.4)
+                        row.askToDelete()
+                    else
+                        row.dragOffset = 0
+                }
+            }
+        }
+    }
+
+    ProgressRingKorvel {
+        objectName: "transcriptListPullIndicator"
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 40
+        visible: controller.refreshing || (list.visible && list.verticalOvershoot < -16)
+        width: 28
+        height: 28
+        strokeWidth: 3
+        color: ThemeKorvel.colors.primary
+    }
+
+    TranscriptDialogKorvel {
+        id: deleteDialog
+        objectName: "deleteTranscriptDialog"
+        property Item row
+        property bool confirmed: false
+        title: controller.texts.deleteTitle
+
+        function openFor(target) {
+            row = target
+            message = target.deleteQuestion
+            confirmed = false
+            open()
+        }
+        onClosed: {
+            if (!row)
+                return
+            if (confirmed)
+                controller.deleteEntry(row.entryId)
+            // Back in place: for a refusal, or while the service decides (the row's
+            // deleting state keeps it away until then).
+            row.dragOffset = 0
+            row = null
+        }
+
+        ButtonKorvel {
+            objectName: "deleteDialogCancel"
+            variant: "text"
+            text: controller.texts.cancel
+            onClicked: deleteDialog.close()
+        }
+        ButtonKorvel {
+            objectName: "deleteDialogConfirm"
+            variant: "filled"
+            text: controller.texts.confirmDelete
+            onClicked: {
+                deleteDialog.confirmed = true
+                deleteDialog.close()
+            }
+        }
+    }
 }

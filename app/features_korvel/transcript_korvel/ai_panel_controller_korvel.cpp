@@ -1,0 +1,81 @@
+#include "app/features_korvel/transcript_korvel/ai_panel_controller_korvel.h"
+
+#include "app/core_korvel/widgets_korvel/messenger_korvel.h"
+#include "app/features_korvel/transcript_korvel/transcript_providers_korvel.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QRegularExpression>
+
+namespace tovra::app {
+
+namespace {
+
+const AiPanelStateKorvel kNoPanel;
+
+const AiPanelStateKorvel& stateIn(providers::ProviderContainer* container) {
+  return container ? container->read(aiPanelProviderKorvel) : kNoPanel;
+}
+
+}  // namespace
+
+AiPanelControllerKorvel::AiPanelControllerKorvel(QObject* parent) : WatchHandle(parent) {
+  watch(aiPanelProviderKorvel);
+  connect(this, &WatchHandle::changed, this, [this] { chat_.sync(stateIn(container()).chatHistoryKorvel); });
+  chat_.sync(stateIn(container()).chatHistoryKorvel);
+}
+
+bool AiPanelControllerKorvel::busy() const { return stateIn(container()).isLoadingKorvel; }
+bool AiPanelControllerKorvel::hasError() const { return stateIn(container()).errorKorvel.has_value(); }
+QString AiPanelControllerKorvel::errorText() const {
+  return stateIn(container()).errorKorvel.value_or(QString());
+}
+int AiPanelControllerKorvel::selectedStyle() const { return int(stateIn(container()).selectedStyleKorvel); }
+bool AiPanelControllerKorvel::hasSummary() const { return stateIn(container()).summaryKorvel.has_value(); }
+QString AiPanelControllerKorvel::summary() const {
+  return stateIn(container()).summaryKorvel.value_or(QString());
+}
+bool AiPanelControllerKorvel::chatEmpty() const { return stateIn(container()).chatHistoryKorvel.isEmpty(); }
+
+QStringList AiPanelControllerKorvel::actionItems() const {
+  QStringList shown;
+  for (const QString& item : stateIn(container()).actionItemsKorvel.value_or(QStringList()))
+    shown.append(withoutCheckBoxKorvel(item));
+  return shown;
+}
+
+QString AiPanelControllerKorvel::withoutCheckBoxKorvel(const QString& item) {
+  static const QRegularExpression marker(QStringLiteral("^- \\[ \\] "));
+  QString shown = item;
+  return shown.replace(marker, QString());
+}
+
+void AiPanelControllerKorvel::selectStyle(int index) {
+  const auto styles = SummaryStyleKorvel::values();
+  if (!container() || index < 0 || index >= int(styles.size())) return;
+  container()->notifier(aiPanelProviderKorvel)->setStyleKorvel(styles[size_t(index)]);
+}
+
+void AiPanelControllerKorvel::summarize() {
+  if (container()) container()->notifier(aiPanelProviderKorvel)->summarizeKorvel(transcriptText_);
+}
+
+bool AiPanelControllerKorvel::send(const QString& text) {
+  const QString question = text.trimmed();
+  if (question.isEmpty() || !container()) return false;
+  container()->notifier(aiPanelProviderKorvel)->sendChatMessageKorvel(question, transcriptText_);
+  return true;
+}
+
+void AiPanelControllerKorvel::clearError() {
+  if (container()) container()->notifier(aiPanelProviderKorvel)->clearErrorKorvel();
+}
+
+void AiPanelControllerKorvel::copySummary() const {
+  if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(summary());
+  MessageKorvel message;
+  message.text = QStringLiteral("Copied to clipboard");
+  MessengerKorvel::instance()->show(std::move(message));
+}
+
+}  // namespace tovra::app

@@ -1,0 +1,138 @@
+// The texts the transcript screens make from data: ages and durations, the action-item
+// marker, and the list model following the list state row by row.
+
+#include "app/features_korvel/transcript_korvel/ai_panel_controller_korvel.h"
+#include "app/features_korvel/transcript_korvel/transcript_formats_korvel.h"
+#include "app/features_korvel/transcript_korvel/transcript_list_model_korvel.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+
+namespace tovra::test {
+namespace {
+
+using app::_formatDateKorvel;
+using app::_formatDurationKorvel;
+using app::TranscriptSummaryKorvel;
+
+TEST(TranscriptFormats, DurationInHoursAndMinutes) {
+  const std::vector<std::pair<qint64, QString>> cases = {
+      {0, "0m"},       {1, "0m"},       {59, "0m"},       {60, "1m"},        {3599, "59m"},
+      {3600, "1h 0m"}, {3661, "1h 1m"}, {7199, "1h 59m"}, {90000, "25h 0m"},
+  };
+  for (const auto& [seconds, text] : cases) EXPECT_EQ(_formatDurationKorvel(seconds), text) << seconds;
+}
+
+TEST(TranscriptFormats, AgeFromMinutesToTheDate) {
+  const QDateTime now(QDate(2025, 3, 20), QTime(12, 0), Qt::UTC);
+  struct Case {
+    qint64 secondsAgo;
+    QString text;
+  };
+  const std::vector<Case> cases = {
+      {0, "0 min ago"},
+      {59, "0 min ago"},
+      {60, "1 min ago"},
+      {3599, "59 min ago"},
+      {3600, "1 hours ago"},
+      {23 * 3600 + 3599, "23 hours ago"},
+      {24 * 3600, "Yesterday"},
+      {48 * 3600 - 1, "Yesterday"},
+      {48 * 3600, "2 days ago"},
+      {7 * 86400 - 1, "6 days ago"},
+      {7 * 86400, "3/13/2025"},
+      {13 * 86400 + 12 * 3600, "3/7/2025"},
+      // Ahead of now (a clock that runs ahead): negative counts.
+      {-30, "0 min ago"},
+      {-60, "-1 min ago"},
+      {-2 * 3600, "-2 hours ago"},
+      {-86400, "-1 days ago"},
+      {-30 * 86400, "-30 days ago"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(_formatDateKorvel(now.addSecs(-c.secondsAgo), now), c.text) << c.secondsAgo;
+  }
+}
+
+TEST(TranscriptFormats, TheDateIsTheOneOfTheCreationTimesZone) {
+  // 23:30 UTC on 1 March is already 2 March in UTC+2; the entry keeps the zone it came with.
+  const QDateTime createdUtc(QDate(2025, 3, 1), QTime(23, 30), Qt::UTC);
+  const QDateTime now = createdUtc.addDays(10);
+  EXPECT_EQ(_formatDateKorvel(createdUtc, now), "3/1/2025");
+  EXPECT_EQ(_formatDateKorvel(createdUtc.toOffsetFromUtc(2 * 3600), now), "3/2/2025");
+  EXPECT_EQ(_formatDateKorvel(QDateTime(QDate(2024, 12, 31), QTime(0, 0), Qt::UTC), now), "12/31/2024");
+}
+
+TEST(ActionItems, OnlyOneLeadingUntickedMarkerGoes) {
+  const std::vector<std::pair<QString, QString>> cases = {
+      {"- [ ] Send the notes", "Send the notes"},
+      {"- [x] Done already", "- [x] Done already"},
+      {"Ask - [ ] Bob", "Ask - [ ] Bob"},
+      {"- [ ] - [ ] Twice", "- [ ] Twice"},
+      {" - [ ] Indented", " - [ ] Indented"},
+      {"- [ ]No space", "- [ ]No space"},
+      {"Plain", "Plain"},
+      {"", ""},
+  };
+  for (const auto& [item, shown] : cases)
+    EXPECT_EQ(app::AiPanelControllerKorvel::withoutCheckBoxKorvel(item), shown);
+}
+
+TranscriptSummaryKorvel entry(int n) {
+  return TranscriptSummaryKorvel(QStringLiteral("t%1").arg(n), QStringLiteral("Title %1").arg(n), "p",
+                                 QDateTime(QDate(2025, 3, 7), QTime(10, 0), Qt::UTC), 0, n, false);
+}
+QList<TranscriptSummaryKorvel> entries(std::initializer_list<int> ns) {
+  QList<TranscriptSummaryKorvel> out;
+  for (int n : ns) out.append(entry(n));
+  return out;
+}
+
+TEST(TranscriptListModel, PagesInsertDeletionsRemoveAndEverythingElseResets) {
+  app::TranscriptListModelKorvel model;
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+  QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+  QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+
+  model.sync(entries({1, 2, 3}));
+  model.sync(entries({1, 2, 3, 4, 5}));
+  EXPECT_EQ(inserted.size(), 2);
+  EXPECT_EQ(inserted.last().at(1).toInt(), 3);
+  EXPECT_EQ(inserted.last().at(2).toInt(), 4);
+
+  model.sync(entries({1, 3, 5}));
+  EXPECT_EQ(removed.size(), 2);
+  EXPECT_EQ(reset.size(), 0);
+  EXPECT_EQ(model.rowCount(), 3);
+  EXPECT_EQ(model.index(1).data(app::TranscriptListModelKorvel::EntryIdRole).toString(), "t3");
+
+  model.sync({});
+  EXPECT_EQ(reset.size(), 1);
+  model.sync(entries({7, 8}));
+  model.sync(entries({8, 7}));
+  EXPECT_EQ(reset.size(), 2);
+  EXPECT_EQ(model.index(0).data(app::TranscriptListModelKorvel::EntryIdRole).toString(), "t8");
+}
+
+TEST(TranscriptListModel, RowsCarryTheCardTexts) {
+  app::TranscriptListModelKorvel model;
+  model.setClock([] { return QDateTime(QDate(2025, 3, 7), QTime(13, 0), Qt::UTC); });
+  model.sync({TranscriptSummaryKorvel("a", "Budget \"Q3\"", "Numbers",
+                                      QDateTime(QDate(2025, 3, 7), QTime(10, 0), Qt::UTC), 3661, 0, true)});
+  const QModelIndex row = model.index(0);
+  using M = app::TranscriptListModelKorvel;
+  EXPECT_EQ(row.data(M::DateTextRole).toString(), "3 hours ago");
+  EXPECT_EQ(row.data(M::DurationTextRole).toString(), "1h 1m");
+  EXPECT_TRUE(row.data(M::ShowDurationRole).toBool());
+  EXPECT_EQ(row.data(M::WordsTextRole).toString(), "0 words");
+  EXPECT_EQ(row.data(M::DeleteQuestionRole).toString(), "Delete \"Budget \"Q3\"\"?");
+  EXPECT_FALSE(row.data(M::DeletingRole).toBool());
+  model.setDeleting("a", true);
+  EXPECT_TRUE(row.data(M::DeletingRole).toBool());
+}
+
+}  // namespace
+}  // namespace tovra::test

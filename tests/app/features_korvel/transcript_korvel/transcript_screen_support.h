@@ -1,0 +1,106 @@
+#pragma once
+// The transcript screens in the real window: the application started signed in against
+// the loopback service with stored transcripts, and helpers to open the screens and to
+// swipe with the real mouse.
+
+#include "transcript_service.h"
+
+#include "app/core_korvel/widgets_korvel/messenger_korvel.h"
+#include "app/features_korvel/transcript_korvel/transcript_providers_korvel.h"
+#include "tests/app/features_korvel/screen_fixture.h"
+
+#include <QGuiApplication>
+#include <QJSEngine>
+#include <QQmlEngine>
+
+namespace tovra::test {
+
+class TranscriptScreenTest : public ScreenTest {
+ protected:
+  void SetUp() override { app::MessengerKorvel::instance()->clearAll(); }
+  void TearDown() override {
+    app::MessengerKorvel::instance()->clearAll();
+    ScreenTest::TearDown();
+  }
+
+  void startSignedIn() {
+    service.storeTokens("a1", "r1");
+    harness = std::make_unique<AppHarness>(service.overrides(), windowSize);
+    ASSERT_TRUE(harness->start());
+    ASSERT_TRUE(waitShown("homeBody"));
+    ASSERT_TRUE(
+        waitUntil([&] { return status() == app::AuthStatusKorvel::authenticatedKorvel; }, kScreenWaitMs));
+  }
+  void openList() {
+    click("viewAllButton");
+    ASSERT_TRUE(waitForPage("transcriptListScreen", 2));
+  }
+  // Pushes the detail screen as the recording screen does.
+  void openDetail(const QString& text, const QString& title) {
+    QQmlEngine* engine = harness->controller()->engine();
+    QQuickItem* nav = harness->find(QStringLiteral("navigator"));
+    QJSValue navValue = engine->newQObject(nav);
+    QJSValue properties = engine->newObject();
+    properties.setProperty("transcriptTextKorvel", text);
+    properties.setProperty("titleKorvel", title);
+    const QJSValue url(
+        QStringLiteral("qrc:/Tovra/features_korvel/transcript_korvel/screens_korvel/"
+                       "TranscriptDetailScreenKorvel.qml"));
+    const QJSValue pushed = navValue.property("push").callWithInstance(navValue, {url, properties});
+    ASSERT_FALSE(pushed.isError()) << pushed.toString().toStdString();
+    ASSERT_TRUE(waitForPage("transcriptDetailScreen", 2));
+  }
+  void resize(int width) {
+    harness->window()->resize(width, windowSize.height());
+    waitUntil([&] { return harness->window()->width() == width; }, kScreenWaitMs);
+    waitUntil([] { return false; }, 100);
+  }
+
+  QQuickItem* row(const QString& id) { return lookUp("transcriptRow_" + id); }
+  QQuickItem* cardOf(const QString& id) {
+    QQuickItem* r = row(id);
+    return r ? findItem(r, "transcriptCard") : nullptr;
+  }
+  int rowCount() {
+    QQuickItem* list = item("transcriptList");
+    return list ? list->property("count").toInt() : -1;
+  }
+  // Drags the card from near its end towards its start by `fraction` of its width.
+  void swipe(const QString& id, double fraction) {
+    QQuickItem* card = cardOf(id);
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(waitSettled(card));
+    // Start on the side the drag leaves, so that the whole move stays in the window.
+    const QPointF start =
+        card->mapToScene(QPointF(card->width() * (fraction > 0 ? 0.9 : 0.1), card->height() / 2));
+    const QPoint from = start.toPoint();
+    QTest::mousePress(harness->window(), Qt::LeftButton, Qt::NoModifier, from);
+    const int steps = 12;
+    for (int i = 1; i <= steps; ++i) {
+      const QPoint at(int(start.x() - card->width() * fraction * i / steps), from.y());
+      QTest::mouseMove(harness->window(), at, 10);
+    }
+    const QPoint end(int(start.x() - card->width() * fraction), from.y());
+    QTest::mouseRelease(harness->window(), Qt::LeftButton, Qt::NoModifier, end);
+  }
+  // The card is back at its place in the row.
+  bool cardAtRest(const QString& id) {
+    return waitUntil(
+        [&] {
+          QQuickItem* card = cardOf(id);
+          return card && qAbs(card->x() - 16) < 0.5;
+        },
+        kScreenWaitMs);
+  }
+  void goBackToHome() {
+    click("appBarBack");
+    ASSERT_TRUE(waitForPage("homeScreen", 1));
+  }
+  static QString textOf(QQuickItem* item) { return item ? item->property("text").toString() : QString(); }
+  QString message() { return app::MessengerKorvel::instance()->text(); }
+
+  QSize windowSize{1100, 780};
+  TranscriptService transcripts{service};
+};
+
+}  // namespace tovra::test
