@@ -44,7 +44,9 @@ Item {
                 visible: MessengerKorvel.content === null
                 text: MessengerKorvel.text
                 wrapMode: Text.Wrap
-                color: MessengerKorvel.hasTextColor ? MessengerKorvel.textColor : ThemeKorvel.colors.inverseOnSurface
+                // A message on a colour of its own keeps the theme's text colour only where it reads.
+                color: MessengerKorvel.hasTextColor ? MessengerKorvel.textColor
+                     : ThemeKorvel.legibleText(ThemeKorvel.colors.inverseOnSurface, bar.color)
             }
             ButtonKorvel {
                 objectName: "messageAction"

@@ -23,6 +23,8 @@ QVariantMap RegisterScreenControllerKorvel::texts() const {
       {QStringLiteral("confirmHint"), QStringLiteral("Confirm your password")},
       {QStringLiteral("showPassword"), QStringLiteral("Show password")},
       {QStringLiteral("hidePassword"), QStringLiteral("Hide password")},
+      {QStringLiteral("showConfirmPassword"), QStringLiteral("Show password confirmation")},
+      {QStringLiteral("hideConfirmPassword"), QStringLiteral("Hide password confirmation")},
       {QStringLiteral("submit"), QStringLiteral("Create Account")},
       {QStringLiteral("haveAccount"), QStringLiteral("Already have an account? ")},
       {QStringLiteral("signIn"), QStringLiteral("Sign In")},

@@ -27,6 +27,7 @@ QVariantMap HomeScreenControllerKorvel::texts() const {
       {QStringLiteral("apiKeys"), QStringLiteral("API Keys")},
       {QStringLiteral("billing"), QStringLiteral("Billing")},
       {QStringLiteral("signOut"), QStringLiteral("Sign Out")},
+      {QStringLiteral("accountSheet"), QStringLiteral("Account")},
   };
 }
 

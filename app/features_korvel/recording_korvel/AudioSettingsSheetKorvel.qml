@@ -23,6 +23,9 @@ Item {
     function open() {
         extent = 0.5
         opened = true
+        // The button that opened it holds the focus; the sheet takes it, so that its
+        // keys (Escape) reach it.
+        body.forceActiveFocus()
     }
     function close() {
         opened = false
@@ -39,6 +42,8 @@ Item {
         sourceComponent: Item {
             id: frame
             focus: true
+            Accessible.role: Accessible.Dialog
+            Accessible.name: frame.texts.title
             Keys.onEscapePressed: sheet.close()
 
             AudioSettingsControllerKorvel {
@@ -210,6 +215,17 @@ Item {
                                     topPadding: 8
                                     bottomPadding: 8
                                     Accessible.name: frame.texts.audioInput
+                                    // The open list in the theme's colours (the default one stays light
+                                    // on a dark desktop), read out under the field's name.
+                                    popup.background: Rectangle {
+                                        radius: 4
+                                        color: ThemeKorvel.colors.surfaceContainer
+                                    }
+                                    Binding {
+                                        target: devices.popup.contentItem ? devices.popup.contentItem.parent.Accessible : null
+                                        property: "name"
+                                        value: frame.texts.audioInput
+                                    }
                                     onActivated: function(index) {
                                         controller.chooseDevice(index)
                                         // The list follows the chosen device, not the last click.
@@ -238,9 +254,18 @@ Item {
                                         required property int index
                                         required property string modelData
                                         objectName: "deviceOption" + index
+                                        Accessible.role: Accessible.ListItem
+                                        Accessible.name: modelData
+                                        Accessible.selectable: true
+                                        Accessible.selected: index === controller.selectedIndex
                                         width: devices.width
                                         highlighted: devices.highlightedIndex === index
+                                        background: Rectangle {
+                                            color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface,
+                                                                         parent.highlighted ? 0.08 : 0)
+                                        }
                                         contentItem: TextKorvel {
+                                            Accessible.ignored: true
                                             text: modelData
                                             textStyle: "bodyLarge"
                                             elide: Text.ElideRight
@@ -260,7 +285,9 @@ Item {
                                     implicitHeight: Math.max(56, systemAudioTexts.implicitHeight + 16)
                                     Accessible.role: Accessible.CheckBox
                                     Accessible.name: frame.texts.systemAudioTitle
+                                    Accessible.checkable: true
                                     Accessible.checked: controller.captureSystemAudio
+                                    Accessible.description: frame.texts.systemAudioSubtitle
                                     onClicked: controller.setCaptureSystemAudio(!controller.captureSystemAudio)
 
                                     contentItem: RowLayout {
@@ -291,6 +318,8 @@ Item {
                                             checkable: false
                                             checked: controller.captureSystemAudio
                                             focusPolicy: Qt.NoFocus
+                                            // Shows the row's state; the row is what a screen reader offers.
+                                            Accessible.ignored: true
                                             onClicked: controller.setCaptureSystemAudio(!controller.captureSystemAudio)
                                         }
                                     }
@@ -301,6 +330,7 @@ Item {
                         Item { Layout.preferredHeight: 16 }
 
                         CardKorvel {
+                            id: modeCard
                             objectName: "modeCard"
                             Layout.fillWidth: true
                             Layout.margins: 4
@@ -314,7 +344,8 @@ Item {
                                 spacing: 0
                                 IconKorvel {
                                     name: controller.modeIcon
-                                    color: frame.modeColor
+                                    color: ThemeKorvel.legibleGraphic(frame.modeColor, ThemeKorvel.over(modeCard.color,
+                                                                                                        ThemeKorvel.colors.surface))
                                 }
                                 Item { Layout.preferredWidth: 12 }
                                 ColumnLayout {
