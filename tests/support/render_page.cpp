@@ -1,8 +1,10 @@
 // Renders a page of the application in the light and in the dark theme to PNG files,
 // for rendered tests and for anyone reviewing the look. Run it on a real display (the
 // test command's Xvfb):
-//   tovra_render_page [--page qrc:/Tovra/...Page.qml] [--file home] [--out dir] [--size 1100x780]
-// Without --page it renders the start page. Files: <out>/<file>-light.png, -dark.png.
+//   tovra_render_page [--page qrc:/Tovra/...Page.qml] [--click objectName]... [--file home]
+//                     [--out dir] [--size 1100x780]
+// Without --page it renders the start page; each --click clicks the named item, in
+// order (to open a sheet, say). Files: <out>/<file>-light.png, -dark.png.
 // (Not "--name": Qt takes -name for itself on X11.)
 #include "app/core_korvel/theme_korvel/theme_korvel.h"
 #include "tests/support/app_harness.h"
@@ -23,7 +25,8 @@ int main(int argc, char** argv) {
   QCommandLineOption name("file", "Base name of the PNG files", "name", "home");
   QCommandLineOption out("out", "Output folder", "dir", QDir::currentPath() + "/screenshots");
   QCommandLineOption size("size", "Window size", "WxH", "1100x780");
-  parser.addOptions({page, name, out, size});
+  QCommandLineOption click("click", "Item to click before the picture (repeatable)", "objectName");
+  parser.addOptions({page, name, out, size, click});
   parser.process(app);
 
   const QStringList wh = parser.value(size).split('x');
@@ -45,6 +48,16 @@ int main(int argc, char** argv) {
                                               {QJSValue(parser.value(page))});
       if (result.isError()) std::fprintf(stderr, "%s\n", qPrintable(result.toString()));
       tovra::test::waitUntil([&] { return harness.pageDepth() >= 2 && !nav->property("busy").toBool(); });
+    }
+    for (const QString& target : parser.values(click)) {
+      tovra::test::waitUntil([] { return false; }, 600);
+      QQuickItem* item = harness.find(target);
+      if (!item) {
+        std::fprintf(stderr, "no item %s\n", qPrintable(target));
+        ++failures;
+        continue;
+      }
+      harness.click(item);
     }
     // Let animations and late layouts settle.
     tovra::test::waitUntil([] { return false; }, 600);

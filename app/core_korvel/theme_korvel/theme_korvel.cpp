@@ -87,6 +87,16 @@ QColor ThemeKorvel::withAlpha(const QColor& color, double alpha) const {
   return c;
 }
 
+QColor ThemeKorvel::over(const QColor& top, const QColor& bottom) const { return compositeKorvel(top, bottom); }
+
+QColor ThemeKorvel::legibleText(const QColor& foreground, const QColor& background) const {
+  return legibleOverKorvel(foreground, background, LegibilityKorvel::text);
+}
+
+QColor ThemeKorvel::legibleGraphic(const QColor& foreground, const QColor& background) const {
+  return legibleOverKorvel(foreground, background, LegibilityKorvel::graphic);
+}
+
 QColor ThemeKorvel::targetColor(const QString& role) const { return to_.value(role); }
 
 }  // namespace tovra::app

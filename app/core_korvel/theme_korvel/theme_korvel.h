@@ -4,6 +4,7 @@
 // light/dark preference live; a change animates every colour linearly over 200 ms.
 
 #include "app/core_korvel/theme_korvel/app_theme_korvel.h"
+#include "app/core_korvel/theme_korvel/legibility_korvel.h"
 #include "app/core_korvel/theme_korvel/theme_groups_korvel.h"
 #include "platform/appearance/system_appearance.h"
 
@@ -48,6 +49,12 @@ class ThemeKorvel : public QObject {
 
   // A colour with its opacity replaced by alpha.
   Q_INVOKABLE QColor withAlpha(const QColor& color, double alpha) const;
+  // top drawn over bottom, as the screen shows it.
+  Q_INVOKABLE QColor over(const QColor& top, const QColor& bottom) const;
+  // A fixed colour of the design as text (4.5:1) or as an icon or bar (3:1) over an
+  // opaque background: unchanged where it already reads, else moved in tone just enough.
+  Q_INVOKABLE QColor legibleText(const QColor& foreground, const QColor& background) const;
+  Q_INVOKABLE QColor legibleGraphic(const QColor& foreground, const QColor& background) const;
 
   // The colour a role has in the target theme (no animation), for tests and tools.
   QColor targetColor(const QString& role) const;

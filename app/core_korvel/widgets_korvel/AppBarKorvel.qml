@@ -13,6 +13,19 @@ Rectangle {
 
     signal backClicked()
 
+    // The page is titled, and a screen reader names it, by the title its bar shows.
+    Binding {
+        target: bar.parent
+        property: "title"
+        value: bar.title
+        when: bar.parent !== null && bar.parent.title !== undefined
+    }
+    Binding {
+        target: bar.parent && bar.parent.title !== undefined ? bar.parent.Accessible : null
+        property: "name"
+        value: bar.title
+    }
+
     implicitHeight: 64
     color: ThemeKorvel.colors.surface
 

@@ -11,6 +11,8 @@ Popup {
     // 0 while hidden, 1 while fully shown; the transitions move it in between.
     property real shown: 0
     property real dragOffset: 0
+    // What a screen reader calls the sheet: the name of the dialog its frame is.
+    property string accessibleName
 
     parent: Overlay.overlay
     modal: true
@@ -66,5 +68,10 @@ Popup {
     contentItem: Column { // qmllint disable deferred-property-id
         id: column
         clip: true
+    }
+    Binding {
+        target: column.parent ? column.parent.Accessible : null
+        property: "name"
+        value: sheet.accessibleName
     }
 }

@@ -48,7 +48,8 @@ Item {
                 Layout.fillWidth: true
                 text: MessengerKorvel.text
                 wrapMode: Text.Wrap
-                color: ThemeKorvel.colors.inverseOnSurface
+                // The theme's text colour only where it reads on the message's own colour.
+                color: ThemeKorvel.legibleText(ThemeKorvel.colors.inverseOnSurface, bar.color)
             }
             ButtonKorvel {
                 objectName: "messageAction"

@@ -50,7 +50,8 @@ FocusScope {
         activeFocusOnTab: true
         Accessible.name: root.label
         Accessible.description: root.errorText
-        Accessible.passwordEdit: root.obscured
+        // Qt reports a hidden text as a password edit by itself; marking it here as well
+        // would take the field's name away.
         onAccepted: root.accepted()
 
         background: OutlineKorvel {

@@ -124,7 +124,8 @@ Page {
                 leadingIcon: "lock_outline"
                 obscured: controller.obscureConfirmPassword
                 trailingIcon: controller.obscureConfirmPassword ? "visibility_off" : "visibility"
-                trailingTooltip: controller.obscureConfirmPassword ? page.texts.showPassword : page.texts.hidePassword
+                trailingTooltip: controller.obscureConfirmPassword ? page.texts.showConfirmPassword
+                                                                   : page.texts.hideConfirmPassword
                 errorText: controller.confirmError
                 onTrailingClicked: controller.toggleObscureConfirmPassword()
                 onAccepted: page.submit()

@@ -24,6 +24,8 @@ struct RegisterTextsKorvel {
   Q_PROPERTY(QString confirmHint MEMBER confirmHint CONSTANT)
   Q_PROPERTY(QString showPassword MEMBER showPassword CONSTANT)
   Q_PROPERTY(QString hidePassword MEMBER hidePassword CONSTANT)
+  Q_PROPERTY(QString showConfirmPassword MEMBER showConfirmPassword CONSTANT)
+  Q_PROPERTY(QString hideConfirmPassword MEMBER hideConfirmPassword CONSTANT)
   Q_PROPERTY(QString submit MEMBER submit CONSTANT)
   Q_PROPERTY(QString haveAccount MEMBER haveAccount CONSTANT)
   Q_PROPERTY(QString signIn MEMBER signIn CONSTANT)
@@ -47,6 +49,8 @@ struct RegisterTextsKorvel {
   QString confirmHint = QStringLiteral("Confirm your password");
   QString showPassword = QStringLiteral("Show password");
   QString hidePassword = QStringLiteral("Hide password");
+  QString showConfirmPassword = QStringLiteral("Show password confirmation");
+  QString hideConfirmPassword = QStringLiteral("Hide password confirmation");
   QString submit = QStringLiteral("Create Account");
   QString haveAccount = QStringLiteral("Already have an account? ");
   QString signIn = QStringLiteral("Sign In");

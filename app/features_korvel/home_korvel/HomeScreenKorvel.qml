@@ -107,8 +107,8 @@ Page {
                         onClicked: nav.push(ScreensKorvel.recording)
                         background: Rectangle {
                             radius: 20
-                            color: ThemeKorvel.withAlpha("white", newNoteButton.pressed ? 0.16
-                                                                  : newNoteButton.hovered ? 0.08 : 0)
+                            color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onPrimary,
+                                                         newNoteButton.pressed ? 0.16 : newNoteButton.hovered ? 0.08 : 0)
                         }
                     }
 
@@ -124,12 +124,12 @@ Page {
                             Layout.preferredWidth: 56
                             Layout.preferredHeight: 56
                             radius: 16
-                            color: ThemeKorvel.withAlpha("white", 0.2)
+                            color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onPrimary, 0.2)
                             IconKorvel {
                                 anchors.centerIn: parent
                                 name: "mic"
                                 size: 32
-                                color: "white"
+                                color: ThemeKorvel.colors.onPrimary
                             }
                         }
                         Item { Layout.preferredWidth: 20 }
@@ -141,19 +141,19 @@ Page {
                                 text: page.texts.newNote
                                 textStyle: ThemeKorvel.text.headlineSmall
                                 font.weight: Font.Bold
-                                color: "white"
+                                color: ThemeKorvel.colors.onPrimary
                             }
                             Item { Layout.preferredHeight: 4 }
                             TextKorvel {
                                 Layout.fillWidth: true
                                 text: page.texts.newNoteSubtitle
                                 textStyle: ThemeKorvel.text.bodyMedium
-                                color: ThemeKorvel.withAlpha("white", 0.9)
+                                color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onPrimary, 0.9)
                             }
                         }
                         IconKorvel {
                             name: "arrow_forward_ios"
-                            color: ThemeKorvel.withAlpha("white", 0.7)
+                            color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onPrimary, 0.7)
                         }
                     }
                 }
@@ -211,7 +211,8 @@ Page {
                         wrapMode: Text.Wrap
                         text: page.texts.noNotesHint
                         textStyle: ThemeKorvel.text.bodyMedium
-                        color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurfaceVariant, 0.7)
+                        color: ThemeKorvel.legibleText(ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurfaceVariant, 0.7),
+                                                       ThemeKorvel.colors.surface)
                     }
                 }
             }
@@ -221,6 +222,7 @@ Page {
     BottomSheetKorvel {
         id: sheet
         objectName: "accountSheet"
+        accessibleName: page.texts.accountSheet
 
         ListTileKorvel {
             objectName: "accountSheetHeader"

@@ -23,6 +23,7 @@ struct HomeTextsKorvel {
   Q_PROPERTY(QString apiKeys MEMBER apiKeys CONSTANT)
   Q_PROPERTY(QString billing MEMBER billing CONSTANT)
   Q_PROPERTY(QString signOut MEMBER signOut CONSTANT)
+  Q_PROPERTY(QString accountSheet MEMBER accountSheet CONSTANT)
 
  public:
   QString title = QStringLiteral("Tovra");
@@ -37,6 +38,7 @@ struct HomeTextsKorvel {
   QString apiKeys = QStringLiteral("API Keys");
   QString billing = QStringLiteral("Billing");
   QString signOut = QStringLiteral("Sign Out");
+  QString accountSheet = QStringLiteral("Account");
 };
 
 // The home screen's side in C++: its texts, whether the stored sign-in is still being

@@ -23,6 +23,9 @@ Item {
     function open() {
         extent = 0.5
         opened = true
+        // The button that opened it holds the focus; the sheet takes it, so that its
+        // keys (Escape) reach it.
+        body.forceActiveFocus()
     }
     function close() {
         opened = false
@@ -41,6 +44,8 @@ Item {
         sourceComponent: Item {
             id: frame
             focus: true
+            Accessible.role: Accessible.Dialog
+            Accessible.name: frame.texts.title
             Keys.onEscapePressed: sheet.close() // qmllint disable unqualified
 
             AudioSettingsControllerKorvel {
@@ -213,6 +218,17 @@ Item {
                                     topPadding: 8
                                     bottomPadding: 8
                                     Accessible.name: frame.texts.audioInput
+                                    // The open list in the theme's colours (the default one stays light
+                                    // on a dark desktop), read out under the field's name.
+                                    popup.background: Rectangle {
+                                        radius: 4
+                                        color: ThemeKorvel.colors.surfaceContainer
+                                    }
+                                    Binding {
+                                        target: devices.popup.contentItem ? devices.popup.contentItem.parent.Accessible : null
+                                        property: "name"
+                                        value: frame.texts.audioInput
+                                    }
                                     onActivated: function(index) {
                                         controller.chooseDevice(index)
                                         // The list follows the chosen device, not the last click.
@@ -242,9 +258,18 @@ Item {
                                         required property int index
                                         required property string modelData
                                         objectName: "deviceOption" + index
+                                        Accessible.role: Accessible.ListItem
+                                        Accessible.name: option.modelData
+                                        Accessible.selectable: true
+                                        Accessible.selected: index === controller.selectedIndex
                                         width: devices.width // qmllint disable unqualified
                                         highlighted: devices.highlightedIndex === index // qmllint disable unqualified
+                                        background: Rectangle {
+                                            color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface,
+                                                                         parent.highlighted ? 0.08 : 0)
+                                        }
                                         contentItem: TextKorvel {
+                                            Accessible.ignored: true
                                             text: option.modelData
                                             textStyle: ThemeKorvel.text.bodyLarge
                                             elide: Text.ElideRight
@@ -264,7 +289,9 @@ Item {
                                     implicitHeight: Math.max(56, systemAudioTexts.implicitHeight + 16)
                                     Accessible.role: Accessible.CheckBox
                                     Accessible.name: frame.texts.systemAudioTitle
+                                    Accessible.checkable: true
                                     Accessible.checked: controller.captureSystemAudio
+                                    Accessible.description: frame.texts.systemAudioSubtitle
                                     onClicked: controller.setCaptureSystemAudio(!controller.captureSystemAudio)
 
                                     // Made with the row: the ids inside size the row.
@@ -296,6 +323,8 @@ Item {
                                             checkable: false
                                             checked: controller.captureSystemAudio
                                             focusPolicy: Qt.NoFocus
+                                            // Shows the row's state; the row is what a screen reader offers.
+                                            Accessible.ignored: true
                                             onClicked: controller.setCaptureSystemAudio(!controller.captureSystemAudio)
                                         }
                                     }
@@ -306,6 +335,7 @@ Item {
                         Item { Layout.preferredHeight: 16 }
 
                         CardKorvel {
+                            id: modeCard
                             objectName: "modeCard"
                             Layout.fillWidth: true
                             Layout.margins: 4
@@ -319,7 +349,8 @@ Item {
                                 spacing: 0
                                 IconKorvel {
                                     name: controller.modeIcon
-                                    color: frame.modeColor
+                                    color: ThemeKorvel.legibleGraphic(frame.modeColor, ThemeKorvel.over(modeCard.color,
+                                                                                                        ThemeKorvel.colors.surface))
                                 }
                                 Item { Layout.preferredWidth: 12 }
                                 ColumnLayout {

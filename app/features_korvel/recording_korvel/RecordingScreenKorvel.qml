@@ -21,6 +21,9 @@ Page {
     }
     readonly property recordingTextsKorvel texts: controller.texts
     readonly property color red: ThemeKorvel.fixed.red
+    // What the controls bar shows through its translucent fill, and the red that reads on it.
+    readonly property color barColor: ThemeKorvel.over(controlsBar.color, ThemeKorvel.colors.surface)
+    readonly property color redText: ThemeKorvel.legibleText(page.red, page.barColor)
 
     // Qt 6.4 declares Qt.callLater as a plain property, so qmllint cannot see it is a
     // method.
@@ -84,7 +87,7 @@ Page {
                     enabled: controller.recordEnabled
                     focusPolicy: Qt.StrongFocus
                     Accessible.role: Accessible.Button
-                    Accessible.name: controller.statusLabel
+                    Accessible.name: controller.recordActionName
                     onClicked: controller.pressRecord()
 
                     background: Item {
@@ -114,7 +117,7 @@ Page {
                             anchors.centerIn: parent
                             name: controller.recording ? "stop" : "mic"
                             size: 24
-                            color: "white"
+                            color: controller.recording || !recordButton.enabled ? "white" : ThemeKorvel.colors.onPrimary
                         }
                     }
                 }
@@ -130,7 +133,7 @@ Page {
                         text: controller.statusLabel
                         textStyle: ThemeKorvel.text.titleSmall
                         font.weight: 600
-                        color: controller.recording ? page.red : ThemeKorvel.colors.onSurface
+                        color: controller.recording ? page.redText : ThemeKorvel.colors.onSurface
                         elide: Text.ElideRight
                     }
                     DigitCellsTextKorvel {
@@ -141,17 +144,19 @@ Page {
                         digitWidth: controller.widestDigit(elapsed.font)
                         accessibleName: controller.elapsedText
                         textStyle: ThemeKorvel.text.bodySmall
-                        color: page.red
+                        color: page.redText
                     }
                 }
 
                 LevelMeterKorvel {
                     objectName: "micLevelMeter"
+                    backgroundColor: page.barColor
                     visible: controller.recording
                     iconName: "mic"
                     accentColor: ThemeKorvel.fixed.green
                     level: controller.micLevel
                     accessibleName: page.texts.microphoneLevel
+                    valueText: controller.micLevelText
                 }
                 Item {
                     visible: controller.recording
@@ -159,11 +164,13 @@ Page {
                 }
                 LevelMeterKorvel {
                     objectName: "systemLevelMeter"
+                    backgroundColor: page.barColor
                     visible: controller.recording
                     iconName: "volume_up"
                     accentColor: ThemeKorvel.fixed.blue
                     level: controller.systemLevel
                     accessibleName: page.texts.systemLevel
+                    valueText: controller.systemLevelText
                 }
 
                 ButtonKorvel {

@@ -49,6 +49,10 @@ QString RecordingScreenControllerKorvel::statusLabel() const {
   return QStringLiteral("Model not ready");
 }
 
+QString RecordingScreenControllerKorvel::recordActionName() const {
+  return recording() ? QStringLiteral("Stop recording") : QStringLiteral("Start recording");
+}
+
 QString RecordingScreenControllerKorvel::elapsedText() const {
   return _formatDurationKorvel(stateIn(container()).recordingDurationKorvel);
 }
@@ -59,6 +63,10 @@ double RecordingScreenControllerKorvel::micLevel() const {
 
 double RecordingScreenControllerKorvel::systemLevel() const {
   return std::clamp(stateIn(container()).systemLevelKorvel, 0.0, 1.0);
+}
+
+QString RecordingScreenControllerKorvel::levelText(double level) {
+  return QStringLiteral("%1 %").arg(qRound(std::clamp(level, 0.0, 1.0) * 100));
 }
 
 bool RecordingScreenControllerKorvel::showLoadButton() const {

@@ -54,10 +54,13 @@ class RecordingScreenControllerKorvel : public tovra::providers::WatchHandle {
   Q_PROPERTY(bool recording READ recording NOTIFY changed)
   Q_PROPERTY(bool recordEnabled READ recordEnabled NOTIFY changed)
   Q_PROPERTY(QString statusLabel READ statusLabel NOTIFY changed)
+  Q_PROPERTY(QString recordActionName READ recordActionName NOTIFY changed)
   Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY changed)
   Q_PROPERTY(QVariantList elapsedCells READ elapsedCells NOTIFY changed)
   Q_PROPERTY(double micLevel READ micLevel NOTIFY changed)
   Q_PROPERTY(double systemLevel READ systemLevel NOTIFY changed)
+  Q_PROPERTY(QString micLevelText READ micLevelText NOTIFY changed)
+  Q_PROPERTY(QString systemLevelText READ systemLevelText NOTIFY changed)
   Q_PROPERTY(bool showLoadButton READ showLoadButton NOTIFY changed)
   Q_PROPERTY(QString notesHint READ notesHint NOTIFY changed)
   Q_PROPERTY(QString notesPlaceholder READ notesPlaceholder NOTIFY changed)
@@ -79,11 +82,17 @@ class RecordingScreenControllerKorvel : public tovra::providers::WatchHandle {
   // No model load and no transcription running, and in local mode a loaded model.
   bool recordEnabled() const;
   QString statusLabel() const;
+  // What the record button does when pressed, for screen readers (its icon says it).
+  QString recordActionName() const;
   QString elapsedText() const;
   // The elapsed time's characters, each with whether it is a digit.
   QVariantList elapsedCells() const { return digitCells(elapsedText()); }
   double micLevel() const;
   double systemLevel() const;
+  // The levels as a screen reader says them ("40 %").
+  QString micLevelText() const { return levelText(micLevel()); }
+  QString systemLevelText() const { return levelText(systemLevel()); }
+  static QString levelText(double level);
   bool showLoadButton() const;
   QString notesHint() const;
   QString notesPlaceholder() const;

@@ -39,6 +39,15 @@ TEST(RecordingScreenRules, ElapsedTimeFormat) {
   }
 }
 
+TEST(RecordingScreenRules, LevelsAsAScreenReaderSaysThem) {
+  const std::vector<std::pair<double, QString>> table = {
+      {0.0, "0 %"}, {0.254, "25 %"}, {0.5, "50 %"}, {1.0, "100 %"}, {1.7, "100 %"}, {-0.3, "0 %"},
+  };
+  for (const auto& [level, text] : table) {
+    EXPECT_EQ(RecordingScreenControllerKorvel::levelText(level), text) << level;
+  }
+}
+
 TEST(RecordingScreenRules, SaveTitleTimeAndDuration) {
   using namespace std::chrono;
   const QDateTime fifthOfMarch(QDate(2025, 3, 5), QTime(9, 7, 3, 45), Qt::LocalTime);

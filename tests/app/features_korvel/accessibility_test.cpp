@@ -1,0 +1,447 @@
+// What a screen reader finds on every screen and sheet, in each state that changes
+// what is on it: the accessible tree (what AT-SPI serves) walked from the page or the
+// open sheet down. Every control a user can act on must have a name, no two controls
+// on one screen may share one, every page is named by its title, and meters say their
+// level.
+//
+// A screen joins by one row of the table below: the page to open (none: the home
+// page) and a step that brings it into the state to check. Every modal sheet closes
+// on Escape, whatever was done in it; a sheet joins that table by one row as well.
+
+#include "app/core_korvel/widgets_korvel/screens_korvel.h"
+#include "recording_korvel/recording_screen_support.h"
+
+#include <QAccessible>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+#include <map>
+#include <ostream>
+
+namespace tovra::test {
+namespace {
+
+using app::RecordingStateKorvel;
+using app::ScreensKorvel;
+using app::TranscriptionModeKorvel;
+using channels::Value;
+
+bool isControl(QAccessible::Role role) {
+  switch (role) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+    case QAccessible::Slider:
+    case QAccessible::SpinBox:
+    case QAccessible::Link:
+    case QAccessible::MenuItem:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+    case QAccessible::ListItem:
+      return true;
+    default:
+      return false;
+  }
+}
+
+QString describe(QAccessibleInterface* node) {
+  QObject* object = node->object();
+  QString what = QStringLiteral("role %1").arg(int(node->role()));
+  if (object) {
+    what += QStringLiteral(" %1").arg(QString::fromLatin1(object->metaObject()->className()));
+    if (!object->objectName().isEmpty()) what += QStringLiteral(" \"%1\"").arg(object->objectName());
+  }
+  return what;
+}
+
+// What the walk of one screen found.
+struct Findings {
+  QStringList unnamed;
+  std::map<QString, std::vector<QString>> controlsByName;
+  QStringList meters;  // "name=value"
+  QStringList passwordFields;
+  QString tree;  // what a screen reader finds, for the failure messages
+  std::vector<QString> pages;   // the names of page tabs
+};
+
+void walk(QAccessibleInterface* node, Findings& found, int depth = 0) {
+  if (!node || depth > 200) return;
+  const QAccessible::State state = node->state();
+  if (state.invisible) return;
+  const QAccessible::Role role = node->role();
+  const QString name = node->text(QAccessible::Name).trimmed();
+  found.tree += QString(depth * 2, ' ') + describe(node) + QStringLiteral(": ") + name + '\n';
+  if (role == QAccessible::EditableText && state.passwordEdit) found.passwordFields.append(name);
+  if (role == QAccessible::PageTab) found.pages.push_back(name);
+  if (isControl(role)) {
+    if (name.isEmpty()) {
+      found.unnamed.append(describe(node));
+    } else {
+      found.controlsByName[name].push_back(describe(node));
+    }
+  }
+  // Qt Quick offers no value interface for a progress bar; the level is said with it.
+  if (role == QAccessible::ProgressBar) {
+    QAccessibleValueInterface* value = node->valueInterface();
+    const QString said = value ? value->currentValue().toString() : node->text(QAccessible::Description);
+    found.meters.push_back(name + "=" + (said.isEmpty() ? QStringLiteral("none") : said));
+  }
+  for (int i = 0; i < node->childCount(); ++i) walk(node->child(i), found, depth + 1);
+}
+
+class ScreensFixture;
+
+struct Screen {
+  const char* name;
+  // The page opened on top of the home page; empty: the home page itself.
+  QUrl page;
+  // Brings the screen into the state to check; returns the object name of the open
+  // sheet when the check is of a sheet, else an empty text.
+  std::function<QString(ScreensFixture&)> setUp;
+  // The page's title, which names the page (empty for a sheet).
+  QString title;
+  // The meters shown, as "name=level", and the fields that hide what is typed.
+  QStringList meters = {};
+  QStringList passwordFields = {};
+};
+
+void PrintTo(const Screen& s, std::ostream* os) { *os << s.name; }
+
+// The application with a scripted recording notifier and capture plug-in, and the
+// steps the tables below are written in.
+class ScreensFixture : public RecordingScreenFixture {
+ public:
+  using RecordingScreenFixture::container;
+  using RecordingScreenFixture::harness;
+  using RecordingScreenFixture::service;
+  using RecordingScreenFixture::settled;
+  using RecordingScreenFixture::signIn;
+
+  static void SetUpTestSuite() {
+    // As when a screen reader is running: the views build their accessible tree.
+    QAccessible::setActive(true);
+  }
+
+  void open(const QUrl& page) {
+    QQuickItem* nav = findItem(harness->window()->contentItem(), "navigator");
+    ASSERT_NE(nav, nullptr);
+    const int depth = harness->pageDepth();
+    QQmlExpression push(qmlContext(nav), nav, QStringLiteral("push(\"%1\")").arg(page.toString()));
+    push.evaluate();
+    ASSERT_FALSE(push.hasError()) << push.error().toString().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return harness->pageDepth() == depth + 1 && settled(); }, kWaitMs));
+  }
+  void waitHome() {
+    QQuickItem* body = harness->find("homeBody", kWaitMs);
+    ASSERT_TRUE(waitUntil([&] { return shown(body) && settled(); }, kWaitMs));
+  }
+  // Waits for the named item of the current page (or the window) to show and be still.
+  bool waitShown(const QString& name) {
+    return waitUntil(
+        [&] {
+          QQuickItem* found = lookUp(name);
+          return found && shown(found);
+        },
+        kWaitMs);
+  }
+  QQuickItem* lookUp(const QString& name) {
+    for (QQuickItem* i : visualItems(harness->window()->contentItem())) {
+      if (i->objectName() == name && shown(i)) return i;
+    }
+    return nullptr;
+  }
+  void press(const QString& name) {
+    ASSERT_TRUE(waitShown(name)) << name.toStdString();
+    harness->grab();
+    harness->click(lookUp(name));
+  }
+  // The recording page over the scripted notifier, in this state and mode.
+  void show(const RecordingStateKorvel& state, TranscriptionModeKorvel mode = TranscriptionModeKorvel::cloud) {
+    setMode(mode);
+    scripted().show(state);
+    harness->grab();
+  }
+  void listDevices(Value::List devices) { plugin->answer("listAudioDevices", Value(std::move(devices))); }
+  void openAudioSheetWithTwoDevices() {
+    listDevices({FakeCapturePlugin::device(9, "Headset", true),
+                 FakeCapturePlugin::device(4, "Built-in Microphone", true)});
+    show({});
+    openAudioSheet();
+  }
+  void openAudioSheet() {
+    press("audioSettingsButton");
+    ASSERT_TRUE(waitShown("audioSettingsPanel"));
+    waitUntil([] { return false; }, 300);
+  }
+
+  // The sheet (or drop-down list) that holds item: its nearest ancestor that a screen
+  // reader sees as a dialog or a list.
+  static QQuickItem* sheetOf(QQuickItem* item) {
+    for (QQuickItem* i = item; i; i = i->parentItem()) {
+      QAccessibleInterface* node = QAccessible::queryAccessibleInterface(i);
+      if (node && (node->role() == QAccessible::Dialog || node->role() == QAccessible::List)) return i;
+    }
+    return nullptr;
+  }
+
+  void TearDown() override {
+    if (gate) gate->open();
+    RecordingScreenFixture::TearDown();
+  }
+
+  std::shared_ptr<LoopbackGate> gate;
+};
+
+class AccessibilityTest : public ScreensFixture, public ::testing::WithParamInterface<Screen> {};
+
+RecordingStateKorvel recordingState() {
+  RecordingStateKorvel s;
+  s.isModelLoadedKorvel = true;
+  s.isRecordingKorvel = true;
+  s.recordingDurationKorvel = std::chrono::seconds(75);
+  s.micLevelKorvel = 0.5;
+  s.systemLevelKorvel = 0.25;
+  return s;
+}
+
+TEST_P(AccessibilityTest, EveryControlIsNamedOnceAndPagesAndMetersSpeak) {
+  const Screen& screen = GetParam();
+  startApp();
+  waitHome();
+  if (!screen.page.isEmpty()) open(screen.page);
+  const QString sheet = screen.setUp ? screen.setUp(*this) : QString();
+  if (HasFatalFailure()) return;
+  harness->grab();
+
+  QQuickItem* top = sheet.isEmpty() ? harness->currentPage() : sheetOf(lookUp(sheet));
+  ASSERT_NE(top, nullptr) << "nothing to walk";
+  if (sheet.isEmpty()) {
+    ASSERT_TRUE(waitUntil([&] { return top->property("title").toString() == screen.title; }, kWaitMs))
+        << "the page is titled \"" << top->property("title").toString().toStdString() << "\"";
+  }
+  QAccessibleInterface* root = QAccessible::queryAccessibleInterface(top);
+  ASSERT_NE(root, nullptr);
+  Findings found;
+  walk(root, found);
+
+  EXPECT_TRUE(found.unnamed.empty()) << "unnamed: " << found.unnamed.join(QStringLiteral(", ")).toStdString();
+  for (const auto& [name, controls] : found.controlsByName) {
+    EXPECT_EQ(controls.size(), 1u) << "\"" << name.toStdString() << "\" names " << controls.size()
+                                   << " controls, one of them " << controls.back().toStdString();
+  }
+  EXPECT_FALSE(found.controlsByName.empty()) << "a screen without controls: the walk found nothing";
+  if (sheet.isEmpty()) {
+    EXPECT_EQ(root->text(QAccessible::Name).toStdString(), screen.title.toStdString())
+        << "the page is not named by its title";
+  } else if (root->role() == QAccessible::Dialog) {
+    EXPECT_FALSE(root->text(QAccessible::Name).isEmpty()) << "the sheet has no name";
+  }
+  for (const QString& meter : found.meters) {
+    EXPECT_FALSE(meter.startsWith('=')) << "a meter without a name";
+    EXPECT_FALSE(meter.endsWith("=none")) << meter.toStdString() << ": the meter exposes no value";
+  }
+  EXPECT_EQ(found.meters, screen.meters);
+  EXPECT_EQ(found.passwordFields, screen.passwordFields);
+  if (HasFailure()) std::cout << found.tree.toStdString();
+}
+
+const std::vector<Screen> kScreens = {
+    {"HomeSignedOut", {}, nullptr, "Tovra"},
+    {"HomeSignedIn", {},
+     [](ScreensFixture& t) {
+       t.signIn();
+       t.waitShown("avatarCircle");
+       return QString();
+     },
+     "Tovra"},
+    {"HomeWhileTheSignInIsChecked", {},
+     [](ScreensFixture& t) {
+       t.gate = std::make_shared<LoopbackGate>();
+       t.service.store->setValue(SecureStoreKorvel::accessTokenKey, "access-1");
+       t.service.answer("GET", kMePath, answers::success({{"userKorvel", answers::user()}}).heldBy(t.gate));
+       t.container().invalidate(app::authProviderKorvel);
+       t.container().read(app::authProviderKorvel);
+       EXPECT_TRUE(t.waitShown("homeLoading"));
+       return QString();
+     },
+     "Tovra"},
+    {"AccountSheet", {},
+     [](ScreensFixture& t) {
+       t.signIn();
+       t.press("avatarCircle");
+       EXPECT_TRUE(t.waitShown("accountSheetSignOut"));
+       return QStringLiteral("accountSheetHeader");
+     },
+     {}},
+    {"SignIn", ScreensKorvel().login(), nullptr, "Sign In", {}, {"Password"}},
+    {"SignInWithFieldErrors", ScreensKorvel().login(),
+     [](ScreensFixture& t) {
+       t.press("loginSubmitButton");
+       EXPECT_TRUE(t.waitShown("loginEmailFieldError"));
+       t.press("loginPasswordFieldToggle");
+       return QString();
+     },
+     "Sign In"},
+    {"Registration", ScreensKorvel().registerScreen(), nullptr, "Create Account", {}, {"Password", "Confirm Password"}},
+    {"RegistrationWithPasswordsShown", ScreensKorvel().registerScreen(),
+     [](ScreensFixture& t) {
+       t.press("registerPasswordFieldToggle");
+       t.press("registerConfirmFieldToggle");
+       return QString();
+     },
+     "Create Account"},
+    {"RecordingWithoutModel", ScreensKorvel().recording(),
+     [](ScreensFixture& t) {
+       t.show({}, TranscriptionModeKorvel::local);
+       EXPECT_TRUE(t.waitShown("loadModelButton"));
+       return QString();
+     },
+     "New Note"},
+    {"RecordingReady", ScreensKorvel().recording(),
+     [](ScreensFixture& t) {
+       t.show({});
+       return QString();
+     },
+     "New Note"},
+    {"Recording", ScreensKorvel().recording(),
+     [](ScreensFixture& t) {
+       t.show(recordingState());
+       EXPECT_TRUE(t.waitShown("micLevelMeter"));
+       return QString();
+     },
+     "New Note",
+     {"Microphone level=50 %", "System audio level=25 %"}},
+    {"RecordingWithErrorAndTranscript", ScreensKorvel().recording(),
+     [](ScreensFixture& t) {
+       RecordingStateKorvel s;
+       s.errorMessageKorvel = QStringLiteral("Transcription failed: no speech");
+       s.transcriptKorvel = QStringLiteral("Hello world");
+       t.show(s);
+       EXPECT_TRUE(t.waitShown("copyTranscriptButton"));
+       return QString();
+     },
+     "New Note"},
+    {"AudioSettingsWithDevices", ScreensKorvel().recording(),
+     [](ScreensFixture& t) {
+       t.openAudioSheetWithTwoDevices();
+       EXPECT_TRUE(t.waitShown("deviceDropdown"));
+       return QStringLiteral("audioSettingsPanel");
+     },
+     {}},
+    {"AudioSettingsDeviceList", ScreensKorvel().recording(),
+     [](ScreensFixture& t) {
+       t.openAudioSheetWithTwoDevices();
+       t.press("deviceDropdown");
+       EXPECT_TRUE(t.waitShown("deviceOption1"));
+       return QStringLiteral("deviceOption1");
+     },
+     {}},
+    {"AudioSettingsWithoutDevices", ScreensKorvel().recording(),
+     [](ScreensFixture& t) {
+       t.show({});
+       t.openAudioSheet();
+       EXPECT_TRUE(t.waitShown("refreshDevicesButton"));
+       return QStringLiteral("audioSettingsPanel");
+     },
+     {}},
+    {"AudioSettingsWhileRecording", ScreensKorvel().recording(),
+     [](ScreensFixture& t) {
+       t.listDevices({FakeCapturePlugin::device(9, "Headset", true)});
+       t.show(recordingState());
+       t.openAudioSheet();
+       EXPECT_TRUE(t.waitShown("deviceDropdown"));
+       return QStringLiteral("audioSettingsPanel");
+     },
+     {}},
+    // Pages that stand in for screens still being built; their rows stay when the
+    // screens arrive, with the setup steps of the screens' own states added below.
+    {"TranscriptionSettings", ScreensKorvel().recording(),
+     [](ScreensFixture& t) {
+       t.show({});
+       const int depth = t.harness->pageDepth();
+       t.press("transcriptionSettingsButton");
+       EXPECT_TRUE(waitUntil([&] { return t.harness->pageDepth() == depth + 1 && t.settled(); }, kWaitMs));
+       return QString();
+     },
+     "Transcription Settings"},
+    {"PasswordReset", ScreensKorvel().forgotPassword(), nullptr, "Reset Password"},
+    {"Settings", ScreensKorvel().settings(), nullptr, "Settings"},
+    {"ApiKeys", ScreensKorvel().apiKeys(), nullptr, "API Keys"},
+    {"Billing", ScreensKorvel().billing(), nullptr, "Billing"},
+    {"TranscriptList", ScreensKorvel().transcriptList(), nullptr, "Transcripts"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Screens, AccessibilityTest, ::testing::ValuesIn(kScreens),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Sheet {
+  const char* name;
+  QUrl page;
+  // Opens the sheet (and does something in it); returns the name of an item on it.
+  std::function<QString(ScreensFixture&)> open;
+};
+
+void PrintTo(const Sheet& s, std::ostream* os) { *os << s.name; }
+
+class SheetEscapeTest : public ScreensFixture, public ::testing::WithParamInterface<Sheet> {};
+
+TEST_P(SheetEscapeTest, EscapeClosesTheSheetAndLeavesThePage) {
+  const Sheet& row = GetParam();
+  startApp();
+  waitHome();
+  if (!row.page.isEmpty()) open(row.page);
+  const QString onSheet = row.open(*this);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(waitShown(onSheet)) << "the sheet did not open";
+  const int depth = harness->pageDepth();
+  harness->pressKey(Qt::Key_Escape);
+  EXPECT_TRUE(waitUntil([&] { return lookUp(onSheet) == nullptr; }, kWaitMs)) << "Escape left the sheet open";
+  EXPECT_EQ(harness->pageDepth(), depth) << "Escape closed more than the sheet";
+}
+
+const std::vector<Sheet> kSheets = {
+    {"AccountSheet", {},
+     [](ScreensFixture& t) {
+       t.signIn();
+       t.press("avatarCircle");
+       return QStringLiteral("accountSheetSignOut");
+     }},
+    {"AudioSettings", ScreensKorvel().recording(),
+     [](ScreensFixture& t) {
+       t.show({});
+       t.openAudioSheet();
+       return QStringLiteral("audioSettingsPanel");
+     }},
+    {"AudioSettingsAfterChoosingADevice", ScreensKorvel().recording(),
+     [](ScreensFixture& t) {
+       t.openAudioSheetWithTwoDevices();
+       t.press("deviceDropdown");
+       t.press("deviceOption1");
+       EXPECT_TRUE(waitUntil([&] { return t.lookUp("deviceOption1") == nullptr; }, kWaitMs));
+       return QStringLiteral("audioSettingsPanel");
+     }},
+    {"AudioSettingsAfterTheModeScreen", ScreensKorvel().recording(),
+     [](ScreensFixture& t) {
+       t.show({});
+       t.openAudioSheet();
+       const int depth = t.harness->pageDepth();
+       t.press("changeModeButton");
+       EXPECT_TRUE(waitUntil([&] { return t.harness->pageDepth() == depth + 1 && t.settled(); }, kWaitMs));
+       t.press("appBarBack");
+       EXPECT_TRUE(waitUntil([&] { return t.harness->pageDepth() == depth && t.settled(); }, kWaitMs));
+       return QStringLiteral("audioSettingsPanel");
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Sheets, SheetEscapeTest, ::testing::ValuesIn(kSheets),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tovra::test
