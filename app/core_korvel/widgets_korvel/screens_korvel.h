@@ -20,6 +20,7 @@ class ScreensKorvel : public QObject {
   Q_PROPERTY(QUrl billing READ billing CONSTANT)
   Q_PROPERTY(QUrl transcriptList READ transcriptList CONSTANT)
   Q_PROPERTY(QUrl recording READ recording CONSTANT)
+  Q_PROPERTY(QUrl transcriptionSettings READ transcriptionSettings CONSTANT)
 
  public:
   explicit ScreensKorvel(QObject* parent = nullptr) : QObject(parent) {}
@@ -38,6 +39,9 @@ class ScreensKorvel : public QObject {
     return page("features_korvel/transcript_korvel/screens_korvel/TranscriptListScreenKorvel.qml");
   }
   QUrl recording() const { return page("features_korvel/recording_korvel/RecordingScreenKorvel.qml"); }
+  QUrl transcriptionSettings() const {
+    return page("features_korvel/settings_korvel/TranscriptionSettingsScreenKorvel.qml");
+  }
 };
 
 }  // namespace tovra::app

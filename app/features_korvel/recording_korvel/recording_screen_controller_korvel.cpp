@@ -1,6 +1,7 @@
 #include "app/features_korvel/recording_korvel/recording_screen_controller_korvel.h"
 
 #include "app/core_korvel/widgets_korvel/messenger_korvel.h"
+#include "app/core_korvel/widgets_korvel/screens_korvel.h"
 #include "app/features_korvel/recording_korvel/recording_providers_korvel.h"
 #include "app/features_korvel/recording_korvel/transcript_saver_korvel.h"
 #include "app/features_korvel/settings_korvel/transcription_settings_providers_korvel.h"
@@ -161,8 +162,7 @@ QUrl RecordingScreenControllerKorvel::transcriptDetailPage() {
 }
 
 QUrl RecordingScreenControllerKorvel::transcriptionSettingsPage() {
-  return pageOrScaffold("features_korvel/settings_korvel/TranscriptionSettingsScreenKorvel.qml",
-                        "TranscriptionSettingsScaffoldKorvel.qml");
+  return ScreensKorvel().transcriptionSettings();
 }
 
 void RecordingScreenControllerKorvel::pageShown() {
