@@ -34,7 +34,9 @@ class ScreenTest : public ::testing::Test {
       service.storeTokens("a1", "r1");
       service.answer("GET", kMePath, meAnswer(*user));
     }
-    harness = std::make_unique<AppHarness>(service.overrides());
+    auto overrides = service.overrides();
+    overrides.insert(overrides.end(), extraOverrides.begin(), extraOverrides.end());
+    harness = std::make_unique<AppHarness>(std::move(overrides));
     ASSERT_TRUE(harness->start());
     ASSERT_TRUE(waitUntil([&] { return isShown("homeBody"); }, kScreenWaitMs))
         << "the home body never showed";
@@ -143,6 +145,8 @@ class ScreenTest : public ::testing::Test {
   }
 
   AccountService service;
+  // Further fakes for the scope (the URL launcher, the preference store), set before start.
+  std::vector<providers::Override> extraOverrides;
   std::unique_ptr<AppHarness> harness;
 
  private:
