@@ -12,6 +12,8 @@ T.AbstractButton {
     signal subscribe()
 
     padding: 20
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
     hoverEnabled: true
     Accessible.role: Accessible.Button
     Accessible.name: option.tierName + ", " + option.price

@@ -102,8 +102,9 @@ QString BillingScreenControllerKorvel::pricing() const {
       (*record)->subscriptionKorvel().tierKorvel() != billing::SubscriptionTierKorvel::free)
     return QStringLiteral("hidden");
   const auto& prices = container()->read(pricesProviderKorvel);
-  if (prices.hasValue()) return QStringLiteral("data");
-  // A failed price request hides the whole section.
+  // A refused or failed price request (no options at all) hides the whole section:
+  // there would be nothing to choose from.
+  if (prices.hasValue()) return prices.value->isEmpty() ? QStringLiteral("hidden") : QStringLiteral("data");
   if (prices.hasError()) return QStringLiteral("hidden");
   return QStringLiteral("loading");
 }

@@ -12,6 +12,8 @@ T.AbstractButton {
 
     text: plan.name
     padding: 12
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
     hoverEnabled: true
     Accessible.role: Accessible.Button
     Accessible.name: plan.name + ", " + plan.price
