@@ -22,6 +22,7 @@ T.AbstractButton {
     contentItem: RowLayout {
         spacing: 8
         RadioButton {
+            checkable: false
             checked: row.checked
             enabled: row.enabled
             focusPolicy: Qt.NoFocus

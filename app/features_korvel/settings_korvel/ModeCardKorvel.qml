@@ -107,11 +107,9 @@ Item {
                     checked: card.model.selected
                     enabled: card.model.selectable
                     Accessible.name: card.model.title
-                    // The card decides: the mark follows the stored mode only.
-                    onClicked: {
-                        checked = Qt.binding(function() { return card.model.selected })
-                        card.chooseRequested(card.model.mode)
-                    }
+                    // The mark follows the stored mode only.
+                    checkable: false
+                    onClicked: card.chooseRequested(card.model.mode)
                 }
             }
             Item { Layout.preferredHeight: 8 }

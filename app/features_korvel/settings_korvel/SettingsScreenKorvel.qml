@@ -237,6 +237,7 @@ Page {
                     objectName: "themeOption" + index
                     text: modelData
                     // Nothing is stored: the application follows the system's appearance.
+                    checkable: false
                     checked: index === 0
                     onClicked: themeDialog.close()
                 }

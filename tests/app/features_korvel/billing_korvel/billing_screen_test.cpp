@@ -10,8 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include <algorithm>
-
 namespace tovra::test {
 namespace {
 
@@ -98,16 +96,6 @@ class BillingScreenTest : public ScreenTest {
     for (QQuickItem* i : visualItems(harness->window()->contentItem()))
       n += i->objectName().startsWith("priceCard_") && shown(i) ? 1 : 0;
     return n;
-  }
-  // Scrolls the page so that the item is in view, then clicks it.
-  void tap(const QString& name) {
-    ASSERT_TRUE(waitShown(name)) << name.toStdString();
-    QQuickItem* body = item("billingBody");
-    auto* content = body->property("contentItem").value<QQuickItem*>();
-    const qreal y = item(name)->mapToItem(content, QPointF(0, 0)).y();
-    const qreal most = std::max(0.0, body->property("contentHeight").toReal() - body->height());
-    body->setProperty("contentY", std::clamp(y - 120, 0.0, most));
-    click(name);
   }
   bool manageBusy() { return item("billingManageButton")->property("busy").toBool(); }
 
