@@ -106,7 +106,9 @@ Item {
                     objectName: "modeRadio_" + card.model.mode
                     checked: card.model.selected
                     enabled: card.model.selectable
-                    Accessible.name: card.model.title
+                    // The card itself is the radio button screen readers see.
+                    focusPolicy: Qt.NoFocus
+                    Accessible.ignored: true
                     // The mark follows the stored mode only.
                     checkable: false
                     onClicked: card.chooseRequested(card.model.mode)

@@ -151,6 +151,8 @@ Page {
                 subtitle: controller.signedIn ? page.texts.cloudSyncEnabled : page.texts.cloudSyncSignedOut
                 trailingIcon: controller.signedIn ? "" : "chevron_right"
                 interactive: !controller.signedIn
+                Accessible.role: controller.signedIn ? Accessible.CheckBox : Accessible.Button
+                Accessible.checked: controller.signedIn
                 onClicked: {
                     if (!controller.signedIn)
                         page.showSignInRequired()
@@ -160,7 +162,8 @@ Page {
                     visible: controller.signedIn
                     checkable: false
                     checked: true
-                    Accessible.name: page.texts.cloudSync
+                    focusPolicy: Qt.NoFocus
+                    Accessible.ignored: true
                 }
             }
 

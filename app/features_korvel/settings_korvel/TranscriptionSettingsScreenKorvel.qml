@@ -28,12 +28,16 @@ Page {
         property bool on
         signal toggleRequested()
         Layout.fillWidth: true
+        // The tile is the switch screen readers see.
+        Accessible.role: Accessible.CheckBox
+        Accessible.checked: on
         onClicked: toggleRequested()
         trailing: Switch {
             objectName: tile.objectName + "Switch"
             checkable: false
             checked: tile.on
-            Accessible.name: tile.text
+            focusPolicy: Qt.NoFocus
+            Accessible.ignored: true
             onClicked: tile.toggleRequested()
         }
     }
