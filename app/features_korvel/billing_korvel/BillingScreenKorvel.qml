@@ -271,8 +271,10 @@ Page {
                         color: ThemeKorvel.colors.primary
                     }
                     ColumnLayout {
+                        Layout.fillWidth: true
                         spacing: 2
                         TextKorvel {
+                            Layout.fillWidth: true
                             text: page.texts.tokensLabel
                             textStyle: "bodyMedium"
                         }

@@ -46,6 +46,7 @@ T.AbstractButton {
                     Layout.preferredHeight: 8
                 }
                 TextKorvel {
+                    Layout.fillWidth: true
                     text: card.option.tierName
                     textStyle: "titleLarge"
                     font.weight: Font.Bold

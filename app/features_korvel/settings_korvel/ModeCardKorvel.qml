@@ -51,7 +51,8 @@ Item {
             }
         }
 
-        ColumnLayout {
+        // A plain column: each child keeps its own height, whatever the rows around it.
+        Column {
             id: body
             x: 16
             y: 16
@@ -59,7 +60,7 @@ Item {
             spacing: 0
 
             RowLayout {
-                Layout.fillWidth: true
+                width: body.width
                 spacing: 0
                 IconKorvel {
                     name: card.model.icon
@@ -114,9 +115,9 @@ Item {
                     onClicked: card.chooseRequested(card.model.mode)
                 }
             }
-            Item { Layout.preferredHeight: 8 }
+            Item { width: 1; height: 8 }
             TextKorvel {
-                Layout.fillWidth: true
+                width: body.width
                 text: card.model.description
                 textStyle: "bodySmall"
                 color: ThemeKorvel.colors.onSurfaceVariant
@@ -124,7 +125,8 @@ Item {
             }
             Item {
                 visible: card.model.reason !== ""
-                Layout.preferredHeight: 8
+                width: 1
+                height: 8
             }
             RowLayout {
                 visible: card.model.reason !== ""
@@ -143,7 +145,8 @@ Item {
             }
             Item {
                 visible: card.model.showConfigure
-                Layout.preferredHeight: 12
+                width: 1
+                height: 12
             }
             ButtonKorvel {
                 objectName: "configureApiKeysButton"
