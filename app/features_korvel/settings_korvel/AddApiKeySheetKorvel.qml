@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import QtQuick.Templates as T
 import Tovra
@@ -11,6 +12,13 @@ Popup {
     id: sheet
     property string preselectedProvider
     signal added()
+
+    // Popups live in the window's overlay, outside the application view: take the
+    // theme's look for the controls inside.
+    Material.theme: ThemeKorvel.dark ? Material.Dark : Material.Light
+    Material.accent: ThemeKorvel.colors.primary
+    Material.foreground: ThemeKorvel.colors.onSurface
+    Material.background: ThemeKorvel.colors.surfaceContainerLow
 
     function openFor(provider) {
         preselectedProvider = provider

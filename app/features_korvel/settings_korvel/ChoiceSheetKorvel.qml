@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tovra
 
@@ -13,6 +14,13 @@ BottomSheetKorvel {
     property string selected
 
     signal chosen(string value)
+
+    // Popups live in the window's overlay, outside the application view: take the
+    // theme's look for the controls inside.
+    Material.theme: ThemeKorvel.dark ? Material.Dark : Material.Light
+    Material.accent: ThemeKorvel.colors.primary
+    Material.foreground: ThemeKorvel.colors.onSurface
+    Material.background: ThemeKorvel.colors.surfaceContainerLow
 
     function openWith(rows, current) {
         options = rows

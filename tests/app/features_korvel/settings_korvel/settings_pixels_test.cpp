@@ -48,6 +48,8 @@ class SettingsScreensPixels : public ScreenTest, public ::testing::WithParamInte
     const QString dir = qEnvironmentVariableIsSet("TOVRA_SCREENSHOT_DIR") ? qEnvironmentVariable("TOVRA_SCREENSHOT_DIR")
                                                                           : QDir::currentPath() + "/screenshots";
     QDir().mkpath(dir);
+    // Sheets rise and dialogs fade in: let them finish before comparing frames.
+    waitUntil([] { return false; }, 500);
     QImage last;
     int same = 0;
     waitUntil(
