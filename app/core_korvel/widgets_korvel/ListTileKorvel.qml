@@ -4,15 +4,20 @@ import QtQuick.Templates as T
 import Tovra
 
 // One entry of a list: a leading icon, the title (the button's text) and an optional
-// subtitle. A tile that is not interactive shows no press feedback and is read as a
-// list item rather than a button.
+// subtitle, and at the end an optional trailing icon (a forward indicator) or trailing
+// items (a switch). A tile that is not interactive shows no press feedback and is read
+// as a list item rather than a button; a disabled tile is drawn faded.
 T.AbstractButton {
     id: tile
     property string leadingIcon
     property string subtitle
+    property string trailingIcon
+    property alias trailing: trailingSlot.data
     property bool interactive: true
     property color titleColor: ThemeKorvel.colors.onSurface
     property color iconColor: ThemeKorvel.colors.onSurfaceVariant
+
+    readonly property color disabledColor: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.38)
 
     implicitWidth: 320
     implicitHeight: subtitle !== "" ? 72 : 56
@@ -29,7 +34,7 @@ T.AbstractButton {
         IconKorvel {
             visible: tile.leadingIcon !== ""
             name: tile.leadingIcon
-            color: tile.iconColor
+            color: tile.enabled ? tile.iconColor : tile.disabledColor
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -38,7 +43,7 @@ T.AbstractButton {
                 Layout.fillWidth: true
                 text: tile.text
                 textStyle: ThemeKorvel.text.bodyLarge
-                color: tile.titleColor
+                color: tile.enabled ? tile.titleColor : tile.disabledColor
                 elide: Text.ElideRight
             }
             TextKorvel {
@@ -46,9 +51,20 @@ T.AbstractButton {
                 visible: tile.subtitle !== ""
                 text: tile.subtitle
                 textStyle: ThemeKorvel.text.bodyMedium
-                color: ThemeKorvel.colors.onSurfaceVariant
+                color: tile.enabled ? ThemeKorvel.colors.onSurfaceVariant : tile.disabledColor
                 elide: Text.ElideRight
             }
+        }
+        IconKorvel {
+            visible: tile.trailingIcon !== ""
+            name: tile.trailingIcon
+            color: tile.enabled ? ThemeKorvel.colors.onSurfaceVariant : tile.disabledColor
+        }
+        Item {
+            id: trailingSlot
+            visible: children.length > 0
+            implicitWidth: childrenRect.width
+            implicitHeight: childrenRect.height
         }
     }
     background: Rectangle {

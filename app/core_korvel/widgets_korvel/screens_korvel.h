@@ -34,13 +34,9 @@ class ScreensKorvel : public QObject {
   static QUrl home() { return page("features_korvel/home_korvel/HomeScreenKorvel.qml"); }
   static QUrl login() { return page("features_korvel/auth_korvel/LoginScreenKorvel.qml"); }
   static QUrl registerScreen() { return page("features_korvel/auth_korvel/RegisterScreenKorvel.qml"); }
-  // Stand-in.
   static QUrl forgotPassword() { return page("features_korvel/auth_korvel/ForgotPasswordScreenKorvel.qml"); }
-  // Stand-in.
   static QUrl settings() { return page("features_korvel/settings_korvel/SettingsScreenKorvel.qml"); }
-  // Stand-in.
   static QUrl apiKeys() { return page("features_korvel/settings_korvel/ApiKeysScreenKorvel.qml"); }
-  // Stand-in.
   static QUrl billing() { return page("features_korvel/billing_korvel/BillingScreenKorvel.qml"); }
   static QUrl transcriptList() {
     return page("features_korvel/transcript_korvel/screens_korvel/TranscriptListScreenKorvel.qml");
@@ -49,9 +45,8 @@ class ScreensKorvel : public QObject {
   static QUrl transcriptDetail() {
     return page("features_korvel/transcript_korvel/screens_korvel/TranscriptDetailScreenKorvel.qml");
   }
-  // Stand-in.
   static QUrl transcriptionSettings() {
-    return page("features_korvel/recording_korvel/TranscriptionSettingsScaffoldKorvel.qml");
+    return page("features_korvel/settings_korvel/TranscriptionSettingsScreenKorvel.qml");
   }
 };
 

@@ -22,6 +22,13 @@ QString emailErrorKorvel(const QString& email) {
   return QString();
 }
 
+QString resetEmailErrorKorvel(const QString& email) {
+  if (email.isEmpty()) return QStringLiteral("Please enter your email");
+  if (!email.contains(QLatin1Char('@')) || !email.contains(QLatin1Char('.')))
+    return QStringLiteral("Please enter a valid email");
+  return QString();
+}
+
 QString loginPasswordErrorKorvel(const QString& password) {
   if (password.isEmpty()) return QStringLiteral("Please enter your password");
   return QString();

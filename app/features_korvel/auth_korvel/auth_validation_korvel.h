@@ -14,6 +14,8 @@ namespace tovra::app {
 bool isValidEmailKorvel(const QString& email);
 
 QString emailErrorKorvel(const QString& email);
+// The password-reset form's looser rule: some "@" and some ".", anywhere.
+QString resetEmailErrorKorvel(const QString& email);
 QString loginPasswordErrorKorvel(const QString& password);
 // At least 8 UTF-16 code units.
 QString newPasswordErrorKorvel(const QString& password);

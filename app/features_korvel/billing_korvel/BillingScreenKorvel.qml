@@ -1,7 +1,420 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Templates as T
 import Tovra
 
-// Stand-in until the screen is built.
-ScaffoldPageKorvel {
+// The signed-in user's subscription: plan, usage, the billing portal for an active
+// subscription and, on the free plan, the prices with checkout. Checkout and portal
+// pages open in the browser; the user comes back and refreshes.
+Page {
+    id: page
     objectName: "billingScreen"
-    screenKey: "billing"
+
+    BillingScreenControllerKorvel { id: controller }
+    NavigatorKorvel {
+        id: nav
+        page: page
+    }
+    readonly property billingTexts texts: controller.texts
+    StackView.onRemoved: controller.pageClosed()
+
+    background: Rectangle { color: ThemeKorvel.colors.surface }
+    header: AppBarKorvel {
+        title: page.texts.title
+        showBack: true
+        onBackClicked: nav.close()
+        IconButtonKorvel {
+            objectName: "billingRefreshButton"
+            iconName: "refresh"
+            tooltip: page.texts.refresh
+            onClicked: controller.refresh()
+        }
+    }
+
+    ProgressRingKorvel {
+        objectName: "billingLoading"
+        visible: controller.view === "loading"
+        anchors.centerIn: parent
+        width: 36
+        height: 36
+        strokeWidth: 4
+        color: ThemeKorvel.colors.primary
+    }
+
+    ColumnLayout {
+        objectName: "billingError"
+        visible: controller.view === "error"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 480)
+        spacing: 16
+        IconKorvel {
+            Layout.alignment: Qt.AlignHCenter
+            name: "error_outline"
+            size: 48
+            color: ThemeKorvel.colors.error
+        }
+        TextKorvel {
+            objectName: "billingErrorText"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: controller.errorText
+        }
+        ButtonKorvel {
+            objectName: "billingRetryButton"
+            Layout.alignment: Qt.AlignHCenter
+            variant: "filled"
+            text: page.texts.retry
+            onClicked: controller.retry()
+        }
+    }
+
+    TextKorvel {
+        objectName: "billingEmpty"
+        visible: controller.view === "empty"
+        anchors.centerIn: parent
+        text: page.texts.noRecord
+    }
+
+    Flickable {
+        id: scroll
+        objectName: "billingBody"
+        visible: controller.view === "data"
+        anchors.fill: parent
+        clip: true
+        contentWidth: width
+        contentHeight: body.implicitHeight + 32
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: body
+            x: 16
+            y: 16
+            width: scroll.width - 32
+            spacing: 0
+
+            // The plan.
+            Rectangle {
+                objectName: "billingPlanCard"
+                Layout.fillWidth: true
+                implicitHeight: planColumn.implicitHeight + 40
+                radius: ThemeKorvel.measures.cardRadius
+                color: ThemeKorvel.withAlpha(controller.plan.color, 0.1)
+                ColumnLayout {
+                    id: planColumn
+                    x: 20
+                    y: 20
+                    width: parent.width - 40
+                    spacing: 0
+                    RowLayout {
+                        spacing: 16
+                        Rectangle {
+                            implicitWidth: 56
+                            implicitHeight: 56
+                            radius: 12
+                            color: ThemeKorvel.withAlpha(controller.plan.color, 0.2)
+                            IconKorvel {
+                                anchors.centerIn: parent
+                                name: controller.plan.icon
+                                size: 32
+                                color: controller.plan.color
+                            }
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 2
+                            TextKorvel {
+                                objectName: "billingPlanName"
+                                Layout.fillWidth: true
+                                text: controller.plan.name
+                                textStyle: ThemeKorvel.text.headlineSmall
+                                font.weight: Font.Bold
+                            }
+                            Row {
+                                visible: controller.plan.statusKind !== ""
+                                spacing: 6
+                                // The status colour marks the line; the words stay in a
+                                // text colour so they read in both themes.
+                                Rectangle {
+                                    objectName: "billingStatusDot"
+                                    visible: controller.plan.statusKind !== "none"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    width: 10
+                                    height: 10
+                                    radius: 5
+                                    color: controller.plan.statusKind === "canceling" ? ThemeKorvel.fixed.orange
+                                                                                      : ThemeKorvel.fixed.green
+                                }
+                                TextKorvel {
+                                    objectName: "billingStatus"
+                                    text: controller.plan.statusText
+                                    textStyle: ThemeKorvel.text.bodyMedium
+                                    color: controller.plan.statusKind === "none" ? ThemeKorvel.colors.onSurfaceVariant
+                                                                                 : ThemeKorvel.colors.onSurface
+                                }
+                            }
+                        }
+                    }
+                    ColumnLayout {
+                        visible: controller.plan.periodDate !== ""
+                        Layout.fillWidth: true
+                        spacing: 0
+                        Item { Layout.preferredHeight: 16 }
+                        DividerKorvel { Layout.fillWidth: true }
+                        Item { Layout.preferredHeight: 8 }
+                        RowLayout {
+                            Layout.fillWidth: true
+                            TextKorvel {
+                                objectName: "billingPeriodLabel"
+                                Layout.fillWidth: true
+                                text: controller.plan.periodLabel
+                                textStyle: ThemeKorvel.text.bodyMedium
+                            }
+                            TextKorvel {
+                                objectName: "billingPeriodDate"
+                                text: controller.plan.periodDate
+                                textStyle: ThemeKorvel.text.bodyMedium
+                                font.weight: Font.Bold
+                            }
+                        }
+                    }
+                }
+            }
+            Item { Layout.preferredHeight: 24 }
+
+            // Usage.
+            TextKorvel {
+                text: page.texts.usageTitle
+                textStyle: ThemeKorvel.text.titleLarge
+                font.weight: Font.Bold
+                Accessible.role: Accessible.Heading
+            }
+            Repeater {
+                model: controller.usage
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 0
+                    Item { Layout.preferredHeight: 16 }
+                    CardKorvel {
+                        objectName: "usageCard_" + modelData.label
+                        Layout.fillWidth: true
+                        implicitHeight: usageColumn.implicitHeight + 32
+                        ColumnLayout {
+                            id: usageColumn
+                            x: 16
+                            y: 16
+                            width: parent.width - 32
+                            spacing: 12
+                            RowLayout {
+                                Layout.fillWidth: true
+                                spacing: 12
+                                IconKorvel {
+                                    name: modelData.icon
+                                    color: modelData.color
+                                }
+                                TextKorvel {
+                                    Layout.fillWidth: true
+                                    text: modelData.label
+                                    textStyle: ThemeKorvel.text.bodyMedium
+                                }
+                                RowLayout {
+                                    spacing: 0
+                                    TextKorvel {
+                                        objectName: "usageUsed_" + modelData.label
+                                        Layout.alignment: Qt.AlignBaseline
+                                        text: modelData.usedText
+                                        textStyle: ThemeKorvel.text.titleMedium
+                                        font.weight: Font.Bold
+                                    }
+                                    TextKorvel {
+                                        objectName: "usageLimit_" + modelData.label
+                                        Layout.alignment: Qt.AlignBaseline
+                                        text: " / " + modelData.limitText
+                                        textStyle: ThemeKorvel.text.bodyMedium
+                                        color: ThemeKorvel.colors.onSurfaceVariant
+                                    }
+                                }
+                            }
+                            Rectangle {
+                                Layout.fillWidth: true
+                                implicitHeight: 8
+                                radius: 4
+                                color: ThemeKorvel.withAlpha(modelData.color, 0.2)
+                                Rectangle {
+                                    objectName: "usageFill_" + modelData.label
+                                    height: parent.height
+                                    width: parent.width * Math.max(0, Math.min(1, modelData.share))
+                                    radius: 4
+                                    color: modelData.high ? ThemeKorvel.fixed.red : modelData.color
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+            Item { Layout.preferredHeight: 16 }
+            CardKorvel {
+                objectName: "billingTokensCard"
+                Layout.fillWidth: true
+                implicitHeight: tokensRow.implicitHeight + 32
+                RowLayout {
+                    id: tokensRow
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 12
+                    IconKorvel {
+                        name: "memory"
+                        color: ThemeKorvel.colors.primary
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        TextKorvel {
+                            Layout.fillWidth: true
+                            text: page.texts.tokensLabel
+                            textStyle: ThemeKorvel.text.bodyMedium
+                        }
+                        TextKorvel {
+                            objectName: "billingTokens"
+                            text: controller.tokensText
+                            textStyle: ThemeKorvel.text.titleMedium
+                            font.weight: Font.Bold
+                        }
+                    }
+                }
+            }
+            Item { Layout.preferredHeight: 24 }
+
+            // The billing portal, for an active subscription.
+            CardKorvel {
+                objectName: "billingManageCard"
+                visible: controller.showManage
+                Layout.fillWidth: true
+                implicitHeight: manageColumn.implicitHeight + 32
+                ColumnLayout {
+                    id: manageColumn
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 0
+                    TextKorvel {
+                        text: page.texts.manageTitle
+                        textStyle: ThemeKorvel.text.titleMedium
+                        font.weight: Font.Bold
+                    }
+                    Item { Layout.preferredHeight: 8 }
+                    TextKorvel {
+                        Layout.fillWidth: true
+                        text: page.texts.manageText
+                        textStyle: ThemeKorvel.text.bodyMedium
+                        color: ThemeKorvel.colors.onSurfaceVariant
+                        wrapMode: Text.Wrap
+                    }
+                    Item { Layout.preferredHeight: 16 }
+                    ButtonKorvel {
+                        objectName: "billingManageButton"
+                        variant: "tonal"
+                        text: page.texts.manageButton
+                        busy: controller.busy
+                        busySize: 16
+                        onClicked: controller.openBillingPortal()
+                    }
+                }
+            }
+            Item { Layout.preferredHeight: 24 }
+
+            // Prices, for the free plan.
+            ProgressRingKorvel {
+                objectName: "billingPricesLoading"
+                visible: controller.pricing === "loading"
+                Layout.alignment: Qt.AlignHCenter
+                implicitWidth: 36
+                implicitHeight: 36
+                strokeWidth: 4
+                color: ThemeKorvel.colors.primary
+            }
+            ColumnLayout {
+                objectName: "billingPricing"
+                visible: controller.pricing === "data"
+                Layout.fillWidth: true
+                spacing: 0
+                TextKorvel {
+                    text: page.texts.upgradeTitle
+                    textStyle: ThemeKorvel.text.titleLarge
+                    font.weight: Font.Bold
+                    Accessible.role: Accessible.Heading
+                }
+                Item { Layout.preferredHeight: 8 }
+                TextKorvel {
+                    Layout.fillWidth: true
+                    text: page.texts.upgradeText
+                    textStyle: ThemeKorvel.text.bodyMedium
+                    color: ThemeKorvel.colors.onSurfaceVariant
+                    wrapMode: Text.Wrap
+                }
+                Item { Layout.preferredHeight: 16 }
+                Row {
+                    Layout.alignment: Qt.AlignHCenter
+                    Repeater {
+                        model: [["month", page.texts.monthly], ["year", page.texts.yearly]]
+                        T.Button {
+                            id: segment
+                            objectName: "interval_" + modelData[0]
+                            readonly property bool selected: controller.interval === modelData[0]
+                            text: modelData[1]
+                            leftPadding: 16
+                            rightPadding: 16
+                            implicitHeight: 40
+                            implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                            hoverEnabled: true
+                            Accessible.role: Accessible.RadioButton
+                            Accessible.name: text
+                            Accessible.checked: selected
+                            onClicked: controller.setInterval(modelData[0])
+                            contentItem: Row {
+                                spacing: 8
+                                IconKorvel {
+                                    visible: segment.selected
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: "check"
+                                    size: 18
+                                    color: ThemeKorvel.colors.onSecondaryContainer
+                                }
+                                TextKorvel {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: segment.text
+                                    textStyle: ThemeKorvel.text.labelLarge
+                                    color: segment.selected ? ThemeKorvel.colors.onSecondaryContainer
+                                                            : ThemeKorvel.colors.onSurface
+                                }
+                            }
+                            background: Rectangle {
+                                radius: 0
+                                color: segment.selected ? ThemeKorvel.colors.secondaryContainer
+                                       : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, segment.hovered ? 0.08 : 0)
+                                border.width: 1
+                                border.color: ThemeKorvel.colors.outline
+                            }
+                        }
+                    }
+                }
+                Item { Layout.preferredHeight: 16 }
+                Repeater {
+                    model: controller.priceCards
+                    PriceCardKorvel {
+                        objectName: "priceCard_" + modelData.id
+                        Layout.fillWidth: true
+                        Layout.bottomMargin: 12
+                        option: modelData
+                        recommendedText: page.texts.recommended
+                        onSubscribe: controller.startCheckout(modelData.id)
+                    }
+                }
+            }
+        }
+    }
 }

@@ -1,7 +1,274 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Tovra
 
-// Stand-in until the screen is built.
-ScaffoldPageKorvel {
+// The bring-your-own-key screen: what the mode is, the providers it supports and the
+// form for a key. No key is kept in this build, so the introduction always shows.
+Page {
+    id: page
     objectName: "apiKeysScreen"
-    screenKey: "apiKeys"
+
+    ApiKeysScreenControllerKorvel { id: controller }
+    NavigatorKorvel {
+        id: nav
+        page: page
+    }
+    readonly property apiKeysTexts texts: controller.texts
+
+    background: Rectangle { color: ThemeKorvel.colors.surface }
+    header: AppBarKorvel {
+        title: page.texts.title
+        showBack: true
+        onBackClicked: nav.close()
+        IconButtonKorvel {
+            objectName: "apiKeysHelpButton"
+            iconName: "help_outline"
+            tooltip: page.texts.help
+            onClicked: helpDialog.open()
+        }
+    }
+
+    ProgressRingKorvel {
+        visible: controller.loading
+        anchors.centerIn: parent
+        width: 36
+        height: 36
+        strokeWidth: 4
+        color: ThemeKorvel.colors.primary
+    }
+
+    ColumnLayout {
+        objectName: "apiKeysError"
+        visible: !controller.loading && controller.errorText !== ""
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 64, 480)
+        spacing: 0
+        IconKorvel {
+            Layout.alignment: Qt.AlignHCenter
+            name: "error_outline"
+            size: 64
+            color: ThemeKorvel.colors.error
+        }
+        Item { Layout.preferredHeight: 16 }
+        TextKorvel {
+            Layout.alignment: Qt.AlignHCenter
+            text: page.texts.loadFailed
+            textStyle: ThemeKorvel.text.titleMedium
+        }
+        Item { Layout.preferredHeight: 8 }
+        TextKorvel {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: controller.errorText !== "" ? controller.errorText : page.texts.unknownError
+        }
+        Item { Layout.preferredHeight: 24 }
+        ButtonKorvel {
+            Layout.alignment: Qt.AlignHCenter
+            variant: "tonal"
+            text: page.texts.retry
+            onClicked: controller.loadKeys()
+        }
+    }
+
+    Flickable {
+        id: scroll
+        objectName: "apiKeysIntro"
+        visible: !controller.loading && controller.errorText === ""
+        anchors.fill: parent
+        clip: true
+        contentWidth: width
+        contentHeight: intro.implicitHeight + 48
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: intro
+            x: 24
+            y: 24
+            width: scroll.width - 48
+            spacing: 0
+
+            Rectangle {
+                Layout.fillWidth: true
+                implicitHeight: introColumn.implicitHeight + 32
+                radius: ThemeKorvel.measures.cardRadius
+                color: ThemeKorvel.withAlpha(ThemeKorvel.colors.primaryContainer, 0.3)
+                ColumnLayout {
+                    id: introColumn
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 0
+                    RowLayout {
+                        spacing: 8
+                        IconKorvel {
+                            name: "vpn_key"
+                            color: ThemeKorvel.colors.primary
+                        }
+                        TextKorvel {
+                            text: page.texts.introTitle
+                            textStyle: ThemeKorvel.text.titleMedium
+                            font.weight: Font.Bold
+                            Accessible.role: Accessible.Heading
+                        }
+                    }
+                    Item { Layout.preferredHeight: 12 }
+                    TextKorvel {
+                        Layout.fillWidth: true
+                        text: page.texts.introText
+                        textStyle: ThemeKorvel.text.bodyMedium
+                        wrapMode: Text.Wrap
+                    }
+                }
+            }
+
+            Item { Layout.preferredHeight: 24 }
+            TextKorvel {
+                text: page.texts.supportedProviders
+                textStyle: ThemeKorvel.text.titleMedium
+                font.weight: Font.Bold
+                Accessible.role: Accessible.Heading
+            }
+            Item { Layout.preferredHeight: 12 }
+            Repeater {
+                model: controller.providers
+                Rectangle {
+                    objectName: "providerCard_" + modelData.id
+                    Layout.fillWidth: true
+                    Layout.bottomMargin: 8
+                    implicitHeight: 72
+                    radius: ThemeKorvel.measures.cardRadius
+                    color: ThemeKorvel.withAlpha(ThemeKorvel.colors.surfaceContainerHighest, 0.5)
+                    RowLayout {
+                        anchors.fill: parent
+                        anchors.leftMargin: 16
+                        anchors.rightMargin: 8
+                        spacing: 16
+                        Rectangle {
+                            implicitWidth: 40
+                            implicitHeight: 40
+                            radius: 20
+                            color: ThemeKorvel.withAlpha(modelData.color, 0.2)
+                            IconKorvel {
+                                anchors.centerIn: parent
+                                name: modelData.icon
+                                color: modelData.color
+                            }
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 0
+                            TextKorvel {
+                                Layout.fillWidth: true
+                                text: modelData.name
+                                textStyle: ThemeKorvel.text.bodyLarge
+                                elide: Text.ElideRight
+                            }
+                            TextKorvel {
+                                Layout.fillWidth: true
+                                text: modelData.description
+                                textStyle: ThemeKorvel.text.bodyMedium
+                                color: ThemeKorvel.colors.onSurfaceVariant
+                                elide: Text.ElideRight
+                            }
+                        }
+                        IconButtonKorvel {
+                            objectName: "addKeyFor_" + modelData.id
+                            iconName: "add"
+                            tooltip: page.texts.addKeyFor + modelData.name
+                            onClicked: addSheet.openFor(modelData.id)
+                        }
+                    }
+                }
+            }
+
+            Item { Layout.preferredHeight: 32 }
+            TextKorvel {
+                text: page.texts.benefits
+                textStyle: ThemeKorvel.text.titleMedium
+                font.weight: Font.Bold
+                Accessible.role: Accessible.Heading
+            }
+            Item { Layout.preferredHeight: 12 }
+            Repeater {
+                model: controller.benefits
+                RowLayout {
+                    objectName: "benefit_" + index
+                    Layout.fillWidth: true
+                    Layout.bottomMargin: 12
+                    spacing: 12
+                    IconKorvel {
+                        Layout.alignment: Qt.AlignTop
+                        name: modelData.value
+                        color: ThemeKorvel.colors.primary
+                    }
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        spacing: 0
+                        TextKorvel {
+                            text: modelData.title
+                            textStyle: ThemeKorvel.text.bodyLarge
+                            font.weight: Font.Medium
+                        }
+                        TextKorvel {
+                            Layout.fillWidth: true
+                            text: modelData.subtitle
+                            textStyle: ThemeKorvel.text.bodySmall
+                            color: ThemeKorvel.colors.onSurfaceVariant
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                }
+            }
+            Item { Layout.preferredHeight: 80 }
+        }
+    }
+
+    ButtonKorvel {
+        objectName: "addKeyFab"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        variant: "filled"
+        iconName: "add"
+        text: page.texts.addKey
+        radius: 16
+        verticalPadding: 18
+        onClicked: addSheet.openFor("")
+    }
+
+    AddApiKeySheetKorvel {
+        id: addSheet
+        objectName: "addApiKeySheet"
+        onAdded: controller.loadKeys()
+    }
+
+    SettingsDialogKorvel {
+        id: helpDialog
+        objectName: "apiKeysHelpDialog"
+        title: page.texts.helpTitle
+        width: Math.min(page.width - 48, 480)
+        ScrollView {
+            anchors.fill: parent
+            implicitHeight: Math.min(helpText.implicitHeight, page.height * 0.6)
+            TextKorvel {
+                id: helpText
+                width: helpDialog.availableWidth
+                text: page.texts.helpText
+                textStyle: ThemeKorvel.text.bodyMedium
+                wrapMode: Text.Wrap
+            }
+        }
+        footer: DialogButtonBox {
+            ButtonKorvel {
+                objectName: "apiKeysHelpGotIt"
+                variant: "text"
+                text: page.texts.gotIt
+                onClicked: helpDialog.close()
+            }
+        }
+    }
 }

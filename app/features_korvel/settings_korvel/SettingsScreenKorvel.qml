@@ -1,7 +1,376 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
 import Tovra
 
-// Stand-in until the screen is built.
-ScaffoldPageKorvel {
+// The settings list: account, transcription, storage, appearance and about, and
+// sign-out for a signed-in user. Several entries only show where a setting will live.
+Page {
+    id: page
     objectName: "settingsScreen"
-    screenKey: "settings"
+
+    SettingsScreenControllerKorvel { id: controller }
+    NavigatorKorvel {
+        id: nav
+        page: page
+    }
+    readonly property settingsTexts texts: controller.texts
+
+    function showSignInRequired() {
+        MessengerKorvel.showMessage({
+            text: page.texts.signInRequired,
+            actionLabel: page.texts.signIn,
+            action: function() { nav.push(ScreensKorvel.login) }
+        })
+    }
+
+    background: Rectangle { color: ThemeKorvel.colors.surface }
+    header: AppBarKorvel {
+        title: page.texts.title
+        showBack: true
+        onBackClicked: nav.close()
+    }
+
+    Flickable {
+        id: scroll
+        anchors.fill: parent
+        clip: true
+        contentWidth: width
+        contentHeight: list.implicitHeight
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: list
+            width: scroll.width
+            spacing: 0
+
+            SectionHeaderKorvel { Layout.fillWidth: true; title: page.texts.account }
+
+            ListTileKorvel {
+                objectName: "settingsAccountTile"
+                visible: controller.signedIn
+                Layout.fillWidth: true
+                text: controller.accountTitle
+                subtitle: controller.accountSubtitle
+                trailingIcon: "chevron_right"
+                implicitHeight: 80
+                leftPadding: 16 + 48 + 16
+                UserAvatarKorvel {
+                    x: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    sizeKorvel: 48
+                }
+            }
+            CreditIndicatorKorvel {
+                objectName: "settingsCredits"
+                visible: controller.signedIn && implicitHeight > 0
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                Layout.topMargin: 8
+                Layout.bottomMargin: 8
+                tapActionKorvel: function() { upgradeDialog.open() }
+            }
+            Rectangle {
+                objectName: "settingsSignInCard"
+                visible: !controller.signedIn
+                Layout.fillWidth: true
+                Layout.margins: 16
+                implicitHeight: signInColumn.implicitHeight + 32
+                radius: ThemeKorvel.measures.cardRadius
+                color: ThemeKorvel.withAlpha(ThemeKorvel.colors.primaryContainer, 0.3)
+                ColumnLayout {
+                    id: signInColumn
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 0
+                    TextKorvel {
+                        Layout.fillWidth: true
+                        text: page.texts.signInCardTitle
+                        textStyle: ThemeKorvel.text.titleMedium
+                        font.weight: Font.Bold
+                        wrapMode: Text.Wrap
+                    }
+                    Item { Layout.preferredHeight: 8 }
+                    TextKorvel {
+                        Layout.fillWidth: true
+                        text: page.texts.signInCardText
+                        textStyle: ThemeKorvel.text.bodyMedium
+                        wrapMode: Text.Wrap
+                    }
+                    Item { Layout.preferredHeight: 12 }
+                    ButtonKorvel {
+                        objectName: "settingsSignInButton"
+                        variant: "filled"
+                        text: page.texts.signIn
+                        onClicked: nav.push(ScreensKorvel.login)
+                    }
+                }
+            }
+
+            DividerKorvel { Layout.fillWidth: true }
+            SectionHeaderKorvel { Layout.fillWidth: true; title: page.texts.transcription }
+            ListTileKorvel {
+                objectName: "settingsTranscriptionTile"
+                Layout.fillWidth: true
+                leadingIcon: "graphic_eq"
+                text: page.texts.transcriptionSettings
+                subtitle: page.texts.transcriptionSettingsSubtitle
+                trailingIcon: "chevron_right"
+                onClicked: nav.push(ScreensKorvel.transcriptionSettings)
+            }
+            ListTileKorvel {
+                objectName: "settingsApiKeysTile"
+                Layout.fillWidth: true
+                enabled: controller.signedIn
+                leadingIcon: "vpn_key"
+                text: page.texts.apiKeys
+                subtitle: page.texts.apiKeysSubtitle
+                trailingIcon: "chevron_right"
+                onClicked: nav.push(ScreensKorvel.apiKeys)
+            }
+
+            DividerKorvel { Layout.fillWidth: true }
+            SectionHeaderKorvel { Layout.fillWidth: true; title: page.texts.storage }
+            ListTileKorvel {
+                objectName: "settingsLocalStorageTile"
+                Layout.fillWidth: true
+                leadingIcon: "storage"
+                text: page.texts.localStorage
+                subtitle: page.texts.localStorageSubtitle
+                trailingIcon: "chevron_right"
+            }
+            ListTileKorvel {
+                objectName: "settingsCloudSyncTile"
+                Layout.fillWidth: true
+                leadingIcon: "cloud_queue"
+                text: page.texts.cloudSync
+                subtitle: controller.signedIn ? page.texts.cloudSyncEnabled : page.texts.cloudSyncSignedOut
+                trailingIcon: controller.signedIn ? "" : "chevron_right"
+                interactive: !controller.signedIn
+                Accessible.role: controller.signedIn ? Accessible.CheckBox : Accessible.Button
+                Accessible.checked: controller.signedIn
+                onClicked: {
+                    if (!controller.signedIn)
+                        page.showSignInRequired()
+                }
+                trailing: Switch {
+                    objectName: "settingsCloudSyncSwitch"
+                    visible: controller.signedIn
+                    checkable: false
+                    checked: true
+                    focusPolicy: Qt.NoFocus
+                    Accessible.ignored: true
+                }
+            }
+
+            DividerKorvel { Layout.fillWidth: true }
+            SectionHeaderKorvel { Layout.fillWidth: true; title: page.texts.appearance }
+            ListTileKorvel {
+                objectName: "settingsThemeTile"
+                Layout.fillWidth: true
+                leadingIcon: "palette"
+                text: page.texts.theme
+                subtitle: page.texts.themeSubtitle
+                trailingIcon: "chevron_right"
+                onClicked: themeDialog.open()
+            }
+
+            DividerKorvel { Layout.fillWidth: true }
+            SectionHeaderKorvel { Layout.fillWidth: true; title: page.texts.about }
+            ListTileKorvel {
+                objectName: "settingsAboutTile"
+                Layout.fillWidth: true
+                leadingIcon: "info_outline"
+                text: page.texts.aboutApp
+                subtitle: page.texts.version
+                onClicked: aboutDialog.open()
+            }
+            ListTileKorvel {
+                objectName: "settingsPrivacyTile"
+                Layout.fillWidth: true
+                leadingIcon: "security"
+                text: page.texts.privacyPolicy
+                onClicked: controller.openPrivacyPolicy()
+            }
+            ListTileKorvel {
+                objectName: "settingsTermsTile"
+                Layout.fillWidth: true
+                leadingIcon: "description"
+                text: page.texts.termsOfService
+                onClicked: controller.openTermsOfService()
+            }
+            ListTileKorvel {
+                objectName: "settingsHelpTile"
+                Layout.fillWidth: true
+                leadingIcon: "help_outline"
+                text: page.texts.helpSupport
+                onClicked: controller.openHelp()
+            }
+            DividerKorvel {
+                visible: controller.signedIn
+                Layout.fillWidth: true
+            }
+            ListTileKorvel {
+                objectName: "settingsSignOutTile"
+                visible: controller.signedIn
+                Layout.fillWidth: true
+                leadingIcon: "exit_to_app"
+                iconColor: ThemeKorvel.colors.error
+                titleColor: ThemeKorvel.colors.error
+                text: page.texts.signOut
+                onClicked: signOutDialog.open()
+            }
+            Item { Layout.preferredHeight: 32 }
+        }
+    }
+
+    SettingsDialogKorvel {
+        id: themeDialog
+        objectName: "themeDialog"
+        title: page.texts.theme
+        ColumnLayout {
+            spacing: 0
+            Repeater {
+                model: [page.texts.themeSystem, page.texts.themeLight, page.texts.themeDark]
+                RadioButton {
+                    objectName: "themeOption" + index
+                    text: modelData
+                    // Nothing is stored: the application follows the system's appearance.
+                    checkable: false
+                    checked: index === 0
+                    onClicked: themeDialog.close()
+                }
+            }
+        }
+    }
+
+    SettingsDialogKorvel {
+        id: upgradeDialog
+        objectName: "upgradeDialog"
+        title: page.texts.upgradePlan
+        ColumnLayout {
+            spacing: 12
+            Repeater {
+                model: controller.planOptions
+                PlanOptionKorvel {
+                    objectName: "planOption" + modelData.name
+                    Layout.fillWidth: true
+                    Layout.minimumWidth: 320
+                    plan: modelData
+                    recommendedText: page.texts.recommended
+                    onClicked: upgradeDialog.close()
+                }
+            }
+        }
+        footer: DialogButtonBox {
+            ButtonKorvel {
+                objectName: "upgradeCancelButton"
+                variant: "text"
+                text: page.texts.cancel
+                onClicked: upgradeDialog.close()
+            }
+        }
+    }
+
+    SettingsDialogKorvel {
+        id: aboutDialog
+        objectName: "aboutDialog"
+        ColumnLayout {
+            spacing: 16
+            RowLayout {
+                spacing: 24
+                IconKorvel {
+                    name: "graphic_eq"
+                    size: 48
+                    color: ThemeKorvel.colors.primary
+                }
+                ColumnLayout {
+                    spacing: 4
+                    TextKorvel {
+                        text: page.texts.appName
+                        textStyle: ThemeKorvel.text.headlineSmall
+                        Accessible.role: Accessible.Heading
+                    }
+                    TextKorvel {
+                        text: page.texts.versionNumber
+                        textStyle: ThemeKorvel.text.bodyMedium
+                        color: ThemeKorvel.colors.onSurfaceVariant
+                    }
+                }
+            }
+            TextKorvel {
+                Layout.maximumWidth: 400
+                text: page.texts.aboutBody
+                textStyle: ThemeKorvel.text.bodyMedium
+                wrapMode: Text.Wrap
+            }
+        }
+        footer: DialogButtonBox {
+            ButtonKorvel {
+                objectName: "aboutLicensesButton"
+                variant: "text"
+                text: page.texts.viewLicenses
+                onClicked: licensesDialog.open()
+            }
+            ButtonKorvel {
+                objectName: "aboutCloseButton"
+                variant: "text"
+                text: page.texts.close
+                onClicked: aboutDialog.close()
+            }
+        }
+    }
+
+    SettingsDialogKorvel {
+        id: licensesDialog
+        objectName: "licensesDialog"
+        title: page.texts.licenses
+        TextKorvel {
+            width: 400
+            text: page.texts.licensesBody
+            textStyle: ThemeKorvel.text.bodyMedium
+            wrapMode: Text.Wrap
+        }
+        footer: DialogButtonBox {
+            ButtonKorvel {
+                variant: "text"
+                text: page.texts.close
+                onClicked: licensesDialog.close()
+            }
+        }
+    }
+
+    SettingsDialogKorvel {
+        id: signOutDialog
+        objectName: "signOutDialog"
+        title: page.texts.signOut
+        TextKorvel {
+            width: 400
+            text: page.texts.signOutQuestion
+            textStyle: ThemeKorvel.text.bodyMedium
+            wrapMode: Text.Wrap
+        }
+        footer: DialogButtonBox {
+            ButtonKorvel {
+                objectName: "signOutCancelButton"
+                variant: "text"
+                text: page.texts.cancel
+                onClicked: signOutDialog.close()
+            }
+            ButtonKorvel {
+                objectName: "signOutConfirmButton"
+                variant: "filled"
+                text: page.texts.signOut
+                onClicked: {
+                    signOutDialog.close()
+                    controller.signOut()
+                    nav.close()
+                }
+            }
+        }
+    }
 }

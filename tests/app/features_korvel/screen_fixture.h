@@ -13,6 +13,7 @@
 #include <QQmlEngine>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace tovra::test {
@@ -34,7 +35,9 @@ class ScreenTest : public ::testing::Test {
       service.storeTokens("a1", "r1");
       service.answer("GET", kMePath, meAnswer(*user));
     }
-    harness = std::make_unique<AppHarness>(service.overrides());
+    auto overrides = service.overrides();
+    overrides.insert(overrides.end(), extraOverrides.begin(), extraOverrides.end());
+    harness = std::make_unique<AppHarness>(std::move(overrides));
     ASSERT_TRUE(harness->start());
     ASSERT_TRUE(waitUntil([&] { return isShown("homeBody"); }, kScreenWaitMs))
         << "the home body never showed";
@@ -81,6 +84,20 @@ class ScreenTest : public ::testing::Test {
     ASSERT_TRUE(waitSettled(target)) << objectName.toStdString()
                                      << " does not come to rest inside the window";
     harness->click(target);
+  }
+
+  // Scrolls every list that holds the item so that it comes into view, then clicks it.
+  void tap(const QString& objectName) {
+    ASSERT_TRUE(waitShown(objectName)) << objectName.toStdString() << " is not shown";
+    QQuickItem* target = lookUp(objectName);
+    for (QQuickItem* p = target->parentItem(); p; p = p->parentItem()) {
+      if (!p->inherits("QQuickFlickable")) continue;
+      auto* content = p->property("contentItem").value<QQuickItem*>();
+      const qreal y = target->mapToItem(content, QPointF(0, 0)).y();
+      const qreal most = std::max(0.0, p->property("contentHeight").toReal() - p->height());
+      p->setProperty("contentY", std::clamp(y - 120, 0.0, most));
+    }
+    click(objectName);
   }
 
   // The item is wholly inside the window and no longer moving (sheets and pages slide in).
@@ -143,6 +160,8 @@ class ScreenTest : public ::testing::Test {
   }
 
   AccountService service;
+  // Further fakes for the scope (the URL launcher, the preference store), set before start.
+  std::vector<providers::Override> extraOverrides;
   std::unique_ptr<AppHarness> harness;
 
  private:

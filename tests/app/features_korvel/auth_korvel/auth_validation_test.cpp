@@ -82,5 +82,24 @@ TEST(AuthValidationKorvel, DisplayName) {
   EXPECT_EQ(displayNameFromKorvel("Ada"), std::optional<QString>("Ada"));
 }
 
+// The password-reset form only asks for some "@" and some ".", anywhere in the text.
+TEST(AuthValidationKorvel, ResetEmailMessages) {
+  struct Case {
+    const char* email;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"", "Please enter your email"},
+      {"ada@example.org", ""},
+      {"ada.lovelace@localhost", ""},  // the dot before "@" counts
+      {" ada@example.org ", ""},       // spaces pass; the address is sent trimmed
+      {"ada@localhost", "Please enter a valid email"},
+      {"ada.example.org", "Please enter a valid email"},
+      {".@", ""},
+      {" ", "Please enter a valid email"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(resetEmailErrorKorvel(c.email), c.message) << c.email;
+}
+
 }  // namespace
 }  // namespace tovra::app

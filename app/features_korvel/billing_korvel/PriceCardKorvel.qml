@@ -1,0 +1,128 @@
+import QtQuick
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Tovra
+
+// One price option: tier and price, the features and a subscribe button; a tap on the
+// card or the button asks for checkout. The pro option is recommended and raised.
+T.AbstractButton {
+    id: card
+    property var option
+    property string recommendedText
+    signal subscribe()
+
+    padding: 20
+    implicitWidth: implicitContentWidth + leftPadding + rightPadding
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
+    hoverEnabled: true
+    Accessible.role: Accessible.Button
+    Accessible.name: option.tierName + ", " + option.price
+    onClicked: card.subscribe()
+
+    contentItem: ColumnLayout {
+        spacing: 0
+        RowLayout {
+            Layout.fillWidth: true
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 0
+                Rectangle {
+                    visible: card.option.recommended
+                    radius: 4
+                    color: ThemeKorvel.colors.primary
+                    implicitWidth: badge.implicitWidth + 16
+                    implicitHeight: badge.implicitHeight + 4
+                    TextKorvel {
+                        id: badge
+                        anchors.centerIn: parent
+                        text: card.recommendedText
+                        textStyle: ThemeKorvel.text.labelSmall
+                        font.weight: Font.Bold
+                        color: ThemeKorvel.colors.onPrimary
+                    }
+                }
+                Item {
+                    visible: card.option.recommended
+                    Layout.preferredHeight: 8
+                }
+                TextKorvel {
+                    Layout.fillWidth: true
+                    text: card.option.tierName
+                    textStyle: ThemeKorvel.text.titleLarge
+                    font.weight: Font.Bold
+                    color: card.option.recommended ? ThemeKorvel.colors.onPrimaryContainer : ThemeKorvel.colors.onSurface
+                }
+            }
+            ColumnLayout {
+                spacing: 0
+                TextKorvel {
+                    Layout.alignment: Qt.AlignRight
+                    text: card.option.price
+                    textStyle: ThemeKorvel.text.headlineSmall
+                    font.weight: Font.Bold
+                    color: card.option.recommended ? ThemeKorvel.colors.onPrimaryContainer : ThemeKorvel.colors.primary
+                }
+                TextKorvel {
+                    visible: card.option.monthlyEquivalent !== ""
+                    Layout.alignment: Qt.AlignRight
+                    text: card.option.monthlyEquivalent
+                    textStyle: ThemeKorvel.text.bodySmall
+                    color: card.option.recommended ? ThemeKorvel.colors.onPrimaryContainer
+                                                   : ThemeKorvel.colors.onSurfaceVariant
+                }
+            }
+        }
+        Item { Layout.preferredHeight: 16 }
+        DividerKorvel { Layout.fillWidth: true }
+        Item { Layout.preferredHeight: 8 }
+        Repeater {
+            model: card.option.features
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 4
+                Layout.bottomMargin: 4
+                spacing: 8
+                IconKorvel {
+                    name: "check_circle"
+                    size: 18
+                    color: card.option.recommended ? ThemeKorvel.colors.onPrimaryContainer : ThemeKorvel.colors.primary
+                }
+                TextKorvel {
+                    Layout.fillWidth: true
+                    text: modelData
+                    wrapMode: Text.Wrap
+                    color: card.option.recommended ? ThemeKorvel.colors.onPrimaryContainer : ThemeKorvel.colors.onSurface
+                }
+            }
+        }
+        Item { Layout.preferredHeight: 16 }
+        ButtonKorvel {
+            objectName: "subscribeButton_" + card.option.id
+            Layout.fillWidth: true
+            variant: "filled"
+            text: card.option.subscribeText
+            onClicked: card.subscribe()
+        }
+    }
+    background: Rectangle {
+        radius: 12
+        color: card.option.recommended ? ThemeKorvel.colors.primaryContainer : ThemeKorvel.colors.surfaceContainerHighest
+        Rectangle {
+            anchors.fill: parent
+            radius: 12
+            color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, card.pressed ? 0.10 : card.hovered ? 0.08 : 0)
+        }
+        BoxShadowKorvel {
+            visible: card.option.recommended
+            z: -1
+            x: -extent
+            y: -extent + 1
+            width: parent.width + 2 * extent
+            height: parent.height + 2 * extent
+            radius: 12
+            blurRadius: 3
+            offsetY: 1
+            color: ThemeKorvel.withAlpha(ThemeKorvel.colors.shadow, 0.3)
+        }
+    }
+}

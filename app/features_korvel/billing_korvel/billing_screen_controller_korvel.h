@@ -1,0 +1,173 @@
+#pragma once
+
+#include "app/core_korvel/api_korvel/api_response_korvel.h"
+#include "platform/async/async.h"
+#include "platform/providers/watch_handle.h"
+
+#include <QColor>
+#include <QQmlEngine>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace tovra::app {
+
+// The fixed words of the billing screen.
+struct BillingTextsKorvel {
+  Q_GADGET
+  QML_VALUE_TYPE(billingTexts)
+  Q_PROPERTY(QString title MEMBER title CONSTANT)
+  Q_PROPERTY(QString refresh MEMBER refresh CONSTANT)
+  Q_PROPERTY(QString retry MEMBER retry CONSTANT)
+  Q_PROPERTY(QString noRecord MEMBER noRecord CONSTANT)
+  Q_PROPERTY(QString usageTitle MEMBER usageTitle CONSTANT)
+  Q_PROPERTY(QString tokensLabel MEMBER tokensLabel CONSTANT)
+  Q_PROPERTY(QString manageTitle MEMBER manageTitle CONSTANT)
+  Q_PROPERTY(QString manageText MEMBER manageText CONSTANT)
+  Q_PROPERTY(QString manageButton MEMBER manageButton CONSTANT)
+  Q_PROPERTY(QString upgradeTitle MEMBER upgradeTitle CONSTANT)
+  Q_PROPERTY(QString upgradeText MEMBER upgradeText CONSTANT)
+  Q_PROPERTY(QString monthly MEMBER monthly CONSTANT)
+  Q_PROPERTY(QString yearly MEMBER yearly CONSTANT)
+  Q_PROPERTY(QString recommended MEMBER recommended CONSTANT)
+
+ public:
+  QString title = QStringLiteral("Billing");
+  QString refresh = QStringLiteral("Refresh");
+  QString retry = QStringLiteral("Retry");
+  QString noRecord = QStringLiteral("Unable to load billing information");
+  QString usageTitle = QStringLiteral("Usage This Period");
+  QString tokensLabel = QStringLiteral("AI Tokens Used");
+  QString manageTitle = QStringLiteral("Manage Subscription");
+  QString manageText = QStringLiteral("Update payment method, view invoices, or cancel your subscription.");
+  QString manageButton = QStringLiteral("Manage in Stripe");
+  QString upgradeTitle = QStringLiteral("Upgrade Your Plan");
+  QString upgradeText = QStringLiteral("Get more transcription minutes, storage, and AI features.");
+  QString monthly = QStringLiteral("Monthly");
+  QString yearly = QStringLiteral("Yearly (Save 20%)");
+  QString recommended = QStringLiteral("RECOMMENDED");
+};
+
+// The plan card.
+struct PlanCardKorvel {
+  Q_GADGET
+  QML_VALUE_TYPE(planCard)
+  Q_PROPERTY(QString name MEMBER name CONSTANT)
+  Q_PROPERTY(QColor color MEMBER color CONSTANT)
+  Q_PROPERTY(QString icon MEMBER icon CONSTANT)
+  Q_PROPERTY(QString statusText MEMBER statusText CONSTANT)
+  // "active", "canceling", "none" or empty (no status line).
+  Q_PROPERTY(QString statusKind MEMBER statusKind CONSTANT)
+  Q_PROPERTY(QString periodLabel MEMBER periodLabel CONSTANT)
+  // Empty when the subscription carries no period end.
+  Q_PROPERTY(QString periodDate MEMBER periodDate CONSTANT)
+
+ public:
+  QString name;
+  QColor color;
+  QString icon;
+  QString statusText;
+  QString statusKind;
+  QString periodLabel;
+  QString periodDate;
+};
+
+// One usage card.
+struct UsageBarKorvel {
+  Q_GADGET
+  QML_VALUE_TYPE(usageBar)
+  Q_PROPERTY(QString label MEMBER label CONSTANT)
+  Q_PROPERTY(QString icon MEMBER icon CONSTANT)
+  Q_PROPERTY(QColor color MEMBER color CONSTANT)
+  Q_PROPERTY(double share MEMBER share CONSTANT)
+  Q_PROPERTY(bool high MEMBER high CONSTANT)
+  Q_PROPERTY(QString usedText MEMBER usedText CONSTANT)
+  Q_PROPERTY(QString limitText MEMBER limitText CONSTANT)
+
+ public:
+  QString label;
+  QString icon;
+  QColor color;
+  double share = 0;
+  bool high = false;
+  QString usedText;
+  QString limitText;
+};
+
+// One price option as its card shows it.
+struct PriceCardKorvel {
+  Q_GADGET
+  QML_VALUE_TYPE(priceCard)
+  Q_PROPERTY(QString id MEMBER id CONSTANT)
+  Q_PROPERTY(QString tierName MEMBER tierName CONSTANT)
+  Q_PROPERTY(QString price MEMBER price CONSTANT)
+  // Empty for a monthly option.
+  Q_PROPERTY(QString monthlyEquivalent MEMBER monthlyEquivalent CONSTANT)
+  Q_PROPERTY(QStringList features MEMBER features CONSTANT)
+  Q_PROPERTY(bool recommended MEMBER recommended CONSTANT)
+  Q_PROPERTY(QString subscribeText MEMBER subscribeText CONSTANT)
+
+ public:
+  QString id;
+  QString tierName;
+  QString price;
+  QString monthlyEquivalent;
+  QStringList features;
+  bool recommended = false;
+  QString subscribeText;
+};
+
+// The billing screen: follows the subscription and price providers, keeps the chosen
+// interval and the busy flag of the portal and checkout requests, and hands the pages
+// the service names to the URL launcher. Once the page has closed, late results are
+// dropped.
+class BillingScreenControllerKorvel : public tovra::providers::WatchHandle {
+  Q_OBJECT
+  QML_ELEMENT
+  Q_PROPERTY(BillingTextsKorvel texts READ texts CONSTANT)
+  // "loading", "error", "empty" or "data".
+  Q_PROPERTY(QString view READ view NOTIFY changed)
+  Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+  Q_PROPERTY(PlanCardKorvel plan READ plan NOTIFY changed)
+  Q_PROPERTY(QVariantList usage READ usage NOTIFY changed)
+  Q_PROPERTY(QString tokensText READ tokensText NOTIFY changed)
+  Q_PROPERTY(bool showManage READ showManage NOTIFY changed)
+  // "hidden", "loading" or "data".
+  Q_PROPERTY(QString pricing READ pricing NOTIFY changed)
+  Q_PROPERTY(QVariantList priceCards READ priceCards NOTIFY changed)
+  Q_PROPERTY(QString interval READ interval NOTIFY changed)
+  Q_PROPERTY(bool busy READ busy NOTIFY changed)
+
+ public:
+  explicit BillingScreenControllerKorvel(QObject* parent = nullptr);
+
+  BillingTextsKorvel texts() const { return {}; }
+  QString view() const;
+  QString errorText() const;
+  PlanCardKorvel plan() const;
+  QVariantList usage() const;
+  QString tokensText() const;
+  bool showManage() const;
+  QString pricing() const;
+  QVariantList priceCards() const;
+  QString interval() const { return interval_; }
+  bool busy() const { return busy_; }
+
+  // Both requests again.
+  Q_INVOKABLE void refresh();
+  // The subscription request again.
+  Q_INVOKABLE void retry();
+  Q_INVOKABLE void setInterval(const QString& interval);
+  Q_INVOKABLE void openBillingPortal();
+  Q_INVOKABLE void startCheckout(const QString& priceId);
+  Q_INVOKABLE void pageClosed() { closed_ = true; }
+
+ private:
+  void openServicePage(std::function<Future<ApiResponseKorvel<QString>>()> request, const QString& fallback);
+
+  QString interval_ = QStringLiteral("month");
+  bool busy_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace tovra::app

@@ -1,0 +1,262 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import QtQuick.Templates as T
+import Tovra
+
+// The add-key form in a modal sheet that may take the window's full height. The form is
+// made when the sheet opens and destroyed when it closes, so nothing typed (the key
+// least of all) outlives it. Escape, a tap beside it or the close button discard it.
+Popup {
+    id: sheet
+    property string preselectedProvider
+    signal added()
+
+    // Popups live in the window's overlay, outside the application view: take the
+    // theme's look for the controls inside.
+    Material.theme: ThemeKorvel.dark ? Material.Dark : Material.Light
+    Material.accent: ThemeKorvel.colors.primary
+    Material.foreground: ThemeKorvel.colors.onSurface
+    Material.background: ThemeKorvel.colors.surfaceContainerLow
+
+    function openFor(provider) {
+        preselectedProvider = provider
+        open()
+    }
+
+    parent: Overlay.overlay
+    modal: true
+    dim: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    padding: 0
+    width: parent ? Math.min(parent.width, 640) : 0
+    height: parent ? Math.min(parent.height - 24, form.item ? form.item.implicitHeight : 0) : 0
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? parent.height - height : 0
+
+    Overlay.modal: Rectangle {
+        color: ThemeKorvel.withAlpha(ThemeKorvel.colors.scrim, 0.32)
+    }
+    background: Item {
+        Rectangle {
+            anchors.fill: parent
+            anchors.bottomMargin: -radius
+            radius: 28
+            color: ThemeKorvel.colors.surfaceContainerLow
+        }
+    }
+
+    contentItem: Loader {
+        id: form
+        active: sheet.visible
+        sourceComponent: Flickable {
+            id: scroll
+            clip: true
+            implicitHeight: fields.implicitHeight + 48 + Qt.inputMethod.keyboardRectangle.height
+            contentWidth: width
+            contentHeight: implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            AddApiKeySheetControllerKorvel {
+                id: controller
+                Component.onCompleted: {
+                    if (sheet.preselectedProvider !== "")
+                        chooseProvider(sheet.preselectedProvider)
+                }
+                onAdded: Qt.callLater(function() {
+                    sheet.close()
+                    sheet.added()
+                })
+            }
+            readonly property apiKeysTexts texts: controller.texts
+            Component.onDestruction: {
+                controller.sheetClosed()
+                keyField.text = ""
+            }
+
+            function submit() {
+                controller.submit(nameField.text, keyField.text, controller.showBaseUrl ? baseUrlField.text : "")
+            }
+
+            ColumnLayout {
+                id: fields
+                x: 24
+                y: 24
+                width: scroll.width - 48
+                spacing: 0
+
+                RowLayout {
+                    Layout.fillWidth: true
+                    TextKorvel {
+                        Layout.fillWidth: true
+                        text: scroll.texts.sheetTitle
+                        textStyle: ThemeKorvel.text.titleLarge
+                        font.weight: Font.Bold
+                        Accessible.role: Accessible.Heading
+                    }
+                    IconButtonKorvel {
+                        objectName: "addKeyClose"
+                        iconName: "close"
+                        tooltip: scroll.texts.close
+                        onClicked: sheet.close()
+                    }
+                }
+                Item { Layout.preferredHeight: 24 }
+                TextKorvel {
+                    text: scroll.texts.provider
+                    textStyle: ThemeKorvel.text.titleSmall
+                }
+                Item { Layout.preferredHeight: 8 }
+                Flow {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Repeater {
+                        model: controller.providers
+                        T.Button {
+                            id: chip
+                            objectName: "providerChip_" + modelData.id
+                            readonly property bool selected: controller.selectedProvider === modelData.id
+                            text: modelData.name
+                            leftPadding: 12
+                            rightPadding: 16
+                            implicitHeight: 32
+                            implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                            hoverEnabled: true
+                            Accessible.role: Accessible.RadioButton
+                            Accessible.name: text
+                            Accessible.checked: selected
+                            onClicked: controller.chooseProvider(modelData.id)
+                            contentItem: Row {
+                                spacing: 4
+                                IconKorvel {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    name: chip.selected ? "check" : modelData.icon
+                                    size: 18
+                                    color: chip.selected ? ThemeKorvel.colors.onSecondaryContainer
+                                                         : ThemeKorvel.colors.onSurfaceVariant
+                                }
+                                TextKorvel {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: chip.text
+                                    textStyle: ThemeKorvel.text.labelLarge
+                                    color: chip.selected ? ThemeKorvel.colors.onSecondaryContainer
+                                                         : ThemeKorvel.colors.onSurfaceVariant
+                                }
+                            }
+                            background: Rectangle {
+                                radius: 8
+                                color: chip.selected ? ThemeKorvel.colors.secondaryContainer
+                                       : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, chip.hovered ? 0.08 : 0)
+                                border.width: chip.selected ? 0 : 1
+                                border.color: ThemeKorvel.colors.outline
+                            }
+                        }
+                    }
+                }
+                Item { Layout.preferredHeight: 16 }
+                TextFieldKorvel {
+                    id: nameField
+                    objectName: "apiKeyNameField"
+                    Layout.fillWidth: true
+                    label: scroll.texts.name
+                    hint: scroll.texts.nameHint
+                    text: "Default Key"
+                    errorText: controller.nameError
+                }
+                Item { Layout.preferredHeight: 16 }
+                TextFieldKorvel {
+                    id: keyField
+                    objectName: "apiKeyField"
+                    Layout.fillWidth: true
+                    label: scroll.texts.apiKey
+                    hint: controller.keyHint
+                    obscured: controller.obscureKey
+                    // A secret: no prediction, no learning, no history in the input method.
+                    inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                                      | (controller.obscureKey ? Qt.ImhHiddenText : Qt.ImhNone)
+                    trailingIcon: controller.obscureKey ? "visibility" : "visibility_off"
+                    trailingTooltip: controller.obscureKey ? scroll.texts.showKey : scroll.texts.hideKey
+                    errorText: controller.keyError
+                    onTrailingClicked: controller.toggleObscureKey()
+                }
+                Item {
+                    visible: controller.showBaseUrl
+                    Layout.preferredHeight: 16
+                }
+                TextFieldKorvel {
+                    id: baseUrlField
+                    objectName: "apiKeyBaseUrlField"
+                    visible: controller.showBaseUrl
+                    Layout.fillWidth: true
+                    label: scroll.texts.baseUrl
+                    hint: scroll.texts.baseUrlHint
+                    inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
+                    errorText: controller.showBaseUrl ? controller.baseUrlError : ""
+                }
+                Item { Layout.preferredHeight: 16 }
+                TextKorvel {
+                    text: scroll.texts.defaultModel
+                    textStyle: ThemeKorvel.text.bodySmall
+                    color: ThemeKorvel.colors.onSurfaceVariant
+                }
+                Item { Layout.preferredHeight: 4 }
+                ComboBox {
+                    id: modelBox
+                    objectName: "apiKeyModelBox"
+                    Layout.fillWidth: true
+                    model: controller.models
+                    textRole: "title"
+                    valueRole: "value"
+                    currentIndex: {
+                        for (var i = 0; i < controller.models.length; ++i) {
+                            if (controller.models[i].value === controller.selectedModel)
+                                return i
+                        }
+                        return -1
+                    }
+                    displayText: currentIndex >= 0 ? currentText : ""
+                    Accessible.name: scroll.texts.defaultModel
+                    onActivated: function(i) { controller.chooseModel(controller.models[i].value) }
+                }
+                Item { Layout.preferredHeight: 24 }
+                Rectangle {
+                    Layout.fillWidth: true
+                    implicitHeight: noteRow.implicitHeight + 24
+                    radius: 8
+                    color: ThemeKorvel.colors.surfaceContainerHighest
+                    RowLayout {
+                        id: noteRow
+                        x: 12
+                        y: 12
+                        width: parent.width - 24
+                        spacing: 8
+                        IconKorvel {
+                            name: "security"
+                            size: 20
+                            color: ThemeKorvel.colors.primary
+                        }
+                        TextKorvel {
+                            Layout.fillWidth: true
+                            text: scroll.texts.note
+                            textStyle: ThemeKorvel.text.bodySmall
+                            wrapMode: Text.Wrap
+                        }
+                    }
+                }
+                Item { Layout.preferredHeight: 24 }
+                ButtonKorvel {
+                    objectName: "apiKeySubmitButton"
+                    Layout.fillWidth: true
+                    variant: "filled"
+                    text: scroll.texts.addKey
+                    busy: controller.submitting
+                    onClicked: scroll.submit()
+                }
+                Item { Layout.preferredHeight: 16 }
+            }
+        }
+    }
+}

@@ -1,0 +1,225 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tovra
+
+// How recordings are transcribed: the mode, the language and the model, straight into
+// the application-wide transcription settings. The advanced entries show fixed values.
+Page {
+    id: page
+    objectName: "transcriptionSettingsScreen"
+
+    TranscriptionSettingsScreenControllerKorvel { id: controller }
+    NavigatorKorvel {
+        id: nav
+        page: page
+    }
+    readonly property transcriptionSettingsTexts texts: controller.texts
+
+    background: Rectangle { color: ThemeKorvel.colors.surface }
+    header: AppBarKorvel {
+        title: page.texts.title
+        showBack: true
+        onBackClicked: nav.close()
+    }
+
+    component SwitchTile: ListTileKorvel {
+        id: tile
+        property bool on
+        signal toggleRequested()
+        Layout.fillWidth: true
+        // The tile is the switch screen readers see.
+        Accessible.role: Accessible.CheckBox
+        Accessible.checked: on
+        onClicked: toggleRequested()
+        trailing: Switch {
+            objectName: tile.objectName + "Switch"
+            checkable: false
+            checked: tile.on
+            focusPolicy: Qt.NoFocus
+            Accessible.ignored: true
+            onClicked: tile.toggleRequested()
+        }
+    }
+
+    Flickable {
+        id: scroll
+        anchors.fill: parent
+        clip: true
+        contentWidth: width
+        contentHeight: list.implicitHeight
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: list
+            width: scroll.width
+            spacing: 0
+
+            SectionHeaderKorvel { Layout.fillWidth: true; title: page.texts.modeSection }
+            Repeater {
+                model: controller.modeCards
+                ModeCardKorvel {
+                    objectName: "modeCard_" + modelData.mode
+                    Layout.fillWidth: true
+                    model: modelData
+                    configureText: page.texts.configureApiKeys
+                    onChooseRequested: function(mode) { controller.chooseMode(mode) }
+                    onConfigureRequested: nav.push(ScreensKorvel.apiKeys)
+                }
+            }
+
+            DividerKorvel { Layout.fillWidth: true; Layout.topMargin: 16; Layout.bottomMargin: 15 }
+            SectionHeaderKorvel { Layout.fillWidth: true; title: page.texts.languageSection }
+            SwitchTile {
+                objectName: "autoDetectTile"
+                leadingIcon: "translate"
+                text: page.texts.autoDetect
+                subtitle: page.texts.autoDetectSubtitle
+                on: controller.autoDetect
+                onToggleRequested: controller.setAutoDetect(!controller.autoDetect)
+            }
+            ListTileKorvel {
+                objectName: "languageTile"
+                visible: !controller.autoDetect
+                Layout.fillWidth: true
+                leadingIcon: "language"
+                text: page.texts.language
+                subtitle: controller.languageName
+                trailingIcon: "chevron_right"
+                onClicked: languageSheet.openWith(controller.languageOptions, controller.languageCode)
+            }
+
+            DividerKorvel { Layout.fillWidth: true; Layout.topMargin: 16; Layout.bottomMargin: 15 }
+            SectionHeaderKorvel { Layout.fillWidth: true; title: page.texts.modelSection }
+            ListTileKorvel {
+                objectName: "modelTile"
+                Layout.fillWidth: true
+                leadingIcon: "memory"
+                text: page.texts.whisperModel
+                subtitle: controller.modelLabel
+                trailingIcon: "chevron_right"
+                onClicked: modelSheet.openWith(controller.modelOptions, controller.modelKey)
+            }
+
+            DividerKorvel { Layout.fillWidth: true; Layout.topMargin: 16; Layout.bottomMargin: 15 }
+            SectionHeaderKorvel { Layout.fillWidth: true; title: page.texts.advancedSection }
+            ListTileKorvel {
+                objectName: "priorityTile"
+                Layout.fillWidth: true
+                leadingIcon: "tune"
+                text: page.texts.priority
+                subtitle: page.texts.prioritySubtitle
+                trailingIcon: "chevron_right"
+                onClicked: prioritySheet.openWith(controller.priorityOptions, "balanced")
+            }
+            ListTileKorvel {
+                objectName: "audioQualityTile"
+                Layout.fillWidth: true
+                leadingIcon: "high_quality"
+                text: page.texts.audioQuality
+                subtitle: page.texts.audioQualitySubtitle
+                trailingIcon: "chevron_right"
+                onClicked: audioQualitySheet.openWith(controller.audioQualityOptions, "standard")
+            }
+            // Always on for now: a tap changes nothing.
+            SwitchTile {
+                objectName: "diarizationTile"
+                leadingIcon: "record_voice_over"
+                text: page.texts.diarization
+                subtitle: page.texts.diarizationSubtitle
+                on: true
+            }
+            SwitchTile {
+                objectName: "wordTimestampsTile"
+                leadingIcon: "timer"
+                text: page.texts.wordTimestamps
+                subtitle: page.texts.wordTimestampsSubtitle
+                on: true
+            }
+            Item { Layout.preferredHeight: 32 }
+
+            Rectangle {
+                objectName: "aboutModesCard"
+                Layout.fillWidth: true
+                Layout.leftMargin: 16
+                Layout.rightMargin: 16
+                implicitHeight: about.implicitHeight + 32
+                radius: ThemeKorvel.measures.cardRadius
+                color: ThemeKorvel.withAlpha(ThemeKorvel.colors.primaryContainer, 0.3)
+                ColumnLayout {
+                    id: about
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 0
+                    RowLayout {
+                        spacing: 8
+                        IconKorvel {
+                            name: "info_outline"
+                            size: 20
+                            color: ThemeKorvel.colors.primary
+                        }
+                        TextKorvel {
+                            text: page.texts.aboutModes
+                            textStyle: ThemeKorvel.text.titleSmall
+                            font.weight: Font.Bold
+                            Accessible.role: Accessible.Heading
+                        }
+                    }
+                    Item { Layout.preferredHeight: 12 }
+                    Repeater {
+                        model: [[page.texts.localLabel, page.texts.localInfo],
+                                [page.texts.cloudLabel, page.texts.cloudInfo],
+                                [page.texts.byokLabel, page.texts.byokInfo]]
+                        RowLayout {
+                            Layout.fillWidth: true
+                            Layout.bottomMargin: 8
+                            spacing: 0
+                            TextKorvel {
+                                Layout.preferredWidth: 60
+                                Layout.alignment: Qt.AlignTop
+                                text: modelData[0]
+                                textStyle: ThemeKorvel.text.bodySmall
+                                font.weight: Font.Bold
+                            }
+                            TextKorvel {
+                                Layout.fillWidth: true
+                                Layout.alignment: Qt.AlignTop
+                                text: modelData[1]
+                                textStyle: ThemeKorvel.text.bodySmall
+                                wrapMode: Text.Wrap
+                            }
+                        }
+                    }
+                }
+            }
+            Item { Layout.preferredHeight: 32 }
+        }
+    }
+
+    ChoiceSheetKorvel {
+        id: languageSheet
+        objectName: "languageSheet"
+        title: page.texts.selectLanguage
+        onChosen: function(value) { controller.setLanguage(value) }
+    }
+    ChoiceSheetKorvel {
+        id: modelSheet
+        objectName: "modelSheet"
+        title: page.texts.selectModel
+        onChosen: function(value) { controller.setModel(value) }
+    }
+    // The two advanced sheets store nothing.
+    ChoiceSheetKorvel {
+        id: prioritySheet
+        objectName: "prioritySheet"
+        title: page.texts.priority
+    }
+    ChoiceSheetKorvel {
+        id: audioQualitySheet
+        objectName: "audioQualitySheet"
+        title: page.texts.audioQuality
+    }
+}

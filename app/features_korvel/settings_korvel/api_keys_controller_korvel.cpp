@@ -1,0 +1,150 @@
+#include "app/features_korvel/settings_korvel/api_keys_controller_korvel.h"
+
+#include "app/core_korvel/widgets_korvel/messenger_korvel.h"
+#include "app/features_korvel/settings_korvel/transcription_settings_screen_controller_korvel.h"
+
+#include <QTimer>
+
+namespace tovra::app {
+
+namespace {
+
+// A transient message of the default kind and length.
+void tell(const QString& text) {
+  MessageKorvel message;
+  message.text = text;
+  MessengerKorvel::instance()->show(std::move(message));
+}
+
+constexpr int kMinKeyLength = 10;
+constexpr int kSimulatedSubmitMs = 1000;
+
+const QList<KeyProviderKorvel>& keyProviders() {
+  static const QList<KeyProviderKorvel> providers = {
+      {"openai", "OpenAI", "Whisper transcription, GPT-4 for summaries", "bubble_chart", QColor::fromRgba(0xFF4CAF50)},
+      {"anthropic", "Anthropic", "Claude for AI summaries and chat", "chat_bubble_outline",
+       QColor::fromRgba(0xFFFF9800)},
+      {"deepgram", "Deepgram", "Fast, accurate transcription", "graphic_eq", QColor::fromRgba(0xFF2196F3)},
+      {"custom", "Custom", "Ollama, Groq, or any OpenAI-compatible API", "settings_ethernet",
+       QColor::fromRgba(0xFF9C27B0)},
+  };
+  return providers;
+}
+
+QVariantList providerVariants() {
+  QVariantList out;
+  for (const KeyProviderKorvel& p : keyProviders()) out.append(QVariant::fromValue(p));
+  return out;
+}
+
+}  // namespace
+
+ApiKeyFormErrorsKorvel validateApiKeyFormKorvel(const QString& provider, const QString& name, const QString& key,
+                                                const QString& baseUrl) {
+  ApiKeyFormErrorsKorvel errors;
+  if (name.isEmpty()) errors.name = QStringLiteral("Please enter a name");
+  if (key.isEmpty())
+    errors.key = QStringLiteral("Please enter your API key");
+  else if (key.size() < kMinKeyLength)
+    errors.key = QStringLiteral("API key seems too short");
+  if (provider == QLatin1String("custom") && baseUrl.isEmpty())
+    errors.baseUrl = QStringLiteral("Base URL is required for custom provider");
+  return errors;
+}
+
+QString apiKeyHintKorvel(const QString& provider) {
+  if (provider == QLatin1String("openai")) return QStringLiteral("sk-...");
+  if (provider == QLatin1String("anthropic")) return QStringLiteral("sk-ant-...");
+  if (provider == QLatin1String("deepgram")) return QStringLiteral("Your Deepgram API key");
+  return QStringLiteral("Your API key");
+}
+
+QVariantList modelsForProviderKorvel(const QString& provider) {
+  QList<ChoiceKorvel> models;
+  if (provider == QLatin1String("openai")) {
+    models = {{"whisper-1", "Whisper (Transcription)", {}},
+              {"gpt-4o", "GPT-4o", {}},
+              {"gpt-4o-mini", "GPT-4o Mini", {}},
+              {"gpt-3.5-turbo", "GPT-3.5 Turbo", {}}};
+  } else if (provider == QLatin1String("anthropic")) {
+    models = {{"claude-3-opus-20240229", "Claude 3 Opus", {}},
+              {"claude-3-sonnet-20240229", "Claude 3 Sonnet", {}},
+              {"claude-3-haiku-20240307", "Claude 3 Haiku", {}}};
+  } else if (provider == QLatin1String("deepgram")) {
+    models = {{"nova-2", "Nova 2", {}}, {"nova", "Nova", {}}, {"enhanced", "Enhanced", {}}};
+  }
+  QVariantList out;
+  for (const ChoiceKorvel& m : models) out.append(QVariant::fromValue(m));
+  return out;
+}
+
+ApiKeysScreenControllerKorvel::ApiKeysScreenControllerKorvel(QObject* parent) : QObject(parent) { loadKeys(); }
+
+QVariantList ApiKeysScreenControllerKorvel::providers() const { return providerVariants(); }
+
+QVariantList ApiKeysScreenControllerKorvel::benefits() const {
+  const QList<ChoiceKorvel> rows = {
+      {"all_inclusive", "Unlimited usage", "No credit limits when using your own keys"},
+      {"attach_money", "Pay only what you use", "Direct billing from the provider"},
+      {"security", "Keys stored securely", "Encrypted at rest, never logged"},
+      {"cloud_off", "Works offline too", "Local Whisper + BYOK cloud backup"},
+  };
+  QVariantList out;
+  for (const ChoiceKorvel& r : rows) out.append(QVariant::fromValue(r));
+  return out;
+}
+
+void ApiKeysScreenControllerKorvel::loadKeys() {
+  loading_ = true;
+  errorText_.clear();
+  emit changed();
+  // No key is kept anywhere, so there is nothing to read: the list is empty at once.
+  loading_ = false;
+  emit changed();
+}
+
+AddApiKeySheetControllerKorvel::AddApiKeySheetControllerKorvel(QObject* parent) : QObject(parent) {}
+
+QVariantList AddApiKeySheetControllerKorvel::providers() const { return providerVariants(); }
+
+void AddApiKeySheetControllerKorvel::chooseProvider(const QString& id) {
+  provider_ = id;
+  model_.clear();
+  emit changed();
+}
+
+void AddApiKeySheetControllerKorvel::chooseModel(const QString& id) {
+  model_ = id;
+  emit changed();
+}
+
+void AddApiKeySheetControllerKorvel::toggleObscureKey() {
+  obscureKey_ = !obscureKey_;
+  emit changed();
+}
+
+void AddApiKeySheetControllerKorvel::submit(const QString& name, const QString& key, const QString& baseUrl) {
+  errors_ = validateApiKeyFormKorvel(provider_, name, key, baseUrl);
+  if (!errors_.ok()) {
+    emit changed();
+    return;
+  }
+  submitting_ = true;
+  emit changed();
+  // Parented to this form: a sheet closed meanwhile takes the wait with it.
+  QTimer::singleShot(kSimulatedSubmitMs, this, [this] {
+    if (closed_) return;
+    try {
+      tell(QStringLiteral("API key added successfully"));
+      emit added();
+    } catch (const std::exception& e) {
+      if (!closed_)
+        tell(QStringLiteral("Failed to add key: ") + QString::fromUtf8(e.what()));
+    }
+    if (closed_) return;
+    submitting_ = false;
+    emit changed();
+  });
+}
+
+}  // namespace tovra::app

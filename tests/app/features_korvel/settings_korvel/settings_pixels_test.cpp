@@ -1,0 +1,219 @@
+// The password-reset, settings, transcription-settings, billing and API-keys screens,
+// their sheets and dialogs on a real display (Xvfb) in the light and the dark theme: a
+// few facts about their pixels, and a picture of each for review (written to
+// $TOVRA_SCREENSHOT_DIR, else ./screenshots).
+
+#include "app/core_korvel/launcher_korvel/url_launcher_korvel.h"
+#include "app/core_korvel/theme_korvel/theme_korvel.h"
+#include "app/features_korvel/settings_korvel/preference_store_korvel.h"
+#include "app/features_korvel/settings_korvel/transcription_settings_providers_korvel.h"
+#include "tests/app/features_korvel/screen_fixture.h"
+#include "tests/support/recording_url_launcher.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+namespace tovra::test {
+namespace {
+
+QColor themeRole(const char* name) { return app::ThemeKorvel::instance()->targetColor(name); }
+
+int colourDistance(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+class SettingsScreensPixels : public ScreenTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    app::ThemeKorvel::setForcedDark(GetParam());
+    ASSERT_TRUE(prefsDir.isValid());
+    extraOverrides = {
+        app::urlLauncherProviderKorvel.overrideWithValue(
+            std::shared_ptr<app::UrlLauncherKorvel>(std::make_shared<RecordingUrlLauncher>())),
+        app::preferenceStoreProviderKorvel.overrideWithValue(std::shared_ptr<app::PreferenceStoreKorvel>(
+            std::make_shared<app::SettingsPreferenceStoreKorvel>(prefsDir.filePath("prefs.ini")))),
+    };
+  }
+  void TearDown() override {
+    ScreenTest::TearDown();
+    app::ThemeKorvel::setForcedDark(std::nullopt);
+  }
+  QRect rectOf(const QString& objectName) {
+    QQuickItem* found = item(objectName);
+    return found ? found->mapRectToScene(QRectF(0, 0, found->width(), found->height())).toAlignedRect() : QRect();
+  }
+  // Waits for the picture to stop changing, then keeps it as <name>-<theme>.png.
+  QImage picture(const QString& name) {
+    const QString dir = qEnvironmentVariableIsSet("TOVRA_SCREENSHOT_DIR") ? qEnvironmentVariable("TOVRA_SCREENSHOT_DIR")
+                                                                          : QDir::currentPath() + "/screenshots";
+    QDir().mkpath(dir);
+    // Sheets rise and dialogs fade in: let them finish before comparing frames.
+    waitUntil([] { return false; }, 500);
+    QImage last;
+    int same = 0;
+    waitUntil(
+        [&] {
+          QImage now = harness->grab();
+          same = (!now.isNull() && now == last) ? same + 1 : 0;
+          last = now;
+          return same >= 2;
+        },
+        kScreenWaitMs);
+    last.save(QStringLiteral("%1/%2-%3.png").arg(dir, name, GetParam() ? "dark" : "light"));
+    return last;
+  }
+  void closePopup() {
+    harness->pressKey(Qt::Key_Escape);
+    waitUntil([] { return false; }, 400);
+  }
+
+  QTemporaryDir prefsDir;
+};
+
+TEST_P(SettingsScreensPixels, PasswordReset) {
+  service.answer("POST", "/api-korvel/auth-korvel/forgot-password", answers::success());
+  startApp();
+  click("avatarSignInButton");
+  ASSERT_TRUE(waitForPage("loginScreen", 2));
+  click("forgotPasswordButton");
+  ASSERT_TRUE(waitForPage("forgotPasswordScreen", 3));
+  QImage image = picture("password-reset");
+  const QRect quote = rectOf("forgotPasswordQuotation");
+  EXPECT_LT(colourDistance(image.pixelColor(quote.left() + 6, quote.center().y()), QColor("#FEF3C7")), 6);
+  EXPECT_LT(colourDistance(image.pixelColor(quote.left() + 1, quote.center().y()), QColor("#FBBF24")), 40);
+  typeInto("forgotPasswordEmailField", "ada@example.org");
+  click("forgotPasswordSubmitButton");
+  ASSERT_TRUE(waitShown("forgotPasswordSent"));
+  picture("password-reset-sent");
+}
+
+TEST_P(SettingsScreensPixels, SettingsAndItsDialogs) {
+  startApp();
+  click("homeSettingsButton");
+  ASSERT_TRUE(waitForPage("settingsScreen", 2));
+  QImage image = picture("settings-signed-out");
+  const QRect card = rectOf("settingsSignInCard");
+  const QColor surface = themeRole("surface");
+  const QColor tint = themeRole("primaryContainer");
+  const QColor expected = QColor::fromRgbF(surface.redF() * 0.7 + tint.redF() * 0.3,
+                                           surface.greenF() * 0.7 + tint.greenF() * 0.3,
+                                           surface.blueF() * 0.7 + tint.blueF() * 0.3);
+  EXPECT_LT(colourDistance(image.pixelColor(card.right() - 8, card.center().y()), expected), 8);
+  tap("settingsThemeTile");
+  ASSERT_TRUE(waitShown("themeOption0"));
+  picture("settings-theme-dialog");
+  closePopup();
+  tap("settingsAboutTile");
+  ASSERT_TRUE(waitShown("aboutCloseButton"));
+  picture("settings-about-dialog");
+  closePopup();
+}
+
+TEST_P(SettingsScreensPixels, SettingsSignedIn) {
+  service.answer("GET", kCreditsPath, creditsAnswer(45, "pro", 600));
+  startApp(answers::user("ada@example.org", "pro", "Ada Lovelace"));
+  ASSERT_TRUE(waitShown("avatarCircle"));
+  click("homeSettingsButton");
+  ASSERT_TRUE(waitForPage("settingsScreen", 2));
+  ASSERT_TRUE(waitShown("settingsAccountTile"));
+  picture("settings-signed-in");
+  tap("settingsCredits");
+  ASSERT_TRUE(waitShown("planOptionBYOK"));
+  picture("settings-upgrade-dialog");
+  closePopup();
+  tap("settingsSignOutTile");
+  ASSERT_TRUE(waitShown("signOutConfirmButton"));
+  picture("settings-sign-out-dialog");
+  closePopup();
+}
+
+TEST_P(SettingsScreensPixels, TranscriptionSettingsAndSheets) {
+  startApp(answers::user());
+  ASSERT_TRUE(waitShown("avatarCircle"));
+  scope().notifier(app::transcriptionModeProviderKorvel)->setModeKorvel(app::TranscriptionModeKorvel::byok).waitFor();
+  scope().notifier(app::autoDetectLanguageProviderKorvel)->set(false);
+  click("homeSettingsButton");
+  ASSERT_TRUE(waitForPage("settingsScreen", 2));
+  tap("settingsTranscriptionTile");
+  ASSERT_TRUE(waitForPage("transcriptionSettingsScreen", 3));
+  ASSERT_TRUE(waitShown("configureApiKeysButton"));
+  QImage image = picture("transcription-settings");
+  // The chosen card has the wider primary outline; the others the outline variant.
+  const QRect chosen = rectOf("modeCard_byok");
+  const QRect other = rectOf("modeCard_local");
+  EXPECT_LT(colourDistance(image.pixelColor(chosen.center().x(), chosen.top() + 5), themeRole("primary")), 40);
+  EXPECT_LT(colourDistance(image.pixelColor(other.center().x(), other.top() + 4), themeRole("outlineVariant")), 40);
+  tap("languageTile");
+  ASSERT_TRUE(waitShown("languageSheetRow_en"));
+  picture("transcription-language-sheet");
+  closePopup();
+  tap("modelTile");
+  ASSERT_TRUE(waitShown("modelSheetRow_whisper-base"));
+  picture("transcription-model-sheet");
+  closePopup();
+}
+
+QJsonObject priceOption(const QString& id, const QString& tier, const QString& interval, qint64 amount) {
+  return {{"idKorvel", id},
+          {"tierKorvel", tier},
+          {"intervalKorvel", interval},
+          {"amountKorvel", amount},
+          {"featuresKorvel", QJsonArray{"600 transcription minutes", "AI summaries"}}};
+}
+
+TEST_P(SettingsScreensPixels, Billing) {
+  service.answer(
+      "GET", "/api-korvel/billing-korvel/subscription",
+      answers::success({{"subscriptionKorvel", QJsonObject{{"tierKorvel", "free"}, {"statusKorvel", "none"}}},
+                        {"usageKorvel", QJsonObject{{"transcriptionMinutesUsedKorvel", 58},
+                                                    {"transcriptionMinutesLimitKorvel", 60},
+                                                    {"storageBytesUsedKorvel", 12 * 1024 * 1024},
+                                                    {"storageBytesLimitKorvel", 500 * 1024 * 1024},
+                                                    {"llmTokensUsedKorvel", 4200}}}}));
+  service.answer("GET", "/api-korvel/billing-korvel/prices",
+                 answers::success({{"pricesKorvel", QJsonArray{priceOption("pm", "pro", "month", 1500),
+                                                               priceOption("tm", "team", "month", 2500)}}}));
+  startApp(answers::user("ada@example.org", "free"));
+  ASSERT_TRUE(waitShown("avatarCircle"));
+  click("avatarCircle");
+  click("accountSheetBilling");
+  ASSERT_TRUE(waitForPage("billingScreen", 2));
+  ASSERT_TRUE(waitShown("usageFill_Transcription"));
+  QImage image = picture("billing-free");
+  // 58 of 60 minutes is above 90 %: the bar is red.
+  const QRect fill = rectOf("usageFill_Transcription");
+  EXPECT_LT(colourDistance(image.pixelColor(fill.left() + 10, fill.center().y()), QColor(0xF4, 0x43, 0x36)), 6);
+  const QRect storage = rectOf("usageFill_Storage");
+  EXPECT_LT(colourDistance(image.pixelColor(storage.left() + 1, storage.center().y()), QColor(0x4C, 0xAF, 0x50)),
+            40);
+  QQuickItem* body = item("billingBody");
+  body->setProperty("contentY", std::max(0.0, body->property("contentHeight").toReal() - body->height()));
+  picture("billing-free-prices");
+}
+
+TEST_P(SettingsScreensPixels, ApiKeysAndTheAddKeySheet) {
+  startApp(answers::user());
+  ASSERT_TRUE(waitShown("avatarCircle"));
+  click("avatarCircle");
+  click("accountSheetApiKeys");
+  ASSERT_TRUE(waitForPage("apiKeysScreen", 2));
+  picture("api-keys");
+  tap("addKeyFor_custom");
+  ASSERT_TRUE(waitShown("apiKeyBaseUrlField"));
+  typeInto("apiKeyField", "short");
+  tap("apiKeySubmitButton");
+  ASSERT_TRUE(waitShown("apiKeyFieldError"));
+  picture("api-keys-add-sheet");
+  click("addKeyClose");
+  waitUntil([] { return false; }, 300);
+  click("apiKeysHelpButton");
+  ASSERT_TRUE(waitShown("apiKeysHelpGotIt"));
+  picture("api-keys-help");
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, SettingsScreensPixels, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? std::string("dark") : std::string("light"); });
+
+}  // namespace
+}  // namespace tovra::test

@@ -1,0 +1,371 @@
+// The settings, transcription-settings and API-keys screens as rendered, driven with
+// real clicks and keys; the web service on loopback, the preferences in a file of the
+// test's own and a URL launcher that only records.
+
+#include "app/core_korvel/launcher_korvel/url_launcher_korvel.h"
+#include "app/core_korvel/widgets_korvel/messenger_korvel.h"
+#include "app/features_korvel/settings_korvel/preference_store_korvel.h"
+#include "app/features_korvel/settings_korvel/transcription_settings_providers_korvel.h"
+#include "tests/app/features_korvel/screen_fixture.h"
+#include "tests/support/recording_url_launcher.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace tovra::test {
+namespace {
+
+using app::TranscriptionModeKorvel;
+
+class SettingsScreensTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    extraOverrides = {
+        app::urlLauncherProviderKorvel.overrideWithValue(std::shared_ptr<app::UrlLauncherKorvel>(launcher)),
+        app::preferenceStoreProviderKorvel.overrideWithValue(std::shared_ptr<app::PreferenceStoreKorvel>(
+            std::make_shared<app::SettingsPreferenceStoreKorvel>(iniFile()))),
+    };
+  }
+  void TearDown() override {
+    app::MessengerKorvel::instance()->clearAll();
+    ScreenTest::TearDown();
+  }
+  QString iniFile() const { return dir.filePath("prefs.ini"); }
+
+  void openSettings(std::optional<QJsonObject> user = std::nullopt) {
+    startApp(user);
+    if (user) ASSERT_TRUE(waitShown("avatarCircle"));
+    click("homeSettingsButton");
+    ASSERT_TRUE(waitForPage("settingsScreen", 2));
+  }
+  void openTranscriptionSettings(std::optional<QJsonObject> user = std::nullopt) {
+    openSettings(user);
+    tap("settingsTranscriptionTile");
+    ASSERT_TRUE(waitForPage("transcriptionSettingsScreen", 3));
+  }
+  void openApiKeys() {
+    startApp(answers::user());
+    ASSERT_TRUE(waitShown("avatarCircle"));
+    click("avatarCircle");
+    click("accountSheetApiKeys");
+    ASSERT_TRUE(waitForPage("apiKeysScreen", 2));
+  }
+  TranscriptionModeKorvel mode() { return scope().read(app::transcriptionModeProviderKorvel); }
+  void setMode(TranscriptionModeKorvel m) {
+    scope().notifier(app::transcriptionModeProviderKorvel)->setModeKorvel(m).waitFor();
+  }
+  QString subtitle(const QString& tile) { return item(tile)->property("subtitle").toString(); }
+  bool checkedOf(const QString& name) { return item(name)->property("checked").toBool(); }
+  QString message() {
+    auto* m = app::MessengerKorvel::instance();
+    return m->showing() ? m->text() : QString();
+  }
+  // Waits until a popup's item has left the screen completely (its closing fade over),
+  // so that the next tap reaches the page.
+  bool waitGone(const QString& name) {
+    return waitUntil(
+        [&] {
+          QQuickItem* i = lookUp(name);
+          return !i || !i->isVisible();
+        },
+        kScreenWaitMs);
+  }
+  // Waits for a little while so that anything that should not happen has had its chance.
+  void pause(int ms = 300) {
+    waitUntil([] { return false; }, ms);
+  }
+
+  QTemporaryDir dir;
+  std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
+};
+
+// --- settings ------------------------------------------------------------------------
+
+TEST_F(SettingsScreensTest, SignedOutTheAccountSectionOffersSignInAndApiKeysAreDisabled) {
+  openSettings();
+  EXPECT_TRUE(isShown("settingsSignInCard"));
+  EXPECT_FALSE(isShown("settingsAccountTile"));
+  EXPECT_FALSE(isShown("settingsSignOutTile"));
+  EXPECT_FALSE(item("settingsApiKeysTile")->isEnabled());
+  tap("settingsApiKeysTile");
+  pause();
+  EXPECT_EQ(currentPageName(), "settingsScreen");
+
+  EXPECT_EQ(subtitle("settingsCloudSyncTile"), "Sign in to enable");
+  tap("settingsCloudSyncTile");
+  ASSERT_TRUE(waitUntil([&] { return message() == "Sign in required"; }, kScreenWaitMs));
+  EXPECT_EQ(app::MessengerKorvel::instance()->actionLabel(), "Sign In");
+  click("messageAction");
+  EXPECT_TRUE(waitForPage("loginScreen", 3));
+  click("continueWithoutAccountButton");
+  ASSERT_TRUE(waitForPage("settingsScreen", 2));
+  tap("settingsSignInButton");
+  EXPECT_TRUE(waitForPage("loginScreen", 3));
+}
+
+TEST_F(SettingsScreensTest, SignedInTheAccountTileShowsTheUserAndItsPlan) {
+  QJsonObject user = answers::user("grace@example.org", "byok", "");
+  user.remove("displayNameKorvel");
+  openSettings(user);
+  ASSERT_TRUE(waitShown("settingsAccountTile"));
+  EXPECT_EQ(text("settingsAccountTile"), "grace@example.org");
+  EXPECT_EQ(subtitle("settingsAccountTile"), "BYOK Plan");
+  EXPECT_FALSE(isShown("settingsSignInCard"));
+  EXPECT_EQ(subtitle("settingsCloudSyncTile"), "Enabled");
+  // The switch cannot be turned off.
+  for (int i = 0; i < 2; ++i) {
+    tap("settingsCloudSyncSwitch");
+    pause(150);
+    EXPECT_TRUE(checkedOf("settingsCloudSyncSwitch"));
+  }
+  tap("settingsApiKeysTile");
+  EXPECT_TRUE(waitForPage("apiKeysScreen", 3));
+}
+
+TEST_F(SettingsScreensTest, TheMakersPagesOpenInTheDefaultMode) {
+  openSettings();
+  tap("settingsPrivacyTile");
+  tap("settingsTermsTile");
+  tap("settingsHelpTile");
+  ASSERT_EQ(launcher->launched.size(), 3u);
+  const char* paths[] = {"/privacy", "/terms", "/help"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(launcher->launched[i].first, app::makerPageUrlKorvel(paths[i]));
+    EXPECT_EQ(launcher->launched[i].second, app::LaunchModeKorvel::platformDefault);
+  }
+  // A page the desktop cannot open is skipped without a word.
+  launcher->refusedSchemes.insert("https");
+  tap("settingsHelpTile");
+  pause();
+  EXPECT_EQ(launcher->launched.size(), 3u);
+  EXPECT_EQ(message(), "");
+}
+
+TEST_F(SettingsScreensTest, TheThemeDialogChangesNothing) {
+  openSettings();
+  tap("settingsThemeTile");
+  ASSERT_TRUE(waitShown("themeOption2"));
+  EXPECT_TRUE(checkedOf("themeOption0"));
+  click("themeOption2");
+  ASSERT_TRUE(waitGone("themeOption2"));
+  tap("settingsThemeTile");
+  ASSERT_TRUE(waitShown("themeOption0"));
+  EXPECT_TRUE(checkedOf("themeOption0"));
+  EXPECT_FALSE(checkedOf("themeOption2"));
+}
+
+TEST_F(SettingsScreensTest, TheCreditsCardOpensTheUpgradeDialogWhosePlansOnlyClose) {
+  service.answer("GET", kCreditsPath, creditsAnswer(40, "free", 60));
+  openSettings(answers::user());
+  tap("settingsCredits");
+  ASSERT_TRUE(waitShown("planOptionBYOK"));
+  EXPECT_NE(harness->findText("Recommended", 2000), nullptr);
+  EXPECT_NE(harness->findText("$25/user/month", 2000), nullptr);
+  click("planOptionTeam");
+  EXPECT_TRUE(waitGone("planOptionTeam"));
+  EXPECT_EQ(currentPageName(), "settingsScreen");
+}
+
+TEST_F(SettingsScreensTest, SignOutAsksFirstThenClosesTheScreen) {
+  openSettings(answers::user());
+  tap("settingsSignOutTile");
+  ASSERT_TRUE(waitShown("signOutCancelButton"));
+  click("signOutCancelButton");
+  ASSERT_TRUE(waitGone("signOutCancelButton"));
+  EXPECT_EQ(currentPageName(), "settingsScreen");
+  EXPECT_EQ(status(), app::AuthStatusKorvel::authenticatedKorvel);
+  tap("settingsSignOutTile");
+  ASSERT_TRUE(waitShown("signOutConfirmButton"));
+  click("signOutConfirmButton");
+  EXPECT_TRUE(waitForPage("homeScreen", 1));
+  EXPECT_TRUE(waitUntil([&] { return status() == app::AuthStatusKorvel::unauthenticatedKorvel; }, kScreenWaitMs));
+  EXPECT_EQ(service.count(kLogoutPath), 1);
+}
+
+// --- transcription settings ----------------------------------------------------------
+
+TEST_F(SettingsScreensTest, SignedOutTheServiceCardsAreHalfOpaqueAndIgnoreTaps) {
+  openTranscriptionSettings();
+  for (const char* m : {"cloud", "byok"}) {
+    EXPECT_DOUBLE_EQ(item(QString("modeCard_") + m)->opacity(), 0.5) << m;
+    EXPECT_EQ(text(QString("modeReason_") + m), "Sign in required");
+  }
+  EXPECT_DOUBLE_EQ(item("modeCard_local")->opacity(), 1.0);
+  for (const char* target : {"modeCardTap_cloud", "modeRadio_cloud", "modeCardTap_byok", "modeRadio_byok"}) {
+    tap(target);
+    pause(150);
+    EXPECT_EQ(mode(), TranscriptionModeKorvel::local) << target;
+  }
+  EXPECT_TRUE(checkedOf("modeRadio_local"));
+  EXPECT_FALSE(checkedOf("modeRadio_cloud"));
+  EXPECT_FALSE(isShown("configureApiKeysButton"));
+}
+
+TEST_F(SettingsScreensTest, SignedInEachCardChoosesItsModeAndTheChoiceIsStored) {
+  openTranscriptionSettings(answers::user());
+  tap("modeCardTap_byok");
+  ASSERT_TRUE(waitUntil([&] { return mode() == TranscriptionModeKorvel::byok; }, kScreenWaitMs));
+  EXPECT_TRUE(waitShown("configureApiKeysButton"));
+  EXPECT_EQ(item("modeCard_byok")->findChild<QQuickItem*>()->property("border").value<QObject*>()->property("width"),
+            2);
+  tap("modeRadio_cloud");
+  ASSERT_TRUE(waitUntil([&] { return mode() == TranscriptionModeKorvel::cloud; }, kScreenWaitMs));
+  EXPECT_TRUE(waitHidden("configureApiKeysButton"));
+  EXPECT_TRUE(checkedOf("modeRadio_cloud"));
+  EXPECT_FALSE(checkedOf("modeRadio_byok"));
+  EXPECT_TRUE(waitUntil([&] {
+    return QSettings(iniFile(), QSettings::IniFormat).value("transcription_mode_korvel").toString() == "cloud";
+  }, kScreenWaitMs));
+  tap("modeCardTap_byok");
+  tap("configureApiKeysButton");
+  EXPECT_TRUE(waitForPage("apiKeysScreen", 4));
+}
+
+TEST_F(SettingsScreensTest, AutoDetectHidesTheLanguageTileAndTheSheetStoresTheCode) {
+  openTranscriptionSettings();
+  EXPECT_FALSE(isShown("languageTile"));
+  tap("autoDetectTileSwitch");
+  ASSERT_TRUE(waitShown("languageTile"));
+  EXPECT_FALSE(scope().read(app::autoDetectLanguageProviderKorvel));
+  EXPECT_EQ(subtitle("languageTile"), "English");
+  tap("languageTile");
+  ASSERT_TRUE(waitShown("languageSheetRow_en"));
+  EXPECT_TRUE(checkedOf("languageSheetRow_en"));
+  tap("languageSheetRow_auto");
+  EXPECT_TRUE(waitGone("languageSheetRow_auto"));
+  EXPECT_EQ(scope().read(app::transcriptionLanguageProviderKorvel), "auto");
+  EXPECT_EQ(subtitle("languageTile"), "Auto-detect");
+  tap("autoDetectTile");
+  EXPECT_TRUE(waitHidden("languageTile"));
+  EXPECT_TRUE(scope().read(app::autoDetectLanguageProviderKorvel));
+}
+
+TEST_F(SettingsScreensTest, TheModelTableFollowsTheModeAndUnknownKeysSaySo) {
+  openTranscriptionSettings(answers::user());
+  scope().notifier(app::transcriptionModelProviderKorvel)->setModelKorvel("whisper-base").waitFor();
+  EXPECT_TRUE(waitUntil([&] { return subtitle("modelTile") == "Unknown"; }, kScreenWaitMs)) << "local mode";
+  setMode(TranscriptionModeKorvel::cloud);
+  EXPECT_TRUE(waitUntil([&] { return subtitle("modelTile") == "Base (Minimal)"; }, kScreenWaitMs));
+  tap("modelTile");
+  ASSERT_TRUE(waitShown("modelSheetRow_whisper-large-v2"));
+  EXPECT_TRUE(checkedOf("modelSheetRow_whisper-base"));
+  EXPECT_EQ(item("modelSheetRow_whisper-large-v2")->property("subtitle").toString(), "whisper-large-v2");
+  EXPECT_FALSE(isShown("modelSheetRow_ggml-base.bin"));
+  tap("modelSheetRow_whisper-large-v2");
+  EXPECT_TRUE(waitGone("modelSheetRow_whisper-large-v2"));
+  EXPECT_EQ(scope().read(app::transcriptionModelProviderKorvel), "whisper-large-v2");
+  EXPECT_EQ(subtitle("modelTile"), "Large v2");
+  EXPECT_TRUE(waitUntil([&] {
+    return QSettings(iniFile(), QSettings::IniFormat).value("transcription_model_korvel").toString() ==
+           "whisper-large-v2";
+  }, kScreenWaitMs));
+  setMode(TranscriptionModeKorvel::local);
+  EXPECT_TRUE(waitUntil([&] { return subtitle("modelTile") == "Unknown"; }, kScreenWaitMs));
+}
+
+TEST_F(SettingsScreensTest, TheAdvancedEntriesStayAsTheyAre) {
+  openTranscriptionSettings();
+  for (const char* sw : {"diarizationTileSwitch", "wordTimestampsTileSwitch"}) {
+    for (int i = 0; i < 3; ++i) {
+      tap(sw);
+      pause(100);
+      EXPECT_TRUE(checkedOf(sw)) << sw;
+    }
+  }
+  struct Sheet {
+    const char* tile;
+    const char* sheet;
+    const char* selected;
+    const char* other;
+  };
+  const Sheet sheets[] = {{"priorityTile", "prioritySheet", "prioritySheetRow_balanced", "prioritySheetRow_high"},
+                          {"audioQualityTile", "audioQualitySheet", "audioQualitySheetRow_standard",
+                           "audioQualitySheetRow_high"}};
+  for (const Sheet& s : sheets) {
+    for (int round = 0; round < 2; ++round) {
+      tap(s.tile);
+      ASSERT_TRUE(waitShown(s.other)) << s.sheet;
+      EXPECT_TRUE(checkedOf(s.selected)) << s.sheet;
+      EXPECT_FALSE(checkedOf(s.other)) << s.sheet;
+      tap(s.other);
+      EXPECT_TRUE(waitGone(s.other)) << s.sheet;
+    }
+  }
+  EXPECT_EQ(subtitle("priorityTile"), "Balanced");
+  EXPECT_EQ(subtitle("audioQualityTile"), "High (16kHz, 16-bit)");
+}
+
+// --- API keys ------------------------------------------------------------------------
+
+TEST_F(SettingsScreensTest, TheApiKeysScreenShowsItsIntroductionAtOnce) {
+  openApiKeys();
+  for (const char* p : {"openai", "anthropic", "deepgram", "custom"})
+    EXPECT_TRUE(isShown(QString("providerCard_") + p)) << p;
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(isShown(QString("benefit_%1").arg(i)));
+  click("apiKeysHelpButton");
+  ASSERT_TRUE(waitShown("apiKeysHelpGotIt"));
+  click("apiKeysHelpGotIt");
+  EXPECT_TRUE(waitGone("apiKeysHelpGotIt"));
+}
+
+TEST_F(SettingsScreensTest, TheKeyFieldIsASecretForInputMethodsAndDiesWithTheSheet) {
+  openApiKeys();
+  tap("addKeyFor_deepgram");
+  ASSERT_TRUE(waitShown("apiKeyFieldInput"));
+  EXPECT_TRUE(item("providerChip_deepgram")->property("selected").toBool());
+  EXPECT_EQ(item("apiKeyField")->property("hint").toString(), "Your Deepgram API key");
+  EXPECT_EQ(item("apiKeyModelBox")->property("count").toInt(), 3);
+  QQuickItem* input = item("apiKeyFieldInput");
+  const int hints = input->property("inputMethodHints").toInt();
+  EXPECT_TRUE(hints & Qt::ImhSensitiveData);
+  EXPECT_TRUE(hints & Qt::ImhNoPredictiveText);
+  EXPECT_NE(input->property("echoMode").toInt(), 0) << "the key shows at first";
+  typeInto("apiKeyField", "dg-secret-0123");
+  tap("apiKeyFieldToggle");
+  EXPECT_TRUE(waitUntil([&] { return input->property("echoMode").toInt() == 0; }, kScreenWaitMs));
+  click("addKeyClose");
+  ASSERT_TRUE(waitGone("apiKeyFieldInput"));
+  click("addKeyFab");
+  ASSERT_TRUE(waitShown("apiKeyFieldInput"));
+  EXPECT_EQ(item("apiKeyFieldInput")->property("text").toString(), "");
+  EXPECT_TRUE(item("providerChip_openai")->property("selected").toBool());
+  EXPECT_NE(item("apiKeyFieldInput")->property("echoMode").toInt(), 0);
+}
+
+TEST_F(SettingsScreensTest, TheAddKeyFormValidatesThenReportsASimulatedSuccess) {
+  openApiKeys();
+  click("addKeyFab");
+  ASSERT_TRUE(waitShown("apiKeySubmitButton"));
+  click("providerChip_custom");
+  ASSERT_TRUE(waitShown("apiKeyBaseUrlField"));
+  EXPECT_EQ(item("apiKeyModelBox")->property("count").toInt(), 0);
+  typeInto("apiKeyField", "123456789");
+  tap("apiKeySubmitButton");
+  EXPECT_TRUE(waitUntil([&] { return isShown("apiKeyFieldError") && text("apiKeyFieldError") == "API key seems too short"; },
+                        kScreenWaitMs));
+  EXPECT_EQ(text("apiKeyBaseUrlFieldError"), "Base URL is required for custom provider");
+  click("providerChip_openai");
+  EXPECT_TRUE(waitHidden("apiKeyBaseUrlField"));
+  typeInto("apiKeyField", "1234567890");
+  tap("apiKeySubmitButton");
+  EXPECT_TRUE(waitUntil([&] { return item("apiKeySubmitButton")->property("busy").toBool(); }, kScreenWaitMs));
+  EXPECT_TRUE(waitUntil([&] { return message() == "API key added successfully"; }, kScreenWaitMs));
+  EXPECT_TRUE(waitHidden("apiKeySubmitButton"));
+  EXPECT_TRUE(isShown("apiKeysIntro"));
+}
+
+TEST_F(SettingsScreensTest, ClosingTheSheetDuringTheWaitShowsNoMessage) {
+  openApiKeys();
+  click("addKeyFab");
+  typeInto("apiKeyField", "sk-0123456789");
+  tap("apiKeySubmitButton");
+  ASSERT_TRUE(waitUntil([&] { return item("apiKeySubmitButton")->property("busy").toBool(); }, kScreenWaitMs));
+  harness->pressKey(Qt::Key_Escape);
+  ASSERT_TRUE(waitHidden("apiKeySubmitButton"));
+  pause(1500);
+  EXPECT_EQ(message(), "");
+}
+
+}  // namespace
+}  // namespace tovra::test
