@@ -29,7 +29,9 @@ Row {
         color: ThemeKorvel.withAlpha(meter.accentColor, 0.2)
         Rectangle {
             objectName: "levelFill"
-            width: parent.width * meter.level
+            // Whole pixels: a level that moves less than a pixel leaves the bar, and
+            // the window, as they are.
+            width: Math.round(parent.width * meter.level)
             height: parent.height
             radius: 2
             color: meter.accentColor

@@ -15,6 +15,11 @@ Page {
     RecordingScreenControllerKorvel {
         id: controller
     }
+    // The levels and the clock change many times a second: only the meters and the
+    // clock watch them.
+    RecordingMetersKorvel {
+        id: meters
+    }
     NavigatorKorvel {
         id: nav
         page: page
@@ -135,9 +140,9 @@ Page {
                         id: elapsed
                         objectName: "elapsedTime"
                         visible: controller.recording
-                        cells: controller.elapsedCells
+                        cells: meters.elapsedCells
                         digitWidth: controller.widestDigit(elapsed.font)
-                        accessibleName: controller.elapsedText
+                        accessibleName: meters.elapsedText
                         textStyle: "bodySmall"
                         color: page.red
                     }
@@ -148,7 +153,7 @@ Page {
                     visible: controller.recording
                     iconName: "mic"
                     accentColor: ThemeKorvel.fixed.green
-                    level: controller.micLevel
+                    level: meters.micLevel
                     accessibleName: page.texts.microphoneLevel
                 }
                 Item {
@@ -160,7 +165,7 @@ Page {
                     visible: controller.recording
                     iconName: "volume_up"
                     accentColor: ThemeKorvel.fixed.blue
-                    level: controller.systemLevel
+                    level: meters.systemLevel
                     accessibleName: page.texts.systemLevel
                 }
 

@@ -276,7 +276,8 @@ TEST_F(RecordingScreenTest, ElapsedTimeAndMeters) {
   EXPECT_EQ(fillOf("systemLevelMeter"), 10.0);
   s.micLevelKorvel = 0.0;
   scripted().show(s);
-  EXPECT_EQ(fillOf("micLevelMeter"), 0.0);
+  // The meters follow the levels at their own pace, a little later.
+  EXPECT_TRUE(waitUntil([&] { return fillOf("micLevelMeter") == 0.0; }, kWaitMs));
 }
 
 TEST_F(RecordingScreenTest, ModelLoadsOncePerOpeningInLocalModeOnly) {
