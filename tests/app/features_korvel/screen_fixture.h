@@ -6,6 +6,7 @@
 #include "app/core_korvel/providers_korvel/providers_korvel.h"
 #include "tests/app/core_korvel/providers_korvel/account_service_fixture.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/screen_fixture_base.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ namespace tovra::test {
 
 inline constexpr int kScreenWaitMs = 20000;
 
-class ScreenTest : public ::testing::Test {
+class ScreenTest : public ScreenFixtureBase {
  protected:
   void TearDown() override {
     for (auto& item : created_) delete item.data();
@@ -43,14 +44,6 @@ class ScreenTest : public ::testing::Test {
   providers::ProviderContainer& scope() { return harness->container(); }
   app::AuthStatusKorvel status() { return scope().read(app::authProviderKorvel).statusKorvel(); }
 
-  // Visible (with every parent) and not transparent.
-  static bool shown(QQuickItem* item) {
-    if (!item || !item->isVisible()) return false;
-    for (QQuickItem* i = item; i; i = i->parentItem()) {
-      if (i->opacity() <= 0) return false;
-    }
-    return true;
-  }
   // The item with this name that is shown, else the first one with it (several pages
   // on the stack carry items of the same name).
   QQuickItem* lookUp(const QString& objectName) {
@@ -103,10 +96,6 @@ class ScreenTest : public ::testing::Test {
     QQuickItem* page = harness->currentPage();
     return page ? page->objectName() : QString();
   }
-  bool navigatorIdle() {
-    QQuickItem* nav = findItem(harness->window()->contentItem(), QStringLiteral("navigator"));
-    return nav && !nav->property("busy").toBool();
-  }
   // The navigator has settled with this page on top of `depth` pages.
   bool waitForPage(const QString& objectName, int depth) {
     return waitUntil(
@@ -143,7 +132,6 @@ class ScreenTest : public ::testing::Test {
   }
 
   AccountService service;
-  std::unique_ptr<AppHarness> harness;
 
  private:
   std::vector<QPointer<QQuickItem>> created_;
