@@ -18,7 +18,8 @@ QHash<QString, QColor> colorsOf(const ThemeDataKorvel& theme) {
 
 QColor mix(const QColor& a, const QColor& b, double t) {
   return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                          a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+                          a.blueF() + (b.blueF() - a.blueF()) * t,
+                          a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
 
 }  // namespace
@@ -63,9 +64,12 @@ ThemeKorvel::ThemeKorvel() {
       {QStringLiteral("elevatedButtonPaddingVertical"), light.elevatedButtonPaddingVertical},
   };
   fixed_ = {
-      {QStringLiteral("red"), QColor::fromRgba(0xFFF44336)},   {QStringLiteral("green"), QColor::fromRgba(0xFF4CAF50)},
-      {QStringLiteral("blue"), QColor::fromRgba(0xFF2196F3)},  {QStringLiteral("orange"), QColor::fromRgba(0xFFFF9800)},
-      {QStringLiteral("grey"), QColor::fromRgba(0xFF9E9E9E)},  {QStringLiteral("purple"), QColor::fromRgba(0xFF9C27B0)},
+      {QStringLiteral("red"), QColor::fromRgba(0xFFF44336)},
+      {QStringLiteral("green"), QColor::fromRgba(0xFF4CAF50)},
+      {QStringLiteral("blue"), QColor::fromRgba(0xFF2196F3)},
+      {QStringLiteral("orange"), QColor::fromRgba(0xFFFF9800)},
+      {QStringLiteral("grey"), QColor::fromRgba(0xFF9E9E9E)},
+      {QStringLiteral("purple"), QColor::fromRgba(0xFF9C27B0)},
   };
 
   to_ = colorsOf(light);
@@ -75,7 +79,8 @@ ThemeKorvel::ThemeKorvel() {
   animation_.setEasingCurve(QEasingCurve::Linear);
   animation_.setStartValue(0.0);
   animation_.setEndValue(1.0);
-  connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { showMix(v.toDouble()); });
+  connect(&animation_, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& v) { showMix(v.toDouble()); });
   connect(&animation_, &QVariantAnimation::finished, this, [this] { showMix(1.0); });
   connect(&appearance_, &appearance::SystemAppearance::prefersDarkChanged, this, [this](bool dark) {
     if (!forced_) follow(dark, true);
