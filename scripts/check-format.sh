@@ -26,13 +26,10 @@ if [ "${1:-}" = "--fix" ]; then
   exit 0
 fi
 
-unformatted=()
-for f in "${files[@]}"; do
-  if ! "$format" --style=file --dry-run --Werror "$f" > /dev/null 2>&1; then unformatted+=("$f"); fi
-done
-if [ ${#unformatted[@]} -gt 0 ]; then
+# One run over every file; the files named in its complaints are the ones to fix.
+if ! complaints=$("$format" --style=file --dry-run --Werror "${files[@]}" 2>&1); then
   echo "check-format: not formatted as .clang-format says (scripts/check-format.sh --fix):" >&2
-  printf '  %s\n' "${unformatted[@]}" >&2
+  grep -oE '^[^:]+:[0-9]+:[0-9]+: error' <<< "$complaints" | cut -d: -f1 | sort -u | sed 's/^/  /' >&2
   exit 1
 fi
 echo "check-format: ${#files[@]} files formatted"
