@@ -7,7 +7,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${TOVRA_BUILD_DIR:-$root/build}
 
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh"
+bash "$root/scripts/check-format.sh"
+bash "$root/scripts/build.sh" -DTOVRA_WERROR=ON
 
 work=$(mktemp -d /tmp/tovra-test.XXXXXX)
 pids=()

@@ -63,9 +63,16 @@ QString messageText(const QJsonValue& value) {
 }  // namespace
 
 Future<QString> Whisper::getVersion() const {
-  return _request(std::make_shared<VersionRequest>()).then(nullptr, [](const QJsonObject& reply) {
-    return WhisperVersionResponse::fromJson(reply).message();
-  });
+  const auto dto = std::make_shared<VersionRequest>();
+  // Without a model there is no file to look for, and no folder is needed.
+  Future<QJsonObject> reply =
+      whisperModel_ == WhisperModel::none
+          ? _request(QString(), dto)
+          : _getModelDir().then(nullptr, [self = *this, dto](const QString& directory) {
+              return self._request(directory, dto);
+            });
+  return reply.then(nullptr,
+                    [](const QJsonObject& json) { return WhisperVersionResponse::fromJson(json).message(); });
 }
 
 Future<WhisperTranscribeResponse> Whisper::transcribe(const TranscribeRequest& request) const {
@@ -73,9 +80,9 @@ Future<WhisperTranscribeResponse> Whisper::transcribe(const TranscribeRequest& r
   return _getModelDir()
       .then(nullptr,
             [self, request](const QString& directory) {
-              return self._request(
-                  std::make_shared<TranscribeRequestDto>(TranscribeRequestDto::fromTranscribeRequest(
-                      request, getPath(self.whisperModel_, directory))));
+              return self._request(directory, std::make_shared<TranscribeRequestDto>(
+                                                  TranscribeRequestDto::fromTranscribeRequest(
+                                                      request, getPath(self.whisperModel_, directory))));
             })
       .then(nullptr, [](const QJsonObject& reply) {
         const QJsonValue text = reply.value(QLatin1String("text"));
@@ -88,8 +95,9 @@ Future<WhisperTranscribeResponse> Whisper::transcribe(const TranscribeRequest& r
       });
 }
 
-Future<QJsonObject> Whisper::_request(std::shared_ptr<const WhisperRequestDto> dto) const {
-  Future<void> ready = whisperModel_ == WhisperModel::none ? Future<void>::ready() : _initModel();
+Future<QJsonObject> Whisper::_request(const QString& directory,
+                                      std::shared_ptr<const WhisperRequestDto> dto) const {
+  Future<void> ready = whisperModel_ == WhisperModel::none ? Future<void>::ready() : _initModel(directory);
   return ready.then(nullptr, [dto] {
     // The worker gets its own copy: nothing it touches is shared with the caller.
     return runOnWorkerThread(
@@ -106,13 +114,10 @@ Future<QString> Whisper::_getModelDir() const {
   return Future<QString>::ready(directory);
 }
 
-Future<void> Whisper::_initModel() const {
-  const WhisperModel model = whisperModel_;
-  return _getModelDir().then(nullptr, [model](const QString& directory) -> Future<void> {
-    // Any regular file counts as the model; the download never leaves a partial one.
-    if (QFileInfo(getPath(model, directory)).isFile()) return Future<void>::ready();
-    return downloadModel(directory, model).then(nullptr, [](const QString&) {});
-  });
+Future<void> Whisper::_initModel(const QString& directory) const {
+  // Any regular file counts as the model; the download never leaves a partial one.
+  if (QFileInfo(getPath(whisperModel_, directory)).isFile()) return Future<void>::ready();
+  return downloadModel(directory, whisperModel_).then(nullptr, [](const QString&) {});
 }
 
 }  // namespace tovra

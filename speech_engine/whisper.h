@@ -30,9 +30,11 @@ class Whisper {
   Future<WhisperTranscribeResponse> transcribe(const TranscribeRequest& request) const;
 
  private:
-  Future<QJsonObject> _request(std::shared_ptr<const WhisperRequestDto> dto) const;
+  // Runs dto once the model file is in directory (the folder is looked up once per
+  // request, by the caller).
+  Future<QJsonObject> _request(const QString& directory, std::shared_ptr<const WhisperRequestDto> dto) const;
   Future<QString> _getModelDir() const;
-  Future<void> _initModel() const;
+  Future<void> _initModel(const QString& directory) const;
 
   WhisperModel whisperModel_;
   QString modelBaseAddress_;

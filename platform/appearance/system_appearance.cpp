@@ -23,7 +23,8 @@ QVariant unwrap(QVariant v) {
 }
 }  // namespace
 
-SystemAppearance::SystemAppearance(QObject* parent) : SystemAppearance(QDBusConnection::sessionBus(), parent) {}
+SystemAppearance::SystemAppearance(QObject* parent)
+    : SystemAppearance(QDBusConnection::sessionBus(), parent) {}
 
 SystemAppearance::SystemAppearance(const QDBusConnection& bus, QObject* parent) : QObject(parent), bus_(bus) {
   start();

@@ -139,6 +139,8 @@ class Promise {
 
   Future<T> future() const { return Future<T>(state_); }
 
+  // clang-format 14 cannot lay out requires-clauses.
+  // clang-format off
   template <typename U = T>
     requires(!std::is_void_v<U>)
   void resolve(U value) const {
@@ -149,6 +151,7 @@ class Promise {
   void resolve() const {
     state_->settle(Result<T>::fromValue(std::monostate{}));
   }
+  // clang-format on
   void reject(std::exception_ptr error) const { state_->settle(Result<T>::fromError(std::move(error))); }
   template <typename E>
   void rejectWith(E error) const {
@@ -176,6 +179,8 @@ class Future {
     state_->settle(Result<T>::fromError(std::make_exception_ptr(BrokenPromise())));
   }
 
+  // clang-format 14 cannot lay out requires-clauses.
+  // clang-format off
   template <typename U = T>
     requires(!std::is_void_v<U>)
   static Future ready(U value) {
@@ -190,6 +195,7 @@ class Future {
     p.resolve();
     return p.future();
   }
+  // clang-format on
   static Future failed(std::exception_ptr error) {
     Promise<T> p;
     p.reject(std::move(error));

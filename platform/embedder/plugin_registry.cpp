@@ -4,7 +4,8 @@ namespace tovra::embedder {
 
 class PluginRegistry::Registrar : public PluginRegistrar {
  public:
-  Registrar(QString key, channels::BinaryMessenger* messenger) : key_(std::move(key)), messenger_(messenger) {}
+  Registrar(QString key, channels::BinaryMessenger* messenger)
+      : key_(std::move(key)), messenger_(messenger) {}
   ~Registrar() override {
     // Plug-ins go in reverse order of registration.
     while (!plugins_.empty()) plugins_.pop_back();

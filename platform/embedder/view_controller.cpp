@@ -44,11 +44,13 @@ void ViewController::installInto(QQuickWindow* window) {
 
 void ViewController::start() {
   if (!entry_) {
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libapp_logic.so"));
+    const QString path =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libapp_logic.so"));
     library_.setFileName(path);
     library_.setLoadHints(QLibrary::ResolveAllSymbolsHint);
     if (!library_.load()) {
-      const QString reason = QStringLiteral("Cannot load the application logic: %1").arg(library_.errorString());
+      const QString reason =
+          QStringLiteral("Cannot load the application logic: %1").arg(library_.errorString());
       std::fprintf(stderr, "%s\n", qPrintable(reason));
       emit appFailed(reason);
       return;

@@ -22,7 +22,8 @@ std::optional<WindowDescription> WindowDescription::parse(const QByteArray& json
   QJsonParseError parseError;
   const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
   if (!doc.isObject()) {
-    if (error) *error = QStringLiteral("Window description is not a JSON object: %1").arg(parseError.errorString());
+    if (error)
+      *error = QStringLiteral("Window description is not a JSON object: %1").arg(parseError.errorString());
     return std::nullopt;
   }
   const QJsonObject o = doc.object();
@@ -45,7 +46,8 @@ void WindowDescription::applyTo(QQuickWindow& window) const {
   if (minimumWidth > 0 || minimumHeight > 0) window.setMinimumSize(QSize(minimumWidth, minimumHeight));
   QRect frame(0, 0, width, height);
   if (centered) {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) frame.moveCenter(screen->availableGeometry().center());
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+      frame.moveCenter(screen->availableGeometry().center());
   }
   window.setGeometry(frame);
 }

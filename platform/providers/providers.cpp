@@ -119,7 +119,8 @@ ElementBase& ProviderContainer::ensure(const ProviderBase& provider) {
   auto it = elements_.find(&provider);
   if (it != elements_.end()) return *it->second;
   auto o = overrides_.find(&provider);
-  std::unique_ptr<ElementBase> element = provider.createElement(*this, o == overrides_.end() ? std::any() : o->second);
+  std::unique_ptr<ElementBase> element =
+      provider.createElement(*this, o == overrides_.end() ? std::any() : o->second);
   ElementBase& ref = *element;
   elements_.emplace(&provider, std::move(element));
   ref.building_ = true;

@@ -40,7 +40,8 @@ enum class AutoDispose { no, yes };
 
 class ProviderBase {
  public:
-  ProviderBase(std::string name, AutoDispose autoDispose) : name_(std::move(name)), autoDispose_(autoDispose) {}
+  ProviderBase(std::string name, AutoDispose autoDispose)
+      : name_(std::move(name)), autoDispose_(autoDispose) {}
   ProviderBase(const ProviderBase&) = delete;
   ProviderBase& operator=(const ProviderBase&) = delete;
   virtual ~ProviderBase() = default;
@@ -49,7 +50,8 @@ class ProviderBase {
 
  private:
   friend class ProviderContainer;
-  virtual std::unique_ptr<ElementBase> createElement(ProviderContainer& container, const std::any& override) const = 0;
+  virtual std::unique_ptr<ElementBase> createElement(ProviderContainer& container,
+                                                     const std::any& override) const = 0;
   std::string name_;
   AutoDispose autoDispose_;
 };
@@ -169,7 +171,8 @@ class Provider : public ProviderBase {
 
  private:
   std::unique_ptr<ElementBase> createElement(ProviderContainer& c, const std::any& override) const override {
-    return std::make_unique<Element>(c, *this, override.has_value() ? std::any_cast<Create>(override) : create_);
+    return std::make_unique<Element>(c, *this,
+                                     override.has_value() ? std::any_cast<Create>(override) : create_);
   }
   Create create_;
 };
@@ -260,7 +263,8 @@ class StateNotifierProvider : public ProviderBase {
 
  private:
   std::unique_ptr<ElementBase> createElement(ProviderContainer& c, const std::any& override) const override {
-    return std::make_unique<Element>(c, *this, override.has_value() ? std::any_cast<Create>(override) : create_);
+    return std::make_unique<Element>(c, *this,
+                                     override.has_value() ? std::any_cast<Create>(override) : create_);
   }
   Create create_;
 };
@@ -278,10 +282,10 @@ std::shared_ptr<StateController<T>> makeStateController(T initial) {
 
 template <typename T>
 struct AsyncValue {
-  bool isLoading = true;       // no outcome of the current computation yet
-  bool isRefreshing = false;   // loading again while an earlier outcome is still shown
-  std::optional<T> value;      // the latest value (kept while refreshing)
-  std::exception_ptr error;    // the latest failure (kept while refreshing)
+  bool isLoading = true;      // no outcome of the current computation yet
+  bool isRefreshing = false;  // loading again while an earlier outcome is still shown
+  std::optional<T> value;     // the latest value (kept while refreshing)
+  std::exception_ptr error;   // the latest failure (kept while refreshing)
 
   bool hasValue() const { return value.has_value(); }
   bool hasError() const { return error != nullptr; }
@@ -332,7 +336,8 @@ class FutureProvider : public ProviderBase {
 
  private:
   std::unique_ptr<ElementBase> createElement(ProviderContainer& c, const std::any& override) const override {
-    return std::make_unique<Element>(c, *this, override.has_value() ? std::any_cast<Create>(override) : create_);
+    return std::make_unique<Element>(c, *this,
+                                     override.has_value() ? std::any_cast<Create>(override) : create_);
   }
   Create create_;
 };

@@ -1,24 +1,44 @@
 #pragma once
 // The bridge between a view and a provider: a view-side object (created in QML) that
-// watches one or more providers of the root scope while it lives, keeping them alive
-// and emitting changed() after each change. Application handles derive from it and
-// expose the watched state as properties, e.g.
+// watches one or more providers of the root scope while it lives, keeping them alive.
+// Application handles derive from it and expose the watched state as properties, each
+// with a NOTIFY signal of its own, e.g.
 //
 //   class AuthWatchKorvel : public tovra::providers::WatchHandle {
 //     Q_OBJECT
 //     QML_ELEMENT
-//     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
+//     Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged)
 //    public:
-//     explicit AuthWatchKorvel(QObject* parent = nullptr) : WatchHandle(parent) { watch(authProviderKorvel); }
+//     explicit AuthWatchKorvel(QObject* parent = nullptr) : WatchHandle(parent) {
+//       watch(authProviderKorvel);
+//     }
 //     bool signedIn() const { return container()->read(authProviderKorvel).statusKorvel == ...; }
+//    signals:
+//     void signedInChanged();
 //   };
+//
+// After a change of a watched provider the handle re-reads every read-only property
+// that has a NOTIFY signal of its own and emits that signal only for those whose value
+// differs from the one last published, so that a binding is evaluated again only when
+// what it shows changed. changed() follows every change; properties that name it as
+// their NOTIFY signal are all evaluated again on every change.
+//
+// Fast-changing values (audio levels, clocks) belong on a handle of their own that
+// watches with a pace (watch(provider, pace)), so that they reach the view at most
+// once per pace and nothing else on the page is evaluated with them.
 
 #include "platform/providers/providers.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QVariant>
 
+#include <chrono>
+#include <map>
 #include <vector>
+
+class QMetaProperty;
+class QTimer;
 
 namespace tovra::providers {
 
@@ -35,12 +55,25 @@ class WatchHandle : public QObject {
   void changed();
 
  protected:
-  // Watches provider for as long as this handle lives.
+  // Watches provider for as long as this handle lives; its changes are published at once.
   void watch(const ProviderBase& provider);
+  // The same, but the changes reach the view at most once per pace: the first change
+  // after a quiet spell at once, the later ones of a pace together at its end. Nothing
+  // runs while nothing changes. One pace holds for all paced providers of a handle.
+  void watch(const ProviderBase& provider, std::chrono::milliseconds pace);
 
  private:
+  static bool isAnnounced(const QMetaProperty& property);
+  void rememberShownValues();
+  void onProviderChanged();
+  void publish();
+
   QPointer<ProviderContainer> container_;
   std::vector<Subscription> subscriptions_;
+  // Property index to the value its NOTIFY signal last announced.
+  std::map<int, QVariant> published_;
+  QTimer* pace_ = nullptr;
+  bool pending_ = false;
 };
 
 }  // namespace tovra::providers

@@ -100,7 +100,8 @@ TEST(Host, SpeechEngineEntryPointIsInTheProcess) {
 
   QProcess readelf;
   readelf.start(QStringLiteral("readelf"),
-                {QStringLiteral("-d"), QCoreApplication::applicationDirPath() + QStringLiteral("/tovra_flutter_korvel")});
+                {QStringLiteral("-d"),
+                 QCoreApplication::applicationDirPath() + QStringLiteral("/tovra_flutter_korvel")});
   ASSERT_TRUE(readelf.waitForFinished(10000));
   EXPECT_TRUE(readelf.readAllStandardOutput().contains("libtovra_speech_recognizer.so"))
       << "the host executable does not load the speech engine";

@@ -85,16 +85,21 @@ extern "C" __attribute__((visibility("default"))) char* request(const char* body
   call.bodyBuffer = body;
   call.modelFileExisted = !modelFile.isEmpty() && QFileInfo(modelFile).isFile();
 
-  std::optional<QByteArray> answer = reply;
+  // A flag and a plain array rather than a copied optional, which GCC's flow analysis
+  // takes for possibly uninitialised.
+  bool answers = reply.has_value();
+  QByteArray answer;
+  if (answers) answer = *reply;
   ++inside;
   gathered.notify_all();
   if (!gathered.wait_for(lock, std::chrono::seconds(10), [] { return inside >= rendezvous; })) {
+    answers = true;
     answer = QByteArray(R"({"message":"alone"})");
   }
   char* out = nullptr;
-  if (answer) {
-    out = static_cast<char*>(std::malloc(std::size_t(answer->size()) + 1));
-    std::memcpy(out, answer->constData(), std::size_t(answer->size()) + 1);
+  if (answers) {
+    out = static_cast<char*>(std::malloc(std::size_t(answer.size()) + 1));
+    std::memcpy(out, answer.constData(), std::size_t(answer.size()) + 1);
   }
   call.replyBuffer = out;
   watch(body);

@@ -1,10 +1,10 @@
 // The binding over a stand-in engine found among the process's own symbols.
 #include "fake_engine.h"
-#include "qt_printers.h"
 #include "speech_engine/whisper.h"
 #include "speech_engine/whisper_errors.h"
 #include "speech_engine/whisper_flutter_bindings.h"
 #include "support/loopback_http_server.h"
+#include "support/qt_printers.h"
 #include "whisper_test_support.h"
 
 #include <QDir>

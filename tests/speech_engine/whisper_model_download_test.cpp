@@ -1,7 +1,7 @@
 // Model downloads against a real HTTP service on loopback.
-#include "qt_printers.h"
 #include "speech_engine/whisper_model.h"
 #include "support/loopback_http_server.h"
+#include "support/qt_printers.h"
 #include "whisper_test_support.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // The binding and the real engine in one process, linked as the host links them.
-#include "qt_printers.h"
 #include "speech_engine/whisper.h"
+#include "support/qt_printers.h"
 #include "support/speech_audio.h"
 #include "whisper_test_support.h"
 

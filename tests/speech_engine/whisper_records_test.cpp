@@ -1,10 +1,10 @@
-#include "qt_printers.h"
 #include "speech_engine/transcribe_request_dto.h"
 #include "speech_engine/version_request.h"
 #include "speech_engine/whisper_errors.h"
 #include "speech_engine/whisper_model.h"
 #include "speech_engine/whisper_transcribe_response.h"
 #include "speech_engine/whisper_version_response.h"
+#include "support/qt_printers.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -60,7 +60,8 @@ namespace {
 const char kClosedLoopback[] = "http://127.0.0.1:9";
 
 std::vector<providers::Override> withLoopbackDefaults(std::vector<providers::Override> overrides) {
-  std::vector<providers::Override> all{app::apiBaseUrlProviderKorvel.overrideWithValue(QUrl(kClosedLoopback))};
+  std::vector<providers::Override> all{
+      app::apiBaseUrlProviderKorvel.overrideWithValue(QUrl(kClosedLoopback))};
   for (auto& o : overrides) all.push_back(std::move(o));  // a test's own override wins
   return all;
 }
@@ -78,7 +79,8 @@ AppHarness::AppHarness(std::vector<providers::Override> overrides, QSize size)
 }
 
 AppHarness::~AppHarness() {
-  if (providers::ProviderContainer::root() == container_.get()) providers::ProviderContainer::setRoot(nullptr);
+  if (providers::ProviderContainer::root() == container_.get())
+    providers::ProviderContainer::setRoot(nullptr);
   window_.reset();
   container_.reset();
   setModelBaseAddress(previousModelBase_);

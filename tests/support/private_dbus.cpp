@@ -6,8 +6,8 @@ namespace tovra::test {
 
 PrivateDbusSession::PrivateDbusSession() {
   daemon_.setProgram(QStringLiteral("dbus-daemon"));
-  daemon_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                        QStringLiteral("--print-address=1")});
+  daemon_.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"),
+                        QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
   daemon_.start();
   if (!daemon_.waitForStarted(5000)) return;
   QDeadlineTimer deadline(10000);

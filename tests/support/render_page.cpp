@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
     }
     // Let animations and late layouts settle.
     tovra::test::waitUntil([] { return false; }, 600);
-    const QString file = QStringLiteral("%1/%2-%3.png").arg(parser.value(out), parser.value(name), dark ? "dark" : "light");
+    const QString file =
+        QStringLiteral("%1/%2-%3.png").arg(parser.value(out), parser.value(name), dark ? "dark" : "light");
     if (!harness.grab().save(file)) {
       std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
       ++failures;

@@ -3,6 +3,7 @@
 // none at all.
 
 #include "capture_test_support.h"
+#include "support/pulse_suite.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -23,25 +24,11 @@ namespace {
 using testing::PulseDaemon;
 using testing::ScopedPulseServer;
 
-class CapturePluginTest : public ::testing::Test {
+class CapturePluginTest : public testing::PulseSuite {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    daemon_ = PulseDaemon::start({}, &error).release();
-    ASSERT_TRUE(daemon_) << error;
-  }
-  static void TearDownTestSuite() {
-    delete daemon_;
-    daemon_ = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(daemon_); }
-
-  static PulseDaemon* daemon_;
-  ScopedPulseServer server_{daemon_ ? daemon_->serverAddress() : std::string()};
   LogRecorder log_;
   PluginDriver driver_;
 };
-PulseDaemon* CapturePluginTest::daemon_ = nullptr;
 
 std::size_t ourStreams(const PulseDaemon& daemon) { return daemon.sourceOutputsOf("Tovra").size(); }
 

@@ -3,6 +3,7 @@
 // WAV, and (in the sanitizer builds) no race and no deadlock may show.
 
 #include "capture_test_support.h"
+#include "support/pulse_suite.h"
 
 #include <filesystem>
 
@@ -12,19 +13,8 @@ namespace {
 using testing::PulseDaemon;
 using testing::ScopedPulseServer;
 
-class CaptureStressTest : public ::testing::Test {
+class CaptureStressTest : public testing::PulseSuite {
  protected:
-  static void SetUpTestSuite() {
-    std::string error;
-    daemon_ = PulseDaemon::start({}, &error).release();
-    ASSERT_TRUE(daemon_) << error;
-  }
-  static void TearDownTestSuite() {
-    delete daemon_;
-    daemon_ = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(daemon_); }
-
   // A stopped recording's paths: a reported path names a valid, complete file; an
   // unreported one left no file behind.
   static void expectFiles(const Value& stop, const std::string& path, int cycle) {
@@ -44,12 +34,9 @@ class CaptureStressTest : public ::testing::Test {
     }
   }
 
-  static PulseDaemon* daemon_;
-  ScopedPulseServer server_{daemon_ ? daemon_->serverAddress() : std::string()};
   LogRecorder log_;
   PluginDriver driver_;
 };
-PulseDaemon* CaptureStressTest::daemon_ = nullptr;
 
 TEST_F(CaptureStressTest, StopRightAfterStartLeavesNoStreamBehind) {
   for (int cycle = 0; cycle < 50; ++cycle) {

@@ -69,32 +69,28 @@ bool boolOrFalse(const char* method, const Value& reply) {
 TovraAudioMacosKorvel::TovraAudioMacosKorvel(channels::BinaryMessenger* messenger)
     : messenger_(orNoPlugin(messenger)) {}
 
-Future<Value> TovraAudioMacosKorvel::startRecordingWithDetailsKorvel(
+Future<RecordingStartKorvel> TovraAudioMacosKorvel::startRecordingWithDetailsKorvel(
     const RecordingConfigKorvel& config) const {
   channels::MethodChannel channel(messenger_, QString::fromLatin1(kMethodChannelKorvel));
   return channel.invokeMethod(QStringLiteral("startRecording"), config.toMapKorvel())
-      .handle(nullptr, [](const Result<Value>& r) -> Value {
+      .handle(nullptr, [](const Result<Value>& r) -> RecordingStartKorvel {
         if (r.hasError()) {
           try {
             std::rethrow_exception(r.error());
           } catch (const PlatformException& e) {
             logLine(QStringLiteral("[TovraAudio] Error starting recording: ") + messageOrNull(e));
-            return Value::map({
-                {QStringLiteral("successKorvel"), false},
-                {QStringLiteral("errorKorvel"), e.message().value_or(QStringLiteral("Unknown error"))},
-                {QStringLiteral("detailsKorvel"),
-                 e.details().isNull() ? QString() : e.details().toDisplayString()},
-            });
+            return {.errorKorvel = e.message().value_or(QStringLiteral("Unknown error")),
+                    .detailsKorvel = e.details().isNull() ? QString() : e.details().toDisplayString()};
           }
         }
         const Value& reply = r.value();
         requireMapOrNull("startRecording", reply);
         const Value* success = reply.isMap() ? reply.find("successKorvel") : nullptr;
         const Value* message = reply.isMap() ? reply.find("messageKorvel") : nullptr;
-        return Value::map({
-            {QStringLiteral("successKorvel"), success && success->isBool() && success->asBool()},
-            {QStringLiteral("messageKorvel"), message && !message->isNull() ? *message : Value(QString())},
-        });
+        return {.successKorvel = success && success->isBool() && success->asBool(),
+                .messageKorvel = !message || message->isNull() ? QString()
+                                 : message->isString()         ? message->asString()
+                                                               : message->toDisplayString()};
       });
 }
 

@@ -14,6 +14,7 @@
 #include "tovra_audio_macos_korvel/client/capture_end_korvel.h"
 #include "tovra_audio_macos_korvel/client/microphone_permission_korvel.h"
 #include "tovra_audio_macos_korvel/client/recording_config_korvel.h"
+#include "tovra_audio_macos_korvel/client/recording_start_korvel.h"
 #include "tovra_audio_macos_korvel/client/screen_capture_permission_korvel.h"
 
 #include <QList>
@@ -32,10 +33,8 @@ class TovraAudioMacosKorvel {
   // messenger on which no plug-in is registered.
   explicit TovraAudioMacosKorvel(channels::BinaryMessenger* messenger);
 
-  // A string-keyed map: "successKorvel" and "messageKorvel" when the plug-in answered,
-  // or "successKorvel" false, "errorKorvel" and "detailsKorvel" when it refused with a
-  // channel error.
-  Future<channels::Value> startRecordingWithDetailsKorvel(const RecordingConfigKorvel& config) const;
+  // What the plug-in answered, or its refusal when it refused with a channel error.
+  Future<RecordingStartKorvel> startRecordingWithDetailsKorvel(const RecordingConfigKorvel& config) const;
   // The microphone file's path; absent when none was written or the stop failed.
   Future<std::optional<QString>> stopRecordingKorvel() const;
   Future<QList<AudioDeviceKorvel>> listAudioDevicesKorvel() const;

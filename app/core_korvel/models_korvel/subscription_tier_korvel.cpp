@@ -1,44 +1,34 @@
 #include "app/core_korvel/models_korvel/subscription_tier_korvel.h"
 
+#include "app/core_korvel/models_korvel/word_table_korvel.h"
+
 namespace tovra {
 
-std::array<SubscriptionTierKorvel, 4> SubscriptionTierKorvel::values() {
-  return {freeKorvel, proKorvel, teamKorvel, byokKorvel};
-}
+namespace {
+using Tier = SubscriptionTierKorvel;
+constexpr WordTableKorvel<Tier, 4> kWireStrings({{
+    {Tier::freeKorvel, "free"},
+    {Tier::proKorvel, "pro"},
+    {Tier::teamKorvel, "team"},
+    {Tier::byokKorvel, "byok"},
+}});
+constexpr WordTableKorvel<Tier, 4> kNames({{
+    {Tier::freeKorvel, "freeKorvel"},
+    {Tier::proKorvel, "proKorvel"},
+    {Tier::teamKorvel, "teamKorvel"},
+    {Tier::byokKorvel, "byokKorvel"},
+}});
+}  // namespace
+
+std::array<SubscriptionTierKorvel, 4> SubscriptionTierKorvel::values() { return kWireStrings.values(); }
 
 SubscriptionTierKorvel SubscriptionTierKorvel::fromStringKorvel(const QString& text) {
-  for (SubscriptionTierKorvel tier : values())
-    if (tier.wireStringKorvel() == text) return tier;
-  return freeKorvel;
+  return kWireStrings.valueOr(text, freeKorvel);
 }
 
-QString SubscriptionTierKorvel::wireStringKorvel() const {
-  switch (value_) {
-    case proKorvel:
-      return QStringLiteral("pro");
-    case teamKorvel:
-      return QStringLiteral("team");
-    case byokKorvel:
-      return QStringLiteral("byok");
-    case freeKorvel:
-      break;
-  }
-  return QStringLiteral("free");
-}
+QString SubscriptionTierKorvel::wireStringKorvel() const { return kWireStrings.wordOf(*this); }
 
-QString SubscriptionTierKorvel::name() const {
-  switch (value_) {
-    case proKorvel:
-      return QStringLiteral("proKorvel");
-    case teamKorvel:
-      return QStringLiteral("teamKorvel");
-    case byokKorvel:
-      return QStringLiteral("byokKorvel");
-    case freeKorvel:
-      break;
-  }
-  return QStringLiteral("freeKorvel");
-}
+QString SubscriptionTierKorvel::name() const { return kNames.wordOf(*this); }
 
 QString SubscriptionTierKorvel::toString() const {
   return QStringLiteral("SubscriptionTierKorvel.") + name();

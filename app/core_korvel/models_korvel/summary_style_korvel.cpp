@@ -1,30 +1,26 @@
 #include "app/core_korvel/models_korvel/summary_style_korvel.h"
 
+#include "app/core_korvel/models_korvel/word_table_korvel.h"
+
 namespace tovra {
 
-std::array<SummaryStyleKorvel, 4> SummaryStyleKorvel::values() {
-  return {bullets, paragraph, action_items, key_points};
-}
+namespace {
+using Style = SummaryStyleKorvel;
+constexpr WordTableKorvel<Style, 4> kNames({{
+    {Style::bullets, "bullets"},
+    {Style::paragraph, "paragraph"},
+    {Style::action_items, "action_items"},
+    {Style::key_points, "key_points"},
+}});
+}  // namespace
+
+std::array<SummaryStyleKorvel, 4> SummaryStyleKorvel::values() { return kNames.values(); }
 
 std::optional<SummaryStyleKorvel> SummaryStyleKorvel::byName(const QString& name) {
-  for (SummaryStyleKorvel style : values())
-    if (style.name() == name) return style;
-  return std::nullopt;
+  return kNames.valueOf(name);
 }
 
-QString SummaryStyleKorvel::name() const {
-  switch (value_) {
-    case paragraph:
-      return QStringLiteral("paragraph");
-    case action_items:
-      return QStringLiteral("action_items");
-    case key_points:
-      return QStringLiteral("key_points");
-    case bullets:
-      break;
-  }
-  return QStringLiteral("bullets");
-}
+QString SummaryStyleKorvel::name() const { return kNames.wordOf(*this); }
 
 QString SummaryStyleKorvel::toString() const { return QStringLiteral("SummaryStyleKorvel.") + name(); }
 

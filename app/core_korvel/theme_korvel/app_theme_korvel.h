@@ -15,8 +15,8 @@ namespace tovra::app {
 struct TextStyleKorvel {
   const char* name;
   double fontSize;
-  int weight;          // 100..900
-  double lineHeight;   // in logical pixels
+  int weight;         // 100..900
+  double lineHeight;  // in logical pixels
   double letterSpacing;
 };
 

@@ -8,7 +8,8 @@ ThemeKorvel* g_instance = nullptr;
 
 QColor mix(const QColor& a, const QColor& b, double t) {
   return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
-                          a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+                          a.blueF() + (b.blueF() - a.blueF()) * t,
+                          a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
 
 }  // namespace
@@ -43,7 +44,8 @@ ThemeKorvel::ThemeKorvel() {
   animation_.setEasingCurve(QEasingCurve::Linear);
   animation_.setStartValue(0.0);
   animation_.setEndValue(1.0);
-  connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { showMix(v.toDouble()); });
+  connect(&animation_, &QVariantAnimation::valueChanged, this,
+          [this](const QVariant& v) { showMix(v.toDouble()); });
   connect(&animation_, &QVariantAnimation::finished, this, [this] { showMix(1.0); });
   connect(&appearance_, &appearance::SystemAppearance::prefersDarkChanged, this, [this](bool dark) {
     if (!forced_) follow(dark, true);

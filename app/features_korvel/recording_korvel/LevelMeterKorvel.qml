@@ -38,7 +38,9 @@ Row {
         color: meter.trackColor
         Rectangle {
             objectName: "levelFill"
-            width: parent.width * meter.level
+            // Whole pixels: a level that moves less than a pixel leaves the bar, and
+            // the window, as they are.
+            width: Math.round(parent.width * meter.level)
             height: parent.height
             radius: 2
             color: meter.shownAccent

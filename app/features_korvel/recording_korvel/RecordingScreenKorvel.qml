@@ -15,6 +15,11 @@ Page {
     RecordingScreenControllerKorvel {
         id: controller
     }
+    // The levels and the clock change many times a second: only the meters and the
+    // clock watch them.
+    RecordingMetersKorvel {
+        id: meters
+    }
     NavigatorKorvel {
         id: nav
         page: page
@@ -140,9 +145,9 @@ Page {
                         id: elapsed
                         objectName: "elapsedTime"
                         visible: controller.recording
-                        cells: controller.elapsedCells
+                        cells: meters.elapsedCells
                         digitWidth: controller.widestDigit(elapsed.font)
-                        accessibleName: controller.elapsedText
+                        accessibleName: meters.elapsedText
                         textStyle: ThemeKorvel.text.bodySmall
                         color: page.redText
                     }
@@ -154,9 +159,9 @@ Page {
                     visible: controller.recording
                     iconName: "mic"
                     accentColor: ThemeKorvel.fixed.green
-                    level: controller.micLevel
+                    level: meters.micLevel
                     accessibleName: page.texts.microphoneLevel
-                    valueText: controller.micLevelText
+                    valueText: meters.micLevelText
                 }
                 Item {
                     visible: controller.recording
@@ -168,9 +173,9 @@ Page {
                     visible: controller.recording
                     iconName: "volume_up"
                     accentColor: ThemeKorvel.fixed.blue
-                    level: controller.systemLevel
+                    level: meters.systemLevel
                     accessibleName: page.texts.systemLevel
-                    valueText: controller.systemLevelText
+                    valueText: meters.systemLevelText
                 }
 
                 ButtonKorvel {

@@ -7,6 +7,7 @@
 
 #include <QTimer>
 
+#include <array>
 #include <memory>
 
 namespace tovra::app {
@@ -98,52 +99,44 @@ bool AudioSettingsControllerKorvel::captureSystemAudio() const {
   return container() && container()->read(captureSystemAudioProviderKorvel);
 }
 
-QString AudioSettingsControllerKorvel::modeTitle() const {
-  switch (modeIn(container())) {
-    case TranscriptionModeKorvel::cloud:
-      return QStringLiteral("Cloud Transcription");
-    case TranscriptionModeKorvel::byok:
-      return QStringLiteral("BYOK Transcription");
-    case TranscriptionModeKorvel::local:
-      break;
+namespace {
+// How the sheet names and marks each mode; a mode the table misses reads as local.
+struct ModeLookKorvel {
+  TranscriptionModeKorvel mode;
+  const char* title;
+  const char* subtitle;
+  const char* accent;
+  const char* icon;
+};
+constexpr std::array<ModeLookKorvel, 3> kModeLooks{{
+    {TranscriptionModeKorvel::local, "Local Transcription", "On-device, private, no credits used", "green",
+     "phone_iphone"},
+    {TranscriptionModeKorvel::cloud, "Cloud Transcription", "Uses 1 credit per minute", "primary", "cloud"},
+    {TranscriptionModeKorvel::byok, "BYOK Transcription", "Using your own API key", "orange", "vpn_key"},
+}};
+
+const ModeLookKorvel& lookOf(TranscriptionModeKorvel mode) {
+  for (const ModeLookKorvel& look : kModeLooks) {
+    if (look.mode == mode) return look;
   }
-  return QStringLiteral("Local Transcription");
+  return kModeLooks.front();
+}
+}  // namespace
+
+QString AudioSettingsControllerKorvel::modeTitle() const {
+  return QString::fromLatin1(lookOf(modeIn(container())).title);
 }
 
 QString AudioSettingsControllerKorvel::modeSubtitle() const {
-  switch (modeIn(container())) {
-    case TranscriptionModeKorvel::cloud:
-      return QStringLiteral("Uses 1 credit per minute");
-    case TranscriptionModeKorvel::byok:
-      return QStringLiteral("Using your own API key");
-    case TranscriptionModeKorvel::local:
-      break;
-  }
-  return QStringLiteral("On-device, private, no credits used");
+  return QString::fromLatin1(lookOf(modeIn(container())).subtitle);
 }
 
 QString AudioSettingsControllerKorvel::modeAccent() const {
-  switch (modeIn(container())) {
-    case TranscriptionModeKorvel::cloud:
-      return QStringLiteral("primary");
-    case TranscriptionModeKorvel::byok:
-      return QStringLiteral("orange");
-    case TranscriptionModeKorvel::local:
-      break;
-  }
-  return QStringLiteral("green");
+  return QString::fromLatin1(lookOf(modeIn(container())).accent);
 }
 
 QString AudioSettingsControllerKorvel::modeIcon() const {
-  switch (modeIn(container())) {
-    case TranscriptionModeKorvel::cloud:
-      return QStringLiteral("cloud");
-    case TranscriptionModeKorvel::byok:
-      return QStringLiteral("vpn_key");
-    case TranscriptionModeKorvel::local:
-      break;
-  }
-  return QStringLiteral("phone_iphone");
+  return QString::fromLatin1(lookOf(modeIn(container())).icon);
 }
 
 void AudioSettingsControllerKorvel::refreshDevices() {

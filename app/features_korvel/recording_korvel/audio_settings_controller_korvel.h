@@ -42,20 +42,20 @@ class AudioSettingsControllerKorvel : public tovra::providers::WatchHandle {
   // The page whose message host shows the refusal; a refusal that comes back after it
   // closed shows nothing.
   Q_PROPERTY(QObject* screen READ screen WRITE setScreen NOTIFY screenChanged)
-  Q_PROPERTY(bool devicesLoading READ devicesLoading NOTIFY changed)
-  Q_PROPERTY(bool devicesFailed READ devicesFailed NOTIFY changed)
-  Q_PROPERTY(QString devicesErrorText READ devicesErrorText NOTIFY changed)
-  Q_PROPERTY(bool devicesEmpty READ devicesEmpty NOTIFY changed)
-  Q_PROPERTY(QStringList deviceNames READ deviceNames NOTIFY changed)
-  Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY changed)
-  Q_PROPERTY(QString selectedName READ selectedName NOTIFY changed)
-  Q_PROPERTY(bool recording READ recording NOTIFY changed)
-  Q_PROPERTY(bool captureSystemAudio READ captureSystemAudio NOTIFY changed)
-  Q_PROPERTY(QString modeTitle READ modeTitle NOTIFY changed)
-  Q_PROPERTY(QString modeSubtitle READ modeSubtitle NOTIFY changed)
+  Q_PROPERTY(bool devicesLoading READ devicesLoading NOTIFY devicesLoadingChanged)
+  Q_PROPERTY(bool devicesFailed READ devicesFailed NOTIFY devicesFailedChanged)
+  Q_PROPERTY(QString devicesErrorText READ devicesErrorText NOTIFY devicesErrorTextChanged)
+  Q_PROPERTY(bool devicesEmpty READ devicesEmpty NOTIFY devicesEmptyChanged)
+  Q_PROPERTY(QStringList deviceNames READ deviceNames NOTIFY deviceNamesChanged)
+  Q_PROPERTY(int selectedIndex READ selectedIndex NOTIFY selectedIndexChanged)
+  Q_PROPERTY(QString selectedName READ selectedName NOTIFY selectedNameChanged)
+  Q_PROPERTY(bool recording READ recording NOTIFY recordingChanged)
+  Q_PROPERTY(bool captureSystemAudio READ captureSystemAudio NOTIFY captureSystemAudioChanged)
+  Q_PROPERTY(QString modeTitle READ modeTitle NOTIFY modeTitleChanged)
+  Q_PROPERTY(QString modeSubtitle READ modeSubtitle NOTIFY modeSubtitleChanged)
   // "green", "primary" or "orange".
-  Q_PROPERTY(QString modeAccent READ modeAccent NOTIFY changed)
-  Q_PROPERTY(QString modeIcon READ modeIcon NOTIFY changed)
+  Q_PROPERTY(QString modeAccent READ modeAccent NOTIFY modeAccentChanged)
+  Q_PROPERTY(QString modeIcon READ modeIcon NOTIFY modeIconChanged)
 
  public:
   explicit AudioSettingsControllerKorvel(QObject* parent = nullptr);
@@ -86,6 +86,19 @@ class AudioSettingsControllerKorvel : public tovra::providers::WatchHandle {
 
  signals:
   void screenChanged();
+  void devicesLoadingChanged();
+  void devicesFailedChanged();
+  void devicesErrorTextChanged();
+  void devicesEmptyChanged();
+  void deviceNamesChanged();
+  void selectedIndexChanged();
+  void selectedNameChanged();
+  void recordingChanged();
+  void captureSystemAudioChanged();
+  void modeTitleChanged();
+  void modeSubtitleChanged();
+  void modeAccentChanged();
+  void modeIconChanged();
 
  private:
   void chooseFirstDeviceLater();

@@ -17,7 +17,6 @@ namespace tovra::app {
 using audio::AudioDataEventKorvel;
 using audio::MicrophonePermissionKorvel;
 using audio::RecordingConfigKorvel;
-using channels::Value;
 using std::chrono::duration_cast;
 using std::chrono::microseconds;
 
@@ -133,97 +132,110 @@ Future<void> RecordingNotifierKorvel::loadWhisperModelKorvel(const QString& mode
   });
 }
 
+// A start runs as steps, each named below: the mode's precondition, the microphone
+// permission (asked for when not granted yet), the file in the private recording
+// folder, the level subscription and the plug-in's start, and its answer.
 Future<void> RecordingNotifierKorvel::startRecordingKorvel() {
-  if (!container_) return Future<void>::ready();
+  if (!container_ || !_modeAllowsStartKorvel()) return Future<void>::ready();
+  return _microphonePermissionKorvel()
+      .then(this, [this](bool granted) { return _startCaptureKorvel(granted); })
+      .recover(this, [this](std::exception_ptr error) {
+        // The plug-in missing, the recording folder refused: the start ends here, shown
+        // in the error card rather than as a status that never goes away.
+        _startFailedKorvel(describeException(error));
+      });
+}
+
+bool RecordingNotifierKorvel::_modeAllowsStartKorvel() {
   const TranscriptionModeKorvel mode = container_->read(transcriptionModeProviderKorvel);
   const bool signedIn = container_->read(authProviderKorvel).isSignedIn();
   if (mode == TranscriptionModeKorvel::local && !state().isModelLoadedKorvel) {
     update({.errorMessageKorvel = QStringLiteral("Please load a Whisper model first")});
-    return Future<void>::ready();
+    return false;
   }
   if (mode == TranscriptionModeKorvel::cloud && !signedIn) {
     update({.errorMessageKorvel = QStringLiteral("Please sign in to use cloud transcription")});
+    return false;
+  }
+  return true;
+}
+
+Future<bool> RecordingNotifierKorvel::_microphonePermissionKorvel() {
+  return _audioKorvel.checkMicrophonePermissionKorvel().then(
+      this, [this](MicrophonePermissionKorvel permission) -> Future<bool> {
+        debugLine(QStringLiteral("Microphone permission: ") + permissionWord(permission));
+        checkedPermission_ = permission;
+        if (permission == MicrophonePermissionKorvel::granted) return Future<bool>::ready(true);
+        debugLine(QStringLiteral("Requesting microphone permission..."));
+        update({.statusMessageKorvel = QStringLiteral("Requesting microphone access...")});
+        return _audioKorvel.requestMicrophonePermissionKorvel().then(this, [](bool granted) {
+          debugLine(QStringLiteral("Microphone permission request result: ") +
+                    (granted ? QStringLiteral("true") : QStringLiteral("false")));
+          return granted;
+        });
+      });
+}
+
+Future<void> RecordingNotifierKorvel::_startCaptureKorvel(bool granted) {
+  if (!granted) {
+    update({.errorMessageKorvel = microphoneRefusal(checkedPermission_), .clearStatusKorvel = true});
     return Future<void>::ready();
   }
+  update({.statusMessageKorvel = QStringLiteral("Preparing to record..."),
+          .clearErrorKorvel = true,
+          .clearTranscriptKorvel = true});
+  return recordingDirectoryKorvel().then(this, [this](const QString& directory) {
+    const QString path = directory + QStringLiteral("/tovra_recording_") +
+                         QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".wav");
+    _listenToAudioKorvel();
+    return _audioKorvel.startRecordingWithDetailsKorvel(_recordingConfigKorvel(path))
+        .then(this,
+              [this, path](const audio::RecordingStartKorvel& start) { _startAnsweredKorvel(path, start); });
+  });
+}
 
-  return _audioKorvel.checkMicrophonePermissionKorvel()
-      .then(this,
-            [this](MicrophonePermissionKorvel permission) -> Future<bool> {
-              debugLine(QStringLiteral("Microphone permission: ") + permissionWord(permission));
-              checkedPermission_ = permission;
-              if (permission == MicrophonePermissionKorvel::granted) return Future<bool>::ready(true);
-              debugLine(QStringLiteral("Requesting microphone permission..."));
-              update({.statusMessageKorvel = QStringLiteral("Requesting microphone access...")});
-              return _audioKorvel.requestMicrophonePermissionKorvel().then(this, [](bool granted) {
-                debugLine(QStringLiteral("Microphone permission request result: ") +
-                          (granted ? QStringLiteral("true") : QStringLiteral("false")));
-                return granted;
-              });
-            })
-      .then(this,
-            [this](bool granted) -> Future<void> {
-              if (!granted) {
-                update(
-                    {.errorMessageKorvel = microphoneRefusal(checkedPermission_), .clearStatusKorvel = true});
-                return Future<void>::ready();
-              }
-              update({.statusMessageKorvel = QStringLiteral("Preparing to record..."),
-                      .clearErrorKorvel = true,
-                      .clearTranscriptKorvel = true});
-              return recordingDirectoryKorvel().then(this, [this](const QString& directory) -> Future<void> {
-                const QString path = directory + QStringLiteral("/tovra_recording_") +
-                                     QString::number(QDateTime::currentMSecsSinceEpoch()) +
-                                     QStringLiteral(".wav");
-                // A start that follows a failed or repeated one replaces the earlier
-                // subscription instead of adding a second listener beside it (every
-                // block would count twice); the one clock is restarted on success.
-                _audioSubscriptionKorvel.cancel();
-                eventCount_ = 0;
-                _audioSubscriptionKorvel = _audioKorvel.audioStreamKorvel().listen(
-                    [this](const AudioDataEventKorvel& event) { _onAudioDataKorvel(event); },
-                    [this](std::exception_ptr error) { _onAudioStreamErrorKorvel(error); });
+void RecordingNotifierKorvel::_listenToAudioKorvel() {
+  // A start that follows a failed or repeated one replaces the earlier subscription
+  // instead of adding a second listener beside it (every block would count twice); the
+  // one clock is restarted on success.
+  _audioSubscriptionKorvel.cancel();
+  eventCount_ = 0;
+  _audioSubscriptionKorvel = _audioKorvel.audioStreamKorvel().listen(
+      [this](const AudioDataEventKorvel& event) { _onAudioDataKorvel(event); },
+      [this](std::exception_ptr error) { _onAudioStreamErrorKorvel(error); });
+}
 
-                const auto& device = container_->read(selectedInputDeviceProviderKorvel);
-                const RecordingConfigKorvel config(
-                    true, container_->read(captureSystemAudioProviderKorvel), path, 16000.0,
-                    device ? std::optional(device->deviceIdKorvel()) : std::nullopt);
-                return _audioKorvel.startRecordingWithDetailsKorvel(config).then(
-                    this, [this, path](const Value& result) {
-                      const Value* success = result.find("successKorvel");
-                      if (success && success->isBool() && success->asBool()) {
-                        _recordingStartTimeKorvel = std::chrono::system_clock::now();
-                        if (!_durationTimerKorvel) {
-                          _durationTimerKorvel = new QTimer(this);
-                          // A coarse timer may fire a little early, and the clock would
-                          // show 00:00 after the first second.
-                          _durationTimerKorvel->setTimerType(Qt::PreciseTimer);
-                          connect(_durationTimerKorvel, &QTimer::timeout, this,
-                                  &RecordingNotifierKorvel::_onTickKorvel);
-                        }
-                        _durationTimerKorvel->start(kTickKorvel);
-                        update({.isRecordingKorvel = true,
-                                .recordingDurationKorvel = microseconds(0),
-                                .currentRecordingPathKorvel = path,
-                                .clearStatusKorvel = true});
-                        return;
-                      }
-                      dropSubscriptionOfFailedStartKorvel();
-                      const Value* error = result.find("errorKorvel");
-                      const QString message =
-                          error && error->isString() ? error->asString() : QStringLiteral("Unknown error");
-                      update({.errorMessageKorvel = QStringLiteral("Failed to start recording: ") + message,
-                              .clearStatusKorvel = true});
-                    });
-              });
-            })
-      .recover(this, [this](std::exception_ptr error) {
-        // The plug-in missing, the recording folder refused: the start ends here, shown
-        // in the error card rather than as a status that never goes away.
-        dropSubscriptionOfFailedStartKorvel();
-        update(
-            {.errorMessageKorvel = QStringLiteral("Failed to start recording: ") + describeException(error),
-             .clearStatusKorvel = true});
-      });
+RecordingConfigKorvel RecordingNotifierKorvel::_recordingConfigKorvel(const QString& path) const {
+  const auto& device = container_->read(selectedInputDeviceProviderKorvel);
+  return RecordingConfigKorvel(true, container_->read(captureSystemAudioProviderKorvel), path, 16000.0,
+                               device ? std::optional(device->deviceIdKorvel()) : std::nullopt);
+}
+
+void RecordingNotifierKorvel::_startAnsweredKorvel(const QString& path,
+                                                   const audio::RecordingStartKorvel& start) {
+  if (!start.successKorvel) {
+    _startFailedKorvel(start.errorKorvel.value_or(QStringLiteral("Unknown error")));
+    return;
+  }
+  _recordingStartTimeKorvel = std::chrono::system_clock::now();
+  if (!_durationTimerKorvel) {
+    _durationTimerKorvel = new QTimer(this);
+    // A coarse timer may fire a little early, and the clock would show 00:00 after the
+    // first second.
+    _durationTimerKorvel->setTimerType(Qt::PreciseTimer);
+    connect(_durationTimerKorvel, &QTimer::timeout, this, &RecordingNotifierKorvel::_onTickKorvel);
+  }
+  _durationTimerKorvel->start(kTickKorvel);
+  update({.isRecordingKorvel = true,
+          .recordingDurationKorvel = microseconds(0),
+          .currentRecordingPathKorvel = path,
+          .clearStatusKorvel = true});
+}
+
+void RecordingNotifierKorvel::_startFailedKorvel(const QString& reason) {
+  dropSubscriptionOfFailedStartKorvel();
+  update({.errorMessageKorvel = QStringLiteral("Failed to start recording: ") + reason,
+          .clearStatusKorvel = true});
 }
 
 void RecordingNotifierKorvel::dropSubscriptionOfFailedStartKorvel() {

@@ -62,6 +62,14 @@ class RecordingNotifierKorvel : public providers::StateNotifier<RecordingStateKo
 
  private:
   void cancelCaptureFollowersKorvel();
+  // The steps of a start, in order.
+  bool _modeAllowsStartKorvel();
+  Future<bool> _microphonePermissionKorvel();
+  Future<void> _startCaptureKorvel(bool granted);
+  void _listenToAudioKorvel();
+  audio::RecordingConfigKorvel _recordingConfigKorvel(const QString& path) const;
+  void _startAnsweredKorvel(const QString& path, const audio::RecordingStartKorvel& start);
+  void _startFailedKorvel(const QString& reason);
   void dropSubscriptionOfFailedStartKorvel();
   void _onAudioDataKorvel(const audio::AudioDataEventKorvel& event);
   // An error on the audio stream: a recording the plug-in ended by itself ends here

@@ -1,5 +1,6 @@
 #include "app/features_korvel/recording_korvel/recording_screen_controller_korvel.h"
 
+#include "app/core_korvel/models_korvel/word_table_korvel.h"
 #include "app/core_korvel/widgets_korvel/messenger_korvel.h"
 #include "app/core_korvel/widgets_korvel/screens_korvel.h"
 #include "app/features_korvel/recording_korvel/recording_providers_korvel.h"
@@ -53,22 +54,6 @@ QString RecordingScreenControllerKorvel::recordActionName() const {
   return recording() ? QStringLiteral("Stop recording") : QStringLiteral("Start recording");
 }
 
-QString RecordingScreenControllerKorvel::elapsedText() const {
-  return _formatDurationKorvel(stateIn(container()).recordingDurationKorvel);
-}
-
-double RecordingScreenControllerKorvel::micLevel() const {
-  return std::clamp(stateIn(container()).micLevelKorvel, 0.0, 1.0);
-}
-
-double RecordingScreenControllerKorvel::systemLevel() const {
-  return std::clamp(stateIn(container()).systemLevelKorvel, 0.0, 1.0);
-}
-
-QString RecordingScreenControllerKorvel::levelText(double level) {
-  return QStringLiteral("%1 %").arg(qRound(std::clamp(level, 0.0, 1.0) * 100));
-}
-
 bool RecordingScreenControllerKorvel::showLoadButton() const {
   return !recordEnabled() && modeIn(container()) == TranscriptionModeKorvel::local &&
          !stateIn(container()).isModelLoadingKorvel;
@@ -105,15 +90,12 @@ bool RecordingScreenControllerKorvel::transcribing() const {
 }
 
 QString RecordingScreenControllerKorvel::transcribingText() const {
-  switch (modeIn(container())) {
-    case TranscriptionModeKorvel::cloud:
-      return QStringLiteral("Transcribing with OpenAI Whisper...");
-    case TranscriptionModeKorvel::byok:
-      return QStringLiteral("Transcribing with your API key...");
-    case TranscriptionModeKorvel::local:
-      break;
-  }
-  return QStringLiteral("Transcribing locally...");
+  static constexpr WordTableKorvel<TranscriptionModeKorvel, 3> kTexts({{
+      {TranscriptionModeKorvel::local, "Transcribing locally..."},
+      {TranscriptionModeKorvel::cloud, "Transcribing with OpenAI Whisper..."},
+      {TranscriptionModeKorvel::byok, "Transcribing with your API key..."},
+  }});
+  return kTexts.wordOf(modeIn(container()));
 }
 
 bool RecordingScreenControllerKorvel::hasTranscript() const {

@@ -47,32 +47,27 @@ struct RecordingTextsKorvel {
 // The recording screen's side in C++: what every control shows in the current
 // recording state and transcription mode, and what its buttons do. The recording
 // itself lives in the application-wide notifier, so closing the page ends nothing.
+// The levels and the clock are RecordingMetersKorvel's.
 class RecordingScreenControllerKorvel : public tovra::providers::WatchHandle {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(tovra::app::RecordingTextsKorvel texts READ texts CONSTANT)
-  Q_PROPERTY(bool recording READ recording NOTIFY changed)
-  Q_PROPERTY(bool recordEnabled READ recordEnabled NOTIFY changed)
-  Q_PROPERTY(QString statusLabel READ statusLabel NOTIFY changed)
-  Q_PROPERTY(QString recordActionName READ recordActionName NOTIFY changed)
-  Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY changed)
-  Q_PROPERTY(QVariantList elapsedCells READ elapsedCells NOTIFY changed)
-  Q_PROPERTY(double micLevel READ micLevel NOTIFY changed)
-  Q_PROPERTY(double systemLevel READ systemLevel NOTIFY changed)
-  Q_PROPERTY(QString micLevelText READ micLevelText NOTIFY changed)
-  Q_PROPERTY(QString systemLevelText READ systemLevelText NOTIFY changed)
-  Q_PROPERTY(bool showLoadButton READ showLoadButton NOTIFY changed)
-  Q_PROPERTY(QString notesHint READ notesHint NOTIFY changed)
-  Q_PROPERTY(QString notesPlaceholder READ notesPlaceholder NOTIFY changed)
-  Q_PROPERTY(bool showCardPanel READ showCardPanel NOTIFY changed)
-  Q_PROPERTY(bool hasStatus READ hasStatus NOTIFY changed)
-  Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY changed)
-  Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
-  Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
-  Q_PROPERTY(bool transcribing READ transcribing NOTIFY changed)
-  Q_PROPERTY(QString transcribingText READ transcribingText NOTIFY changed)
-  Q_PROPERTY(bool hasTranscript READ hasTranscript NOTIFY changed)
-  Q_PROPERTY(QString transcript READ transcript NOTIFY changed)
+  Q_PROPERTY(bool recording READ recording NOTIFY recordingChanged)
+  Q_PROPERTY(bool recordEnabled READ recordEnabled NOTIFY recordEnabledChanged)
+  Q_PROPERTY(QString statusLabel READ statusLabel NOTIFY statusLabelChanged)
+  Q_PROPERTY(QString recordActionName READ recordActionName NOTIFY recordActionNameChanged)
+  Q_PROPERTY(bool showLoadButton READ showLoadButton NOTIFY showLoadButtonChanged)
+  Q_PROPERTY(QString notesHint READ notesHint NOTIFY notesHintChanged)
+  Q_PROPERTY(QString notesPlaceholder READ notesPlaceholder NOTIFY notesPlaceholderChanged)
+  Q_PROPERTY(bool showCardPanel READ showCardPanel NOTIFY showCardPanelChanged)
+  Q_PROPERTY(bool hasStatus READ hasStatus NOTIFY hasStatusChanged)
+  Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusMessageChanged)
+  Q_PROPERTY(bool hasError READ hasError NOTIFY hasErrorChanged)
+  Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+  Q_PROPERTY(bool transcribing READ transcribing NOTIFY transcribingChanged)
+  Q_PROPERTY(QString transcribingText READ transcribingText NOTIFY transcribingTextChanged)
+  Q_PROPERTY(bool hasTranscript READ hasTranscript NOTIFY hasTranscriptChanged)
+  Q_PROPERTY(QString transcript READ transcript NOTIFY transcriptChanged)
 
  public:
   explicit RecordingScreenControllerKorvel(QObject* parent = nullptr);
@@ -84,15 +79,6 @@ class RecordingScreenControllerKorvel : public tovra::providers::WatchHandle {
   QString statusLabel() const;
   // What the record button does when pressed, for screen readers (its icon says it).
   QString recordActionName() const;
-  QString elapsedText() const;
-  // The elapsed time's characters, each with whether it is a digit.
-  QVariantList elapsedCells() const { return digitCells(elapsedText()); }
-  double micLevel() const;
-  double systemLevel() const;
-  // The levels as a screen reader says them ("40 %").
-  QString micLevelText() const { return levelText(micLevel()); }
-  QString systemLevelText() const { return levelText(systemLevel()); }
-  static QString levelText(double level);
   bool showLoadButton() const;
   QString notesHint() const;
   QString notesPlaceholder() const;
@@ -128,6 +114,24 @@ class RecordingScreenControllerKorvel : public tovra::providers::WatchHandle {
 
   // "mm:ss", or "hh:mm:ss" from the first hour on.
   static QString _formatDurationKorvel(std::chrono::microseconds duration);
+
+ signals:
+  void recordingChanged();
+  void recordEnabledChanged();
+  void statusLabelChanged();
+  void recordActionNameChanged();
+  void showLoadButtonChanged();
+  void notesHintChanged();
+  void notesPlaceholderChanged();
+  void showCardPanelChanged();
+  void hasStatusChanged();
+  void statusMessageChanged();
+  void hasErrorChanged();
+  void errorMessageChanged();
+  void transcribingChanged();
+  void transcribingTextChanged();
+  void hasTranscriptChanged();
+  void transcriptChanged();
 };
 
 }  // namespace tovra::app

@@ -1,25 +1,21 @@
 #include "app/features_korvel/settings_korvel/transcription_mode_korvel.h"
 
+#include "app/core_korvel/models_korvel/word_table_korvel.h"
+
 namespace tovra::app {
 
-QString transcriptionModeNameKorvel(TranscriptionModeKorvel mode) {
-  switch (mode) {
-    case TranscriptionModeKorvel::local:
-      return QStringLiteral("local");
-    case TranscriptionModeKorvel::cloud:
-      return QStringLiteral("cloud");
-    case TranscriptionModeKorvel::byok:
-      return QStringLiteral("byok");
-  }
-  return QStringLiteral("local");
-}
+namespace {
+constexpr WordTableKorvel<TranscriptionModeKorvel, 3> kNames({{
+    {TranscriptionModeKorvel::local, "local"},
+    {TranscriptionModeKorvel::cloud, "cloud"},
+    {TranscriptionModeKorvel::byok, "byok"},
+}});
+}  // namespace
+
+QString transcriptionModeNameKorvel(TranscriptionModeKorvel mode) { return kNames.wordOf(mode); }
 
 TranscriptionModeKorvel transcriptionModeFromNameKorvel(const QString& name) {
-  for (const auto mode :
-       {TranscriptionModeKorvel::local, TranscriptionModeKorvel::cloud, TranscriptionModeKorvel::byok}) {
-    if (transcriptionModeNameKorvel(mode) == name) return mode;
-  }
-  return TranscriptionModeKorvel::local;
+  return kNames.valueOr(name, TranscriptionModeKorvel::local);
 }
 
 }  // namespace tovra::app

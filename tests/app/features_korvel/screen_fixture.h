@@ -6,6 +6,7 @@
 #include "app/core_korvel/providers_korvel/providers_korvel.h"
 #include "tests/app/core_korvel/providers_korvel/account_service_fixture.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/screen_fixture_base.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ namespace tovra::test {
 
 inline constexpr int kScreenWaitMs = 20000;
 
-class ScreenTest : public ::testing::Test {
+class ScreenTest : public ScreenFixtureBase {
  protected:
   void TearDown() override {
     for (auto& item : created_) delete item.data();
@@ -46,14 +47,6 @@ class ScreenTest : public ::testing::Test {
   providers::ProviderContainer& scope() { return harness->container(); }
   app::AuthStatusKorvel status() { return scope().read(app::authProviderKorvel).statusKorvel(); }
 
-  // Visible (with every parent) and not transparent.
-  static bool shown(QQuickItem* item) {
-    if (!item || !item->isVisible()) return false;
-    for (QQuickItem* i = item; i; i = i->parentItem()) {
-      if (i->opacity() <= 0) return false;
-    }
-    return true;
-  }
   // The item with this name that is shown, else the first one with it (several pages
   // on the stack carry items of the same name).
   QQuickItem* lookUp(const QString& objectName) {
@@ -120,10 +113,6 @@ class ScreenTest : public ::testing::Test {
     QQuickItem* page = harness->currentPage();
     return page ? page->objectName() : QString();
   }
-  bool navigatorIdle() {
-    QQuickItem* nav = findItem(harness->window()->contentItem(), QStringLiteral("navigator"));
-    return nav && !nav->property("busy").toBool();
-  }
   // The navigator has settled with this page on top of `depth` pages.
   bool waitForPage(const QString& objectName, int depth) {
     return waitUntil(
@@ -162,7 +151,6 @@ class ScreenTest : public ::testing::Test {
   AccountService service;
   // Further fakes for the scope (the URL launcher, the preference store), set before start.
   std::vector<providers::Override> extraOverrides;
-  std::unique_ptr<AppHarness> harness;
 
  private:
   std::vector<QPointer<QQuickItem>> created_;

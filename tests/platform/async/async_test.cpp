@@ -54,7 +54,9 @@ TEST(Async, ThrownExceptionTravelsAsAFailureAndSkipsLaterSteps) {
 
 TEST(Async, RecoverTurnsFailureIntoValue) {
   QObject context;
-  auto f = Future<int>::failedWith(std::runtime_error("x")).recover(&context, [](std::exception_ptr) { return 7; });
+  auto f = Future<int>::failedWith(std::runtime_error("x")).recover(&context, [](std::exception_ptr) {
+    return 7;
+  });
   ASSERT_TRUE(f.waitFor(2000));
   EXPECT_EQ(f.peek()->value(), 7);
 }

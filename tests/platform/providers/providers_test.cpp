@@ -1,13 +1,18 @@
 #include "platform/providers/providers.h"
 #include "platform/providers/watch_handle.h"
+#include "tests/support/wait.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <chrono>
+#include <optional>
+
 using namespace tovra;
 using namespace tovra::providers;
+using tovra::test::waitUntil;
 
 namespace {
 
@@ -153,7 +158,8 @@ TEST_F(ProvidersTest, FutureProviderFollowsItsFutureAndKeepsValueWhileRefreshing
 
 TEST_F(ProvidersTest, LateFutureResultAfterDisposeIsDropped) {
   Promise<int> promise;
-  FutureProvider<int> p("late", [&](Ref&) { return promise.future(); }, AutoDispose::yes);
+  FutureProvider<int> p(
+      "late", [&](Ref&) { return promise.future(); }, AutoDispose::yes);
   ProviderContainer c;
   {
     auto sub = c.listen(p, [] {});
@@ -166,8 +172,8 @@ TEST_F(ProvidersTest, LateFutureResultAfterDisposeIsDropped) {
 }
 
 TEST_F(ProvidersTest, NotifierIsDisposedWithItsProviderAndIgnoresLateStates) {
-  StateNotifierProvider<Counter> p("autoCounter", [](Ref&) { return std::make_shared<Counter>(); },
-                                   AutoDispose::yes);
+  StateNotifierProvider<Counter> p(
+      "autoCounter", [](Ref&) { return std::make_shared<Counter>(); }, AutoDispose::yes);
   ProviderContainer c;
   std::shared_ptr<Counter> kept;
   {
@@ -208,8 +214,8 @@ class CounterWatch : public WatchHandle {
  public:
   CounterWatch() { watch(kAutoCounter()); }
   static const StateNotifierProvider<Counter>& kAutoCounter() {
-    static const StateNotifierProvider<Counter> p("watchedCounter", [](Ref&) { return std::make_shared<Counter>(); },
-                                                  AutoDispose::yes);
+    static const StateNotifierProvider<Counter> p(
+        "watchedCounter", [](Ref&) { return std::make_shared<Counter>(); }, AutoDispose::yes);
     return p;
   }
 };
@@ -231,3 +237,73 @@ TEST_F(ProvidersTest, WatchHandleKeepsItsProviderAliveAndRelaysChanges) {
   EXPECT_FALSE(c.exists(CounterWatch::kAutoCounter())) << "the view is gone, and with it the state";
   ProviderContainer::setRoot(nullptr);
 }
+
+namespace {
+// A view's handle over kCounter: its value, its tens (which change only every tenth
+// step), and one property on the catch-all signal.
+class ShownCounter : public WatchHandle {
+  Q_OBJECT
+  Q_PROPERTY(int value READ value NOTIFY valueChanged)
+  Q_PROPERTY(int tens READ tens NOTIFY tensChanged)
+  Q_PROPERTY(int anyChange READ value NOTIFY changed)
+
+ public:
+  explicit ShownCounter(std::optional<std::chrono::milliseconds> pace = std::nullopt) {
+    if (pace) {
+      watch(kCounter, *pace);
+    } else {
+      watch(kCounter);
+    }
+    connect(this, &ShownCounter::valueChanged, [this] { ++valueSignals; });
+    connect(this, &ShownCounter::tensChanged, [this] { ++tensSignals; });
+    connect(this, &WatchHandle::changed, [this] { ++changedSignals; });
+  }
+  int value() const { return container()->read(kCounter); }
+  int tens() const { return value() / 10; }
+
+  int valueSignals = 0;
+  int tensSignals = 0;
+  int changedSignals = 0;
+
+ signals:
+  void valueChanged();
+  void tensChanged();
+};
+}  // namespace
+
+TEST_F(ProvidersTest, WatchHandleAnnouncesOnlyTheValuesThatChanged) {
+  ProviderContainer c;
+  ProviderContainer::setRoot(&c);
+  {
+    ShownCounter shown;
+    for (int i = 0; i < 12; ++i) c.notifier(kCounter)->increment();
+    EXPECT_EQ(shown.value(), 12);
+    EXPECT_EQ(shown.valueSignals, 12);
+    EXPECT_EQ(shown.tensSignals, 1) << "the tens changed once, from 0 to 1";
+    EXPECT_EQ(shown.changedSignals, 12) << "changed() still follows every change";
+  }
+  ProviderContainer::setRoot(nullptr);
+}
+
+TEST_F(ProvidersTest, PacedWatchHandleGathersFastChangesAndRestsWhenQuiet) {
+  ProviderContainer c;
+  ProviderContainer::setRoot(&c);
+  {
+    ShownCounter shown(std::chrono::milliseconds(50));
+    // The first change after a quiet spell is shown at once; the rest of the pace waits.
+    for (int i = 0; i < 5; ++i) c.notifier(kCounter)->increment();
+    EXPECT_EQ(shown.valueSignals, 1);
+    // The end of the pace shows the latest value, once.
+    ASSERT_TRUE(waitUntil([&] { return shown.valueSignals == 2; }));
+    EXPECT_EQ(shown.value(), 5);
+    EXPECT_EQ(shown.changedSignals, 2);
+    // Nothing more while nothing changes.
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(shown.valueSignals, 2);
+    c.notifier(kCounter)->increment();
+    EXPECT_EQ(shown.valueSignals, 3) << "a change after a quiet spell is shown at once";
+  }
+  ProviderContainer::setRoot(nullptr);
+}
+
+#include "providers_test.moc"

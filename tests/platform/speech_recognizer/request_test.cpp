@@ -1,6 +1,6 @@
 // The engine through its C entry point, on real human speech.
 #include "platform/speech_recognizer/speech_recognizer.h"
-#include "speech_engine/qt_printers.h"
+#include "support/qt_printers.h"
 #include "support/speech_audio.h"
 
 #include <QDir>

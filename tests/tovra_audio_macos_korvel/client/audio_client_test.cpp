@@ -133,51 +133,58 @@ TEST_F(AudioClientTest, StartSendsTheConfigWithTheRateAsADouble) {
   EXPECT_TRUE(bytes.contains(QByteArray::fromHex("0000000000 40cf40")));
 }
 
-TEST_F(AudioClientTest, StartRepliesBecomeTheResultMap) {
+TEST_F(AudioClientTest, StartRepliesBecomeTheTypedOutcome) {
   struct Case {
     const char* name;
     Answer answer;
-    Value expected;
+    RecordingStartKorvel expected;
     const char* logLine;  // nullptr: nothing is written
   };
   const std::vector<Case> cases = {
-      {"success only", reply(Value::map({{"successKorvel", true}})),
-       Value::map({{"successKorvel", true}, {"messageKorvel", ""}}), nullptr},
+      {"success only", reply(Value::map({{"successKorvel", true}})), {.successKorvel = true}, nullptr},
       {"full start map",
        reply(Value::map({{"successKorvel", true},
                          {"messageKorvel", "Recording started"},
                          {"capturingMicrophoneKorvel", true},
                          {"capturingSystemAudioKorvel", false}})),
-       Value::map({{"successKorvel", true}, {"messageKorvel", "Recording started"}}), nullptr},
-      {"null reply", reply(Value()), Value::map({{"successKorvel", false}, {"messageKorvel", ""}}), nullptr},
-      {"success as the string true", reply(Value::map({{"successKorvel", "true"}, {"messageKorvel", "m"}})),
-       Value::map({{"successKorvel", false}, {"messageKorvel", "m"}}), nullptr},
-      {"null entries", reply(Value::map({{"successKorvel", Value()}, {"messageKorvel", Value()}})),
-       Value::map({{"successKorvel", false}, {"messageKorvel", ""}}), nullptr},
-      {"already recording", refuse("ALREADY_RECORDING", QStringLiteral("Recording already in progress")),
-       Value::map({{"successKorvel", false},
-                   {"errorKorvel", "Recording already in progress"},
-                   {"detailsKorvel", ""}}),
+       {.successKorvel = true, .messageKorvel = "Recording started"},
+       nullptr},
+      {"null reply", reply(Value()), {}, nullptr},
+      {"success as the string true",
+       reply(Value::map({{"successKorvel", "true"}, {"messageKorvel", "m"}})),
+       {.messageKorvel = "m"},
+       nullptr},
+      {"null entries",
+       reply(Value::map({{"successKorvel", Value()}, {"messageKorvel", Value()}})),
+       {},
+       nullptr},
+      {"already recording",
+       refuse("ALREADY_RECORDING", QStringLiteral("Recording already in progress")),
+       {.errorKorvel = "Recording already in progress"},
        "[TovraAudio] Error starting recording: Recording already in progress\n"},
       {"start failed with details",
        refuse("START_FAILED", QStringLiteral("Failed to start recording: no source"),
               Value("Error Domain=capture Code=2")),
-       Value::map({{"successKorvel", false},
-                   {"errorKorvel", "Failed to start recording: no source"},
-                   {"detailsKorvel", "Error Domain=capture Code=2"}}),
+       {.errorKorvel = "Failed to start recording: no source",
+        .detailsKorvel = "Error Domain=capture Code=2"},
        "[TovraAudio] Error starting recording: Failed to start recording: no source\n"},
-      {"error without a message", refuse("INVALID_ARGS", std::nullopt, Value::map({{"k", 1}})),
-       Value::map({{"successKorvel", false}, {"errorKorvel", "Unknown error"}, {"detailsKorvel", "{k: 1}"}}),
+      {"error without a message",
+       refuse("INVALID_ARGS", std::nullopt, Value::map({{"k", 1}})),
+       {.errorKorvel = "Unknown error", .detailsKorvel = "{k: 1}"},
        "[TovraAudio] Error starting recording: null\n"},
   };
   RecordingConfigKorvel config(true, false, "/tmp/a.wav", 16000.0);
   for (const auto& c : cases) {
     plugin.answer = c.answer;
     ::testing::internal::CaptureStdout();
-    Result<Value> r = outcome(client.startRecordingWithDetailsKorvel(config));
+    Result<RecordingStartKorvel> r = outcome(client.startRecordingWithDetailsKorvel(config));
     const std::string written = ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(r.hasValue()) << c.name << ": " << r.errorMessage().toStdString();
-    EXPECT_EQ(r.value(), c.expected) << c.name << ": " << r.value().toDisplayString().toStdString();
+    const RecordingStartKorvel& got = r.value();
+    EXPECT_EQ(got, c.expected) << c.name << ": success " << got.successKorvel << ", message "
+                               << got.messageKorvel.toStdString() << ", error "
+                               << got.errorKorvel.value_or("(none)").toStdString() << ", details "
+                               << got.detailsKorvel.toStdString();
     EXPECT_EQ(written, c.logLine ? c.logLine : "") << c.name;
   }
 }

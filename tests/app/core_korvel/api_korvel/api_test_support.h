@@ -4,8 +4,8 @@
 
 #include "app/core_korvel/api_korvel/api_client_korvel.h"
 #include "app/core_korvel/api_korvel/memory_secure_store_korvel.h"
-#include "app/core_korvel/qt_gtest_printers.h"
 #include "support/loopback_http_server.h"
+#include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
 

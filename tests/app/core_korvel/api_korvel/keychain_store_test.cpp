@@ -2,7 +2,7 @@
 // gnome-keyring started by the test, so that no keyring of the machine is touched.
 
 #include "app/core_korvel/api_korvel/keychain_secure_store_korvel.h"
-#include "app/core_korvel/qt_gtest_printers.h"
+#include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
 

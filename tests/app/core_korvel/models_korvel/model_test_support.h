@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core_korvel/models_korvel/json_korvel.h"
-#include "app/core_korvel/qt_gtest_printers.h"
+#include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "account_service_fixture.h"
 
 #include "app/core_korvel/providers_korvel/providers_korvel.h"
-#include "app/core_korvel/qt_gtest_printers.h"
+#include "support/qt_printers.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>

@@ -21,7 +21,8 @@ TEST_P(CardPixels, BorderInsideAndNoShadow) {
   ASSERT_TRUE(harness.start());
 
   QQmlComponent component(harness.controller()->engine());
-  component.setData("import QtQuick\nimport Tovra\nCardKorvel { x: 40; y: 40; width: 200; height: 120 }", QUrl());
+  component.setData("import QtQuick\nimport Tovra\nCardKorvel { x: 40; y: 40; width: 200; height: 120 }",
+                    QUrl());
   auto* card = qobject_cast<QQuickItem*>(component.create());
   ASSERT_NE(card, nullptr) << qPrintable(component.errorString());
   card->setParentItem(harness.root());
@@ -29,7 +30,8 @@ TEST_P(CardPixels, BorderInsideAndNoShadow) {
   ASSERT_TRUE(test::waitUntil([&] {
     image = harness.grab();
     return !image.isNull() && image.pixelColor(40, 100) == QColor::fromRgba(dark ? 0xFF334155 : 0xFFE2E8F0);
-  })) << "border pixel was " << qPrintable(harness.grab().pixelColor(40, 100).name(QColor::HexArgb));
+  })) << "border pixel was "
+      << qPrintable(harness.grab().pixelColor(40, 100).name(QColor::HexArgb));
 
   const auto theme = dark ? app::AppThemeKorvel::darkThemeKorvel() : app::AppThemeKorvel::lightThemeKorvel();
   const QColor border = QColor::fromRgba(theme.cardBorderColor);

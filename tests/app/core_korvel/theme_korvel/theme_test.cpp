@@ -44,8 +44,9 @@ TEST(AppThemeKorvel, TypeScaleFollowsMaterial3) {
     int weight;
     double lineHeight;
   };
-  const Row rows[] = {{"displayLarge", 57, 400, 64}, {"headlineSmall", 24, 400, 32}, {"titleLarge", 22, 400, 28},
-                      {"titleMedium", 16, 500, 24},  {"bodyMedium", 14, 400, 20},    {"labelSmall", 11, 500, 16}};
+  const Row rows[] = {{"displayLarge", 57, 400, 64}, {"headlineSmall", 24, 400, 32},
+                      {"titleLarge", 22, 400, 28},   {"titleMedium", 16, 500, 24},
+                      {"bodyMedium", 14, 400, 20},   {"labelSmall", 11, 500, 16}};
   for (const Row& row : rows) {
     bool found = false;
     for (const auto& s : t.textTheme) {

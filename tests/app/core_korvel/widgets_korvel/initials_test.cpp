@@ -1,8 +1,8 @@
 // The avatar's initials and the credits card's plan labels, case by case.
 
-#include "app/core_korvel/qt_gtest_printers.h"
 #include "app/core_korvel/widgets_korvel/credit_indicator_model_korvel.h"
 #include "app/core_korvel/widgets_korvel/user_avatar_model_korvel.h"
+#include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
 

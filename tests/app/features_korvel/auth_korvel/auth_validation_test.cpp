@@ -1,7 +1,7 @@
 // The rules of the sign-in and registration forms, case by case.
 
-#include "app/core_korvel/qt_gtest_printers.h"
 #include "app/features_korvel/auth_korvel/auth_validation_korvel.h"
+#include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
 

@@ -108,7 +108,7 @@ class RecordingNotifierTest : public ::testing::Test {
   PrivateFolders folders;
   channels::MessengerPair pair;
   FakeCapturePlugin plugin{pair.pluginEnd()};
-  ServiceFixture service;
+  RecordingService service;
   std::shared_ptr<MemoryPreferenceStore> prefs = std::make_shared<MemoryPreferenceStore>();
   std::unique_ptr<providers::ProviderContainer> container;
   providers::Subscription watching;

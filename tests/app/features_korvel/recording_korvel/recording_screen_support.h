@@ -6,6 +6,7 @@
 #include "app/core_korvel/widgets_korvel/messenger_korvel.h"
 #include "recording_test_support.h"
 #include "tests/support/app_harness.h"
+#include "tests/support/screen_fixture_base.h"
 
 #include <QGuiApplication>
 #include <QQmlProperty>
@@ -36,7 +37,7 @@ class ScriptedRecordingNotifier : public app::RecordingNotifierKorvel {
   int stops = 0;
 };
 
-class RecordingScreenFixture : public ::testing::Test {
+class RecordingScreenFixture : public ScreenFixtureBase {
  protected:
   void TearDown() override { closeApp(); }
 
@@ -98,10 +99,7 @@ class RecordingScreenFixture : public ::testing::Test {
     harness->click(item("appBarBack"));
     EXPECT_TRUE(waitUntil([&] { return harness->pageDepth() == depth - 1 && settled(); }, kWaitMs));
   }
-  bool settled() {
-    QQuickItem* nav = findItem(harness->window()->contentItem(), "navigator");
-    return nav && !nav->property("busy").toBool();
-  }
+  bool settled() { return navigatorIdle(); }
 
   // The item of that name on the current page (the sheet included).
   QQuickItem* item(const QString& name) {
@@ -117,20 +115,13 @@ class RecordingScreenFixture : public ::testing::Test {
     harness->grab();
     harness->click(target);
   }
-  static bool shown(QQuickItem* item) {
-    for (QQuickItem* i = item; i; i = i->parentItem()) {
-      if (!i->isVisible()) return false;
-    }
-    return item != nullptr;
-  }
   static QString textOf(QQuickItem* item) { return item ? item->property("text").toString() : QString(); }
 
   app::MessengerKorvel& messages() { return *app::MessengerKorvel::instance(); }
 
   PrivateFolders folders;
-  ServiceFixture service;
+  RecordingService service;
   std::shared_ptr<MemoryPreferenceStore> prefs = std::make_shared<MemoryPreferenceStore>();
-  std::unique_ptr<AppHarness> harness;
   std::unique_ptr<FakeCapturePlugin> plugin;
   std::weak_ptr<ScriptedRecordingNotifier> notifier;
 };

@@ -2,6 +2,7 @@
 // state of the recording, the elapsed time and the meters, notes, copy, the detail
 // page, the automatic model load, and saving to the loopback service.
 
+#include "app/features_korvel/recording_korvel/recording_meters_korvel.h"
 #include "app/features_korvel/recording_korvel/recording_screen_controller_korvel.h"
 #include "app/features_korvel/recording_korvel/transcript_saver_korvel.h"
 #include "recording_screen_support.h"
@@ -44,7 +45,7 @@ TEST(RecordingScreenRules, LevelsAsAScreenReaderSaysThem) {
       {0.0, "0 %"}, {0.254, "25 %"}, {0.5, "50 %"}, {1.0, "100 %"}, {1.7, "100 %"}, {-0.3, "0 %"},
   };
   for (const auto& [level, text] : table) {
-    EXPECT_EQ(RecordingScreenControllerKorvel::levelText(level), text) << level;
+    EXPECT_EQ(RecordingMetersKorvel::levelText(level), text) << level;
   }
 }
 
@@ -285,7 +286,8 @@ TEST_F(RecordingScreenTest, ElapsedTimeAndMeters) {
   EXPECT_EQ(fillOf("systemLevelMeter"), 10.0);
   s.micLevelKorvel = 0.0;
   scripted().show(s);
-  EXPECT_EQ(fillOf("micLevelMeter"), 0.0);
+  // The meters follow the levels at their own pace, a little later.
+  EXPECT_TRUE(waitUntil([&] { return fillOf("micLevelMeter") == 0.0; }, kWaitMs));
 }
 
 TEST_F(RecordingScreenTest, ModelLoadsOncePerOpeningInLocalModeOnly) {

@@ -12,6 +12,7 @@
 #include "platform/channels/messenger_pair.h"
 #include "platform/channels/method_channel.h"
 #include "support/loopback_http_server.h"
+#include "support/service_fixture.h"
 #include "support/wait.h"
 
 #include <QDir>
@@ -191,71 +192,11 @@ class MemoryPreferenceStore : public app::PreferenceStoreKorvel {
   std::map<QString, QString> values_;
 };
 
-inline const QString kMePath = QStringLiteral("/api-korvel/users-korvel/me");
-inline const QString kCreditsPath = QStringLiteral("/api-korvel/transcription-korvel/credits");
-inline const QString kCloudPath = QStringLiteral("/api-korvel/transcription-korvel/cloud");
-inline const QString kByokPath = QStringLiteral("/api-korvel/transcription-korvel/byok");
-inline const QString kSyncPath = QStringLiteral("/api-korvel/transcription-korvel/sync");
-
-// The web service on loopback: answers by method and path, the same answer until told
-// otherwise; a signed-in user once signIn() was called.
-class ServiceFixture {
+// The web service as the recording tests find it: the balance is answered, and a
+// signed-in user once signIn() was called.
+class RecordingService : public ServiceFixture {
  public:
-  ServiceFixture() : store(std::make_shared<MemorySecureStoreKorvel>()) {
-    server.setHandler([this](const LoopbackRequest& request) {
-      std::lock_guard lock(mutex_);
-      const auto it = routes_.find({request.method, request.path});
-      if (it != routes_.end()) return it->second;
-      return answers::failure(404, QStringLiteral("Not found"));
-    });
-    answer("GET", kCreditsPath,
-           answers::success({{"creditsKorvel", QJsonObject{{"balanceKorvel", 42},
-                                                           {"tierKorvel", "pro"},
-                                                           {"monthlyAllowanceKorvel", 100}}}}));
-  }
-
-  void answer(const QByteArray& method, const QString& path, LoopbackResponse response) {
-    std::lock_guard lock(mutex_);
-    routes_.insert_or_assign(std::make_pair(method, path), std::move(response));
-  }
-  // The stored sign-in that the authentication check finds valid.
-  void signIn() {
-    store->setValue(SecureStoreKorvel::accessTokenKey, QStringLiteral("access-1"));
-    store->setValue(SecureStoreKorvel::refreshTokenKey, QStringLiteral("refresh-1"));
-    answer("GET", kMePath, answers::success({{"userKorvel", answers::user()}}));
-  }
-
-  static LoopbackResponse transcript(const QString& text) {
-    return answers::success(
-        {{"transcriptKorvel",
-          QJsonObject{{"transcriptIdKorvel", "t-1"}, {"titleKorvel", "Recording"}, {"textKorvel", text}}}});
-  }
-
-  int count(const QString& path) const {
-    int n = 0;
-    for (const auto& r : server.requests()) n += r.path == path ? 1 : 0;
-    return n;
-  }
-  std::vector<LoopbackRequest> requestsTo(const QString& path) const {
-    std::vector<LoopbackRequest> out;
-    for (const auto& r : server.requests()) {
-      if (r.path == path) out.push_back(r);
-    }
-    return out;
-  }
-
-  std::vector<providers::Override> overrides() const {
-    return {app::secureStoreProviderKorvel.overrideWithValue(std::shared_ptr<SecureStoreKorvel>(store)),
-            app::apiBaseUrlProviderKorvel.overrideWithValue(server.baseUrl())};
-  }
-
- private:
-  std::mutex mutex_;
-  std::map<std::pair<QByteArray, QString>, LoopbackResponse> routes_;
-
- public:
-  LoopbackHttpServer server;
-  std::shared_ptr<MemorySecureStoreKorvel> store;
+  RecordingService() : ServiceFixture({{"GET", kCreditsPath, creditsAnswer(42, "pro", 100)}}) {}
 };
 
 // Private temporary and application-data folders for one test: recordings land in the

@@ -1,5 +1,5 @@
 #include "app/features_korvel/settings_korvel/transcription_settings_providers_korvel.h"
-#include "speech_engine/qt_printers.h"
+#include "support/qt_printers.h"
 
 #include <QCoreApplication>
 #include <QFile>

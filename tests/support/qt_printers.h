@@ -1,5 +1,6 @@
 #pragma once
-// Readable failure messages for the Qt values that the tests compare.
+// Readable GoogleTest failure messages for the Qt values that the tests compare, and Qt
+// text streamed into a failure message.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -16,4 +17,13 @@ inline void PrintTo(const QStringList& value, std::ostream* os) {
 }
 inline void PrintTo(const QDateTime& value, std::ostream* os) {
   *os << value.toString(Qt::ISODateWithMs).toStdString();
+}
+
+inline std::ostream& operator<<(std::ostream& os, const QString& value) {
+  PrintTo(value, &os);
+  return os;
+}
+inline std::ostream& operator<<(std::ostream& os, const QByteArray& value) {
+  PrintTo(value, &os);
+  return os;
 }

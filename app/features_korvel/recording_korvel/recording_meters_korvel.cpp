@@ -1,0 +1,42 @@
+#include "app/features_korvel/recording_korvel/recording_meters_korvel.h"
+
+#include "app/features_korvel/recording_korvel/recording_providers_korvel.h"
+#include "app/features_korvel/recording_korvel/recording_screen_controller_korvel.h"
+
+#include <algorithm>
+
+namespace tovra::app {
+
+namespace {
+const RecordingStateKorvel kNoRecording;
+
+const RecordingStateKorvel& stateIn(providers::ProviderContainer* c) {
+  return c ? c->read(recordingStateProviderKorvel) : kNoRecording;
+}
+}  // namespace
+
+RecordingMetersKorvel::RecordingMetersKorvel(QObject* parent) : WatchHandle(parent) {
+  watch(recordingStateProviderKorvel, kPaceKorvel);
+}
+
+double RecordingMetersKorvel::micLevel() const {
+  return std::clamp(stateIn(container()).micLevelKorvel, 0.0, 1.0);
+}
+
+double RecordingMetersKorvel::systemLevel() const {
+  return std::clamp(stateIn(container()).systemLevelKorvel, 0.0, 1.0);
+}
+
+QString RecordingMetersKorvel::elapsedText() const {
+  return RecordingScreenControllerKorvel::_formatDurationKorvel(stateIn(container()).recordingDurationKorvel);
+}
+
+QVariantList RecordingMetersKorvel::elapsedCells() const {
+  return RecordingScreenControllerKorvel::digitCells(elapsedText());
+}
+
+QString RecordingMetersKorvel::levelText(double level) {
+  return QStringLiteral("%1 %").arg(qRound(std::clamp(level, 0.0, 1.0) * 100));
+}
+
+}  // namespace tovra::app
