@@ -18,6 +18,7 @@
 namespace tovra::test {
 namespace {
 
+using app::RecordingMetersKorvel;
 using app::RecordingScreenControllerKorvel;
 using app::RecordingStateKorvel;
 using app::TranscriptionModeKorvel;

@@ -35,7 +35,9 @@ class SettingsScreensTest : public ScreenTest {
 
   void openSettings(std::optional<QJsonObject> user = std::nullopt) {
     startApp(user);
-    if (user) ASSERT_TRUE(waitShown("avatarCircle"));
+    if (user) {
+      ASSERT_TRUE(waitShown("avatarCircle"));
+    }
     click("homeSettingsButton");
     ASSERT_TRUE(waitForPage("settingsScreen", 2));
   }

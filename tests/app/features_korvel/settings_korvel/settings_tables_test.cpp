@@ -78,8 +78,12 @@ TEST(TranscriptionSettingsTables, ModeCards) {
     int selected = 0;
     for (const ModeCardKorvel& card : cards) {
       selected += card.selected ? 1 : 0;
-      if (card.selected) EXPECT_EQ(card.mode, c.selected);
-      if (card.mode != "byok") EXPECT_FALSE(card.showConfigure);
+      if (card.selected) {
+        EXPECT_EQ(card.mode, c.selected);
+      }
+      if (card.mode != "byok") {
+        EXPECT_FALSE(card.showConfigure);
+      }
     }
     EXPECT_EQ(selected, 1);
     EXPECT_EQ(cards[2].showConfigure, c.configureShown);
