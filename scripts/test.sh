@@ -7,7 +7,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${TOVRA_BUILD_DIR:-$root/build}
 
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh"
+# A build folder that scripts/run.sh configured without the tests gets them back.
+bash "$root/scripts/build.sh" -DTOVRA_BUILD_TESTS=ON -DTOVRA_BUILD_BENCHMARKS=ON
 
 work=$(mktemp -d /tmp/tovra-test.XXXXXX)
 pids=()
