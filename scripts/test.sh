@@ -63,5 +63,8 @@ fi
 if [ -f "$root/scripts/fuzz-codec.sh" ]; then
   stage fuzz-codec bash "$root/scripts/fuzz-codec.sh" 60
 fi
+# The Debian package: built, its desktop files validated, its layout and dependencies
+# checked. It configures the build folder for /usr, which the tests below also use.
+stage package bash "$root/tests/package/build_and_check.sh"
 
 ctest --test-dir "$build" --output-on-failure --timeout 900 -j"$(nproc)"
