@@ -36,6 +36,7 @@ set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -q > /dev/null
 apt-get install -y -q "$1" > /tmp/apt.log || { tail -30 /tmp/apt.log; exit 1; }
+grep -E "newly installed" /tmp/apt.log
 echo "== installed: $(dpkg-query -W -f='${Package} ${Version}' tovra)"
 exe=/usr/bin/tovra_flutter_korvel
 private=$(dirname "$(dpkg -L tovra | grep '/libapp_logic.so$')")
@@ -44,15 +45,25 @@ missing=$(ldd "$exe" "$private"/*.so | grep "not found" || true)
 [ -z "$missing" ] || { echo "FAIL: unresolved libraries:"; echo "$missing"; exit 1; }
 echo "== ldd: every library of $exe and $private/*.so resolves"
 mkdir -p /tmp/home
-set +e
-HOME=/tmp/home QT_QPA_PLATFORM=offscreen timeout 15 "$exe" > /tmp/run.log 2>&1
-status=$?
-set -e
+HOME=/tmp/home QT_QPA_PLATFORM=offscreen "$exe" > /tmp/run.log 2>&1 &
+pid=$!
+sleep 15
+if ! kill -0 "$pid" 2>/dev/null; then
+  cat /tmp/run.log
+  echo "FAIL: the program ended within 15 s"; exit 1
+fi
+# What it has loaded by now: its own libraries and the QML modules of its views.
+loaded=$(awk '$6 ~ /\// {print $6}' "/proc/$pid/maps" | sort -u)
+kill "$pid"
+wait "$pid" 2>/dev/null || true
 cat /tmp/run.log
-[ "$status" -eq 124 ] || { echo "FAIL: the program ended with $status within 15 s"; exit 1; }
+for lib in "$private/libapp_logic.so" "$private/libtovra_audio_macos_korvel.so" \
+  "$private/libtovra_speech_recognizer.so" /qml/QtQuick/Controls/Material/ /qml/QtQuick/Layouts/; do
+  grep -qF "$lib" <<< "$loaded" || { echo "FAIL: $lib was not loaded"; exit 1; }
+done
 if grep -E "Cannot load|Cannot create the root view|is not installed|module .* not found" /tmp/run.log; then
   echo "FAIL: the program could not load its views"; exit 1
 fi
-echo "== the program ran for 15 s offscreen and loaded its views"
+echo "== the program ran for 15 s offscreen with its libraries and its views' QML modules loaded"
 IN
 echo "package works on a fresh Debian 12 root: $(basename "$deb")"
