@@ -3,7 +3,10 @@
 # Builds one GoogleTest executable and registers it with CTest as a single test,
 # so that ctest's summary counts each executable once and fixtures can be started
 # by the test scripts around it.
-find_package(GTest REQUIRED)
+# Only the tests need GoogleTest: a build for running the application does without it.
+if(TOVRA_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
 
 function(tovra_add_gtest)
   cmake_parse_arguments(T "SERIAL" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})

@@ -29,8 +29,18 @@ run() {
   "${norandom[@]}" "$build/bin/capture_stress_test" --gtest_color=no | grep -v '^\[TovraAudio\] '
 }
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/capture-tsan.supp"
+# The suppressions name libpulse's functions, which the sanitizers read from a stack only
+# through the symbolizer; clang installed without its recommends brings none, and
+# without it the suppressions would match nothing. Name it explicitly (Debian's llvm-14
+# installs it under a versioned name only).
+symbolizer=$(command -v llvm-symbolizer-14 || command -v llvm-symbolizer || true)
+if [ -z "$symbolizer" ]; then
+  echo "No llvm-symbolizer: install llvm-14 (scripts/install-deps.sh does)" >&2
+  exit 1
+fi
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=1:external_symbolizer_path=$symbolizer"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/capture-tsan.supp:external_symbolizer_path=$symbolizer"
 
 run address "$root/build-san-asan"
 run thread "$root/build-san-tsan"

@@ -1,23 +1,52 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package Tovra needs to build, run and test.
+# Installs the Debian 12 packages Tovra needs.
+#   install-deps.sh --run   what building and running the application need (run.sh):
+#                           no test tools and no sound-server daemon, since a desktop
+#                           already runs PulseAudio or PipeWire.
+#   install-deps.sh --package  that and what building the Debian package needs
+#                           (scripts/package.sh).
+#   install-deps.sh         all of that and everything the tests need (test.sh).
 # Idempotent: when everything is present it returns after one dpkg query.
 set -euo pipefail
 
-PACKAGES=(
+RUN_PACKAGES=(
   build-essential cmake ninja-build pkg-config git ca-certificates
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools
-  qt6-qpa-plugins qml6-module-qtquick qml6-module-qtquick-controls
+  qt6-qpa-plugins qt6-wayland qml6-module-qtquick qml6-module-qtquick-controls
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-templates
-  qml6-module-qtqml-workerscript qml6-module-qtquick-shapes qml6-module-qttest
+  qml6-module-qtqml-workerscript qml6-module-qtquick-shapes
   qml6-module-qtquick-dialogs qml6-module-qtqml
-  qtkeychain-qt6-dev gnome-keyring libsecret-tools
-  libpulse-dev pulseaudio pulseaudio-utils libsoxr-dev sox
-  libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us pocketsphinx-testdata
-  libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
-  xvfb xauth libgl1-mesa-dri libegl-mesa0 dbus dbus-x11
+  libxcb1-dev qtkeychain-qt6-dev librsvg2-bin
+  libpulse-dev libsoxr-dev
+  libpocketsphinx-dev libsphinxbase-dev pocketsphinx-en-us
+  libgl1-mesa-dri libegl-mesa0
   fonts-inter fonts-material-design-icons-iconfont
-  clang libclang-rt-14-dev clang-format-14
 )
+
+# Tests: a private sound server and its tools, a keyring, a headless display, test
+# speech, the test and benchmark libraries, the sanitizer toolchain with its
+# symbolizer, the formatter, and the validators and packaging tools of the package
+# checks.
+TEST_PACKAGES=(
+  qml6-module-qttest
+  gnome-keyring libsecret-tools dbus dbus-x11
+  pulseaudio pulseaudio-utils sox
+  pocketsphinx-testdata
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
+  xvfb xauth x11-utils
+  clang libclang-rt-14-dev llvm-14 clang-format-14
+  desktop-file-utils appstream debootstrap
+)
+
+# Building the Debian package (scripts/package.sh): CPack's dependency scan.
+PACKAGE_PACKAGES=(dpkg-dev file)
+
+case "${1:-}" in
+  --run) PACKAGES=("${RUN_PACKAGES[@]}") ;;
+  --package) PACKAGES=("${RUN_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}") ;;
+  "") PACKAGES=("${RUN_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  *) echo "usage: $0 [--run | --package]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -8,7 +8,8 @@ build=${TOVRA_BUILD_DIR:-$root/build}
 
 bash "$root/scripts/install-deps.sh"
 bash "$root/scripts/check-format.sh"
-bash "$root/scripts/build.sh" -DTOVRA_WERROR=ON
+# A build folder that scripts/run.sh configured without the tests gets them back.
+bash "$root/scripts/build.sh" -DTOVRA_WERROR=ON -DTOVRA_BUILD_TESTS=ON -DTOVRA_BUILD_BENCHMARKS=ON
 
 work=$(mktemp -d /tmp/tovra-test.XXXXXX)
 pids=()
@@ -63,5 +64,8 @@ fi
 if [ -f "$root/scripts/fuzz-codec.sh" ]; then
   stage fuzz-codec bash "$root/scripts/fuzz-codec.sh" 60
 fi
+# The Debian package: built, its desktop files validated, its layout and dependencies
+# checked. It configures the build folder for /usr, which the tests below also use.
+stage package bash "$root/tests/package/build_and_check.sh"
 
 ctest --test-dir "$build" --output-on-failure --timeout 900 -j"$(nproc)"

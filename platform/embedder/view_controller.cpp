@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlProperty>
 #include <QTimer>
@@ -42,11 +43,21 @@ void ViewController::installInto(QQuickWindow* window) {
   QTimer::singleShot(0, this, &ViewController::start);
 }
 
+QString ViewController::appLogicLibraryPath() {
+  // An installed tree keeps the library in its private folder, named relative to the
+  // executable so that the tree still works when moved; a build tree keeps it beside
+  // the executable.
+  const QDir executableDir(QCoreApplication::applicationDirPath());
+  const QString fileName = QStringLiteral("libapp_logic.so");
+  const QString installed =
+      QDir(executableDir.filePath(QStringLiteral(TOVRA_PRIVATE_LIBRARY_DIR))).filePath(fileName);
+  if (QFileInfo::exists(installed)) return QDir::cleanPath(installed);
+  return executableDir.filePath(fileName);
+}
+
 void ViewController::start() {
   if (!entry_) {
-    const QString path =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libapp_logic.so"));
-    library_.setFileName(path);
+    library_.setFileName(appLogicLibraryPath());
     library_.setLoadHints(QLibrary::ResolveAllSymbolsHint);
     if (!library_.load()) {
       const QString reason =

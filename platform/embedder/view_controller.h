@@ -24,7 +24,8 @@ namespace tovra::embedder {
 class ViewController : public QObject, public AppHost {
   Q_OBJECT
  public:
-  // Loads the application logic from the app_logic library beside the executable.
+  // Loads the application logic from the app_logic library: in the private library
+  // folder of an installed tree, else beside the executable.
   explicit ViewController(QObject* parent = nullptr);
   // Runs an entry point that is already in the process (tests, tools).
   explicit ViewController(AppEntryPoint entry, QObject* parent = nullptr);
@@ -43,6 +44,9 @@ class ViewController : public QObject, public AppHost {
   bool runApp(const QUrl& rootView) override;
 
   QQuickItem* rootItem() const { return root_; }
+
+  // Where the default constructor loads the application logic from.
+  static QString appLogicLibraryPath();
   QQuickWindow* window() const { return window_; }
 
  signals:
