@@ -1,5 +1,6 @@
 #include "host/application_identity.h"
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
@@ -44,7 +44,8 @@ void moveFolderContents(const QString& from, const QString& to, LegacyMoveReport
   }
   QDir().mkpath(to);
   const QDir source(from);
-  for (const QString& name : source.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+  for (const QString& name :
+       source.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
     const QString target = QDir(to).filePath(name);
     if (QFileInfo::exists(target)) {
       report.keptBecausePresent << source.filePath(name);

@@ -74,10 +74,8 @@ auto onWorker(F fn) {
 }
 
 std::string callEngineHere(int threads, const QString& wav) {
-  const QJsonObject body{{"@type", "getTextFromWavFile"},
-                         {"audio", wav},
-                         {"model", fixture->model},
-                         {"threads", threads}};
+  const QJsonObject body{
+      {"@type", "getTextFromWavFile"}, {"audio", wav}, {"model", fixture->model}, {"threads", threads}};
   char* reply = request(QJsonDocument(body).toJson(QJsonDocument::Compact).constData());
   const QJsonObject answer = QJsonDocument::fromJson(reply).object();
   std::free(reply);
@@ -220,7 +218,8 @@ double statusMegabytes(const char* field) {
   QFile status("/proc/self/status");
   if (!status.open(QIODevice::ReadOnly)) return -1;
   for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith(field)) return line.mid(int(std::strlen(field))).trimmed().split(' ')[0].toDouble() / 1024;
+    if (line.startsWith(field))
+      return line.mid(int(std::strlen(field))).trimmed().split(' ')[0].toDouble() / 1024;
   }
   return -1;
 }

@@ -100,8 +100,9 @@ ps_decoder_t* createDecoder() {
   const std::string known = dictionaryOfKnownWords(files);
   const std::string& dictionary = known.empty() ? files.dictionary : known;
   // Decoders share nothing, so several threads may load theirs at once.
-  cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", files.acoustic.c_str(), "-lm",
-                                 files.language.c_str(), "-dict", dictionary.c_str(), "-dither", "no", nullptr);
+  cmd_ln_t* config =
+      cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", files.acoustic.c_str(), "-lm", files.language.c_str(),
+                  "-dict", dictionary.c_str(), "-dither", "no", nullptr);
   if (!config) throw std::runtime_error("Cannot configure the speech recogniser");
   ps_decoder_t* decoder = ps_init(config);
   cmd_ln_free_r(config);

@@ -94,8 +94,8 @@ DataChunk parseHeader(std::FILE* f, const std::string& path, std::uint64_t fileS
                              std::to_string(kMaxSampleRate) + " Hz): " + path);
       }
       if (channels > kMaxChannels) {
-        throw AudioFileError("Audio file has too many channels (" + std::to_string(channels) +
-                             "; at most " + std::to_string(kMaxChannels) + " are supported): " + path);
+        throw AudioFileError("Audio file has too many channels (" + std::to_string(channels) + "; at most " +
+                             std::to_string(kMaxChannels) + " are supported): " + path);
       }
       out.format.channels = channels;
       out.format.sampleRate = int(rate);

@@ -88,7 +88,8 @@ TEST_F(ApplicationIdentity, EarlierVersionsFilesMoveOnceAndNothingIsLost) {
       {"nothing from an earlier version", {}, {{"data/Tovra/Tovra/ggml-base.bin", missing}}, 0, 0},
       {"a downloaded model and no new folder",
        {{"data/tovra_flutter_korvel/ggml-base.bin", "old model"}},
-       {{"data/Tovra/Tovra/ggml-base.bin", "old model"}, {"data/tovra_flutter_korvel/ggml-base.bin", missing}},
+       {{"data/Tovra/Tovra/ggml-base.bin", "old model"},
+        {"data/tovra_flutter_korvel/ggml-base.bin", missing}},
        1,
        0},
       {"a model beside a new folder that has another",
@@ -104,7 +105,8 @@ TEST_F(ApplicationIdentity, EarlierVersionsFilesMoveOnceAndNothingIsLost) {
        0,
        1},
       {"the preferences",
-       {{"config/tovra_flutter_korvel/tovra_flutter_korvel.conf", "[General]\ntranscription_mode_korvel=cloud\n"}},
+       {{"config/tovra_flutter_korvel/tovra_flutter_korvel.conf",
+         "[General]\ntranscription_mode_korvel=cloud\n"}},
        {{"config/Tovra/Tovra.conf", "[General]\ntranscription_mode_korvel=cloud\n"},
         {"config/tovra_flutter_korvel/tovra_flutter_korvel.conf", missing}},
        1,
@@ -138,7 +140,8 @@ TEST_F(ApplicationIdentity, MovedPreferencesAreReadByTheNewStore) {
         "[General]\ntranscription_model_korvel=ggml-small.bin\n");
   tovra::host::moveLegacyUserFiles();
   QSettings settings(QCoreApplication::organizationName(), QCoreApplication::applicationName());
-  EXPECT_EQ(settings.value(QStringLiteral("transcription_model_korvel")).toString(), QStringLiteral("ggml-small.bin"));
+  EXPECT_EQ(settings.value(QStringLiteral("transcription_model_korvel")).toString(),
+            QStringLiteral("ggml-small.bin"));
 }
 
 }  // namespace

@@ -109,11 +109,11 @@ struct LoopbackResponse {
   QByteArray contentType = "application/json";  // empty: no Content-Type header
   QList<HttpHeader> headers;                    // further headers
   QByteArray body;
-  std::chrono::milliseconds delay{0};   // wait before answering (server-side latency)
-  std::shared_ptr<LoopbackGate> gate;   // answer only once this gate is open
-  std::optional<qint64> cutAfterBytes;  // announce the whole body, send only this many
-                                        // bytes of it, then drop the connection
-  bool hangUp = false;                  // drop the connection without any answer
+  std::chrono::milliseconds delay{0};      // wait before answering (server-side latency)
+  std::shared_ptr<LoopbackGate> gate;      // answer only once this gate is open
+  std::optional<qint64> cutAfterBytes;     // announce the whole body, send only this many
+                                           // bytes of it, then drop the connection
+  bool hangUp = false;                     // drop the connection without any answer
   std::chrono::milliseconds dripEvery{0};  // send the body one byte at a time, this far apart
 
   static LoopbackResponse json(int status, const QJsonObject& body);

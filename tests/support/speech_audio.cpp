@@ -147,7 +147,8 @@ TranscribedSpeech meetingLikeSpeech(double minSeconds) {
   std::vector<TranscribedSpeech> clips;
   const auto librivox = transcriptionLines(speechTestData("librivox/transcription"));
   for (std::size_t i = 0; i < std::size(kClips) && i < librivox.size(); ++i) {
-    clips.push_back({readWavSpeech(speechTestData(std::string("librivox/") + kClips[i] + ".wav")), librivox[i]});
+    clips.push_back(
+        {readWavSpeech(speechTestData(std::string("librivox/") + kClips[i] + ".wav")), librivox[i]});
   }
   const auto cards = transcriptionLines(speechTestData("cards/cards.transcription"));
   for (std::size_t i = 0; i < cards.size(); ++i) {
@@ -155,7 +156,8 @@ TranscribedSpeech meetingLikeSpeech(double minSeconds) {
     clips.push_back({readWavSpeech(speechTestData(name)), cards[i]});
   }
   clips.push_back({goForwardSpeech(), {"go", "forward", "ten", "meters"}});
-  clips.push_back({readRawSpeech(speechTestData("something.raw")), {"go", "somewhere", "and", "do", "something"}});
+  clips.push_back(
+      {readRawSpeech(speechTestData("something.raw")), {"go", "somewhere", "and", "do", "something"}});
 
   TranscribedSpeech out;
   std::uint32_t seed = 4242;

@@ -229,7 +229,8 @@ Future<bool> ApiClientKorvel::_tryRefreshTokenKorvel() {
         Request request;
         request.method = "POST";
         request.path = kRefreshPath;
-        request.jsonBody = json::OrderedObject().add(QStringLiteral("refreshTokenKorvel"), *stored.value()).toJson();
+        request.jsonBody =
+            json::OrderedObject().add(QStringLiteral("refreshTokenKorvel"), *stored.value()).toJson();
         return send(request).handle(this, [this](const Result<Outcome>& answer) -> Future<bool> {
           if (answer.hasError() || !answer.value().isSuccess()) return Future<bool>::ready(false);
           const Outcome& outcome = answer.value();
@@ -380,8 +381,9 @@ Future<ApiResponseKorvel<QString>> ApiClientKorvel::createBillingPortalSessionKo
   Request request;
   request.method = "POST";
   request.path = QStringLiteral("/api-korvel/billing-korvel/portal");
-  request.jsonBody =
-      json::OrderedObject().add(QStringLiteral("returnUrlKorvel"), QStringLiteral("tovra://billing")).toJson();
+  request.jsonBody = json::OrderedObject()
+                         .add(QStringLiteral("returnUrlKorvel"), QStringLiteral("tovra://billing"))
+                         .toJson();
   return call<QString>(
       std::move(request), QStringLiteral("Failed to create portal session"),
       [](const QVariantMap& body) { return json::requiredText(body, QStringLiteral("portalUrlKorvel")); });

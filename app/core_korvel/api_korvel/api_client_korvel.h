@@ -96,10 +96,9 @@ class ApiClientKorvel : public QObject {
       const QString& filePath, const std::optional<QString>& language = std::nullopt);
   Future<ApiResponseKorvel<TranscriptionResultKorvel>> transcribeByokKorvel(
       const QString& filePath, const std::optional<QString>& language = std::nullopt);
-  Future<ApiResponseKorvel<QVariantMap>> syncTranscriptionKorvel(const QString& text, const QString& title,
-                                                                 qint64 durationSeconds,
-                                                                 const QString& meetingNotes,
-                                                                 const json::OrderedObject& recordingMetadata);
+  Future<ApiResponseKorvel<QVariantMap>> syncTranscriptionKorvel(
+      const QString& text, const QString& title, qint64 durationSeconds, const QString& meetingNotes,
+      const json::OrderedObject& recordingMetadata);
   Future<ApiResponseKorvel<QVariantMap>> getTranscriptsKorvel(qint64 offset);
   Future<ApiResponseKorvel<bool>> deleteTranscriptKorvel(const QString& transcriptId);
   Future<ApiResponseKorvel<ChatResponseKorvel>> chatWithTranscriptKorvel(

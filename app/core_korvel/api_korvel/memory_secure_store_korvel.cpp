@@ -7,7 +7,8 @@ namespace tovra {
 Future<std::optional<QString>> MemorySecureStoreKorvel::read(const QString& key) {
   std::lock_guard lock(mutex_);
   ++reads_;
-  if (failing_) return Future<std::optional<QString>>::failedWith(SecureStoreUnavailableKorvel(failure_.toStdString()));
+  if (failing_)
+    return Future<std::optional<QString>>::failedWith(SecureStoreUnavailableKorvel(failure_.toStdString()));
   auto it = entries_.constFind(key);
   return Future<std::optional<QString>>::ready(it == entries_.constEnd() ? std::nullopt
                                                                          : std::optional<QString>(*it));

@@ -9,8 +9,9 @@
 namespace tovra::app {
 
 const providers::Provider<std::shared_ptr<UrlLauncherKorvel>> urlLauncherProviderKorvel(
-    "urlLauncherProviderKorvel",
-    [](providers::Ref&) -> std::shared_ptr<UrlLauncherKorvel> { return std::make_shared<DesktopUrlLauncherKorvel>(); });
+    "urlLauncherProviderKorvel", [](providers::Ref&) -> std::shared_ptr<UrlLauncherKorvel> {
+      return std::make_shared<DesktopUrlLauncherKorvel>();
+    });
 
 QUrl makerPageUrlKorvel(const QString& path) {
   QString base = QStringLiteral(TOVRA_WEBSITE_URL);

@@ -29,8 +29,9 @@ QColor compositeKorvel(const QColor& top, const QColor& bottom) {
   const double a = top.alphaF();
   auto mix = [a](double t, double b) { return t * a + b * (1.0 - a); };
   // 8-bit channels, as the screen shows them.
-  QColor out = QColor::fromRgbF(float(mix(top.redF(), bottom.redF())), float(mix(top.greenF(), bottom.greenF())),
-                                float(mix(top.blueF(), bottom.blueF())), bottom.alphaF());
+  QColor out =
+      QColor::fromRgbF(float(mix(top.redF(), bottom.redF())), float(mix(top.greenF(), bottom.greenF())),
+                       float(mix(top.blueF(), bottom.blueF())), bottom.alphaF());
   return QColor::fromRgba(out.rgba());
 }
 

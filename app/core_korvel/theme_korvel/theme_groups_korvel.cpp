@@ -24,13 +24,20 @@ void ThemeColorsKorvel::show(const QHash<QString, QColor>& colors) {
 
 ThemeTextKorvel ThemeTextKorvel::of(const ThemeDataKorvel& theme) {
   static const std::pair<const char*, ThemeTextStyleKorvel ThemeTextKorvel::*> kStyles[] = {
-      {"displayLarge", &ThemeTextKorvel::displayLarge},   {"displayMedium", &ThemeTextKorvel::displayMedium},
-      {"displaySmall", &ThemeTextKorvel::displaySmall},   {"headlineLarge", &ThemeTextKorvel::headlineLarge},
-      {"headlineMedium", &ThemeTextKorvel::headlineMedium}, {"headlineSmall", &ThemeTextKorvel::headlineSmall},
-      {"titleLarge", &ThemeTextKorvel::titleLarge},       {"titleMedium", &ThemeTextKorvel::titleMedium},
-      {"titleSmall", &ThemeTextKorvel::titleSmall},       {"bodyLarge", &ThemeTextKorvel::bodyLarge},
-      {"bodyMedium", &ThemeTextKorvel::bodyMedium},       {"bodySmall", &ThemeTextKorvel::bodySmall},
-      {"labelLarge", &ThemeTextKorvel::labelLarge},       {"labelMedium", &ThemeTextKorvel::labelMedium},
+      {"displayLarge", &ThemeTextKorvel::displayLarge},
+      {"displayMedium", &ThemeTextKorvel::displayMedium},
+      {"displaySmall", &ThemeTextKorvel::displaySmall},
+      {"headlineLarge", &ThemeTextKorvel::headlineLarge},
+      {"headlineMedium", &ThemeTextKorvel::headlineMedium},
+      {"headlineSmall", &ThemeTextKorvel::headlineSmall},
+      {"titleLarge", &ThemeTextKorvel::titleLarge},
+      {"titleMedium", &ThemeTextKorvel::titleMedium},
+      {"titleSmall", &ThemeTextKorvel::titleSmall},
+      {"bodyLarge", &ThemeTextKorvel::bodyLarge},
+      {"bodyMedium", &ThemeTextKorvel::bodyMedium},
+      {"bodySmall", &ThemeTextKorvel::bodySmall},
+      {"labelLarge", &ThemeTextKorvel::labelLarge},
+      {"labelMedium", &ThemeTextKorvel::labelMedium},
       {"labelSmall", &ThemeTextKorvel::labelSmall},
   };
   ThemeTextKorvel text;

@@ -62,7 +62,8 @@ void ThemeKorvel::follow(bool dark, bool animate) {
   dark_ = dark;
   // Start from what is on screen, so a change in the middle of an animation is smooth.
   from_ = colors_.shown();
-  to_ = ThemeColorsKorvel::rolesOf(dark ? AppThemeKorvel::darkThemeKorvel() : AppThemeKorvel::lightThemeKorvel());
+  to_ = ThemeColorsKorvel::rolesOf(dark ? AppThemeKorvel::darkThemeKorvel()
+                                        : AppThemeKorvel::lightThemeKorvel());
   animation_.stop();
   emit darkChanged();
   if (animate) {
@@ -89,7 +90,9 @@ QColor ThemeKorvel::withAlpha(const QColor& color, double alpha) const {
   return c;
 }
 
-QColor ThemeKorvel::over(const QColor& top, const QColor& bottom) const { return compositeKorvel(top, bottom); }
+QColor ThemeKorvel::over(const QColor& top, const QColor& bottom) const {
+  return compositeKorvel(top, bottom);
+}
 
 QColor ThemeKorvel::legibleText(const QColor& foreground, const QColor& background) const {
   return legibleOverKorvel(foreground, background, LegibilityKorvel::text);

@@ -74,9 +74,10 @@ void CircleImageKorvel::load() {
   // A redirect must not lead away from the web either.
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   reply_ = engine->networkAccessManager()->get(request);
-  connect(reply_, &QNetworkReply::downloadProgress, this, [reply = reply_.data()](qint64 received, qint64 total) {
-    if (received > kMaxPictureBytes || total > kMaxPictureBytes) reply->abort();
-  });
+  connect(reply_, &QNetworkReply::downloadProgress, this,
+          [reply = reply_.data()](qint64 received, qint64 total) {
+            if (received > kMaxPictureBytes || total > kMaxPictureBytes) reply->abort();
+          });
   connect(reply_, &QNetworkReply::finished, this, [this, reply = reply_.data()] {
     reply->deleteLater();
     if (reply != reply_) return;

@@ -71,7 +71,9 @@ class MessengerKorvel : public QObject {
   bool showing() const { return current_.has_value(); }
   int currentId() const { return current_ ? current_->id : 0; }
   QString text() const { return current_ ? current_->message.text : QString(); }
-  MessageKindKorvel::Kind kind() const { return current_ ? current_->message.kind : MessageKindKorvel::Plain; }
+  MessageKindKorvel::Kind kind() const {
+    return current_ ? current_->message.kind : MessageKindKorvel::Plain;
+  }
   QString actionLabel() const { return current_ ? current_->message.actionLabel : QString(); }
   int durationMs() const { return current_ ? current_->message.durationMs : 0; }
   int queuedCount() const { return int(queue_.size()); }

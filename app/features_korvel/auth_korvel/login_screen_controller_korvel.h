@@ -42,7 +42,8 @@ struct LoginTextsKorvel {
   QString noAccount = QStringLiteral("Don't have an account? ");
   QString signUp = QStringLiteral("Sign Up");
   QString continueWithout = QStringLiteral("Continue without account");
-  QString note = QStringLiteral("Local transcription works without an account.\nCloud features require sign in.");
+  QString note =
+      QStringLiteral("Local transcription works without an account.\nCloud features require sign in.");
 };
 
 // The sign-in form: its texts, the field messages of the last submit, whether the

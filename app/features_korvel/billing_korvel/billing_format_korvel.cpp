@@ -9,28 +9,40 @@ QString formatDateKorvel(const QDateTime& time) {
 
 QString billingTierNameKorvel(billing::SubscriptionTierKorvel tier) {
   switch (tier) {
-    case billing::SubscriptionTierKorvel::free: return QStringLiteral("Free");
-    case billing::SubscriptionTierKorvel::pro: return QStringLiteral("Pro");
-    case billing::SubscriptionTierKorvel::team: return QStringLiteral("Team");
-    default: return QStringLiteral("BYOK");
+    case billing::SubscriptionTierKorvel::free:
+      return QStringLiteral("Free");
+    case billing::SubscriptionTierKorvel::pro:
+      return QStringLiteral("Pro");
+    case billing::SubscriptionTierKorvel::team:
+      return QStringLiteral("Team");
+    default:
+      return QStringLiteral("BYOK");
   }
 }
 
 QColor billingTierColorKorvel(billing::SubscriptionTierKorvel tier) {
   switch (tier) {
-    case billing::SubscriptionTierKorvel::free: return QColor::fromRgba(0xFF9E9E9E);
-    case billing::SubscriptionTierKorvel::pro: return QColor::fromRgba(0xFF2196F3);
-    case billing::SubscriptionTierKorvel::team: return QColor::fromRgba(0xFF9C27B0);
-    default: return QColor::fromRgba(0xFFFF9800);
+    case billing::SubscriptionTierKorvel::free:
+      return QColor::fromRgba(0xFF9E9E9E);
+    case billing::SubscriptionTierKorvel::pro:
+      return QColor::fromRgba(0xFF2196F3);
+    case billing::SubscriptionTierKorvel::team:
+      return QColor::fromRgba(0xFF9C27B0);
+    default:
+      return QColor::fromRgba(0xFFFF9800);
   }
 }
 
 QString billingTierIconKorvel(billing::SubscriptionTierKorvel tier) {
   switch (tier) {
-    case billing::SubscriptionTierKorvel::free: return QStringLiteral("person");
-    case billing::SubscriptionTierKorvel::pro: return QStringLiteral("star");
-    case billing::SubscriptionTierKorvel::team: return QStringLiteral("group");
-    default: return QStringLiteral("vpn_key");
+    case billing::SubscriptionTierKorvel::free:
+      return QStringLiteral("person");
+    case billing::SubscriptionTierKorvel::pro:
+      return QStringLiteral("star");
+    case billing::SubscriptionTierKorvel::team:
+      return QStringLiteral("group");
+    default:
+      return QStringLiteral("vpn_key");
   }
 }
 

@@ -9,9 +9,10 @@ const providers::FutureProvider<std::optional<BillingStateKorvel>> billingStateP
     [](providers::Ref& ref) {
       return ref.read(apiClientProviderKorvel)
           ->getSubscriptionKorvel()
-          .then(nullptr, [](const ApiResponseKorvel<BillingStateKorvel>& r) -> std::optional<BillingStateKorvel> {
-            return r.isSuccessKorvel() ? r.dataKorvel() : std::nullopt;
-          });
+          .then(nullptr,
+                [](const ApiResponseKorvel<BillingStateKorvel>& r) -> std::optional<BillingStateKorvel> {
+                  return r.isSuccessKorvel() ? r.dataKorvel() : std::nullopt;
+                });
     },
     providers::AutoDispose::yes);
 
@@ -21,7 +22,8 @@ const providers::FutureProvider<QList<PriceOptionKorvel>> pricesProviderKorvel(
       return ref.read(apiClientProviderKorvel)
           ->getPricesKorvel()
           .then(nullptr, [](const ApiResponseKorvel<QList<PriceOptionKorvel>>& r) {
-            return r.isSuccessKorvel() ? r.dataKorvel().value_or(QList<PriceOptionKorvel>()) : QList<PriceOptionKorvel>();
+            return r.isSuccessKorvel() ? r.dataKorvel().value_or(QList<PriceOptionKorvel>())
+                                       : QList<PriceOptionKorvel>();
           });
     },
     providers::AutoDispose::yes);

@@ -120,7 +120,8 @@ QVariantList BillingScreenControllerKorvel::priceCards() const {
     card.id = option.idKorvel();
     card.tierName = billingTierNameKorvel(option.tierKorvel());
     card.price = option.priceDisplayKorvel();
-    if (option.intervalKorvel() == QLatin1String("year")) card.monthlyEquivalent = option.monthlyEquivalentKorvel();
+    if (option.intervalKorvel() == QLatin1String("year"))
+      card.monthlyEquivalent = option.monthlyEquivalentKorvel();
     card.features = option.featuresKorvel();
     card.recommended = option.tierKorvel() == billing::SubscriptionTierKorvel::pro;
     card.subscribeText = QStringLiteral("Subscribe to ") + card.tierName;
@@ -146,37 +147,41 @@ void BillingScreenControllerKorvel::setInterval(const QString& interval) {
 }
 
 void BillingScreenControllerKorvel::openBillingPortal() {
-  openServicePage([this] { return container()->read(apiClientProviderKorvel)->createBillingPortalSessionKorvel(); },
-                  QStringLiteral("Failed to open billing portal"));
+  openServicePage(
+      [this] { return container()->read(apiClientProviderKorvel)->createBillingPortalSessionKorvel(); },
+      QStringLiteral("Failed to open billing portal"));
 }
 
 void BillingScreenControllerKorvel::startCheckout(const QString& priceId) {
   openServicePage(
-      [this, priceId] { return container()->read(apiClientProviderKorvel)->createCheckoutSessionKorvel(priceId); },
+      [this, priceId] {
+        return container()->read(apiClientProviderKorvel)->createCheckoutSessionKorvel(priceId);
+      },
       QStringLiteral("Failed to start checkout"));
 }
 
-void BillingScreenControllerKorvel::openServicePage(std::function<Future<ApiResponseKorvel<QString>>()> request,
-                                                    const QString& fallback) {
+void BillingScreenControllerKorvel::openServicePage(
+    std::function<Future<ApiResponseKorvel<QString>>()> request, const QString& fallback) {
   if (!container()) return;
   busy_ = true;
   emit changed();
-  futureOf([&] { return request(); })
-      .handle(this, [this, fallback](const Result<ApiResponseKorvel<QString>>& outcome) {
-        // The user has left: no page opens, no message shows.
-        if (closed_) return;
-        if (outcome.hasError()) {
-          tell(QStringLiteral("Error: ") + outcome.errorMessage());
-        } else if (outcome.value().isSuccessKorvel() && outcome.value().dataKorvel()) {
-          // An address that cannot be opened is dropped without a word.
-          auto launcher = container() ? container()->read(urlLauncherProviderKorvel) : nullptr;
-          if (launcher) openServiceAddressKorvel(*launcher, *outcome.value().dataKorvel());
-        } else {
-          tell(outcome.value().errorTextKorvel().value_or(fallback));
-        }
-        busy_ = false;
-        emit changed();
-      });
+  futureOf([&] {
+    return request();
+  }).handle(this, [this, fallback](const Result<ApiResponseKorvel<QString>>& outcome) {
+    // The user has left: no page opens, no message shows.
+    if (closed_) return;
+    if (outcome.hasError()) {
+      tell(QStringLiteral("Error: ") + outcome.errorMessage());
+    } else if (outcome.value().isSuccessKorvel() && outcome.value().dataKorvel()) {
+      // An address that cannot be opened is dropped without a word.
+      auto launcher = container() ? container()->read(urlLauncherProviderKorvel) : nullptr;
+      if (launcher) openServiceAddressKorvel(*launcher, *outcome.value().dataKorvel());
+    } else {
+      tell(outcome.value().errorTextKorvel().value_or(fallback));
+    }
+    busy_ = false;
+    emit changed();
+  });
 }
 
 }  // namespace tovra::app

@@ -50,10 +50,11 @@ json::OrderedObject TranscriptSaverKorvel::metadataKorvel(
       .add(QStringLiteral("osVersion"), osVersionKorvel())
       .add(QStringLiteral("recordedAt"), isoLocalTimeKorvel(at));
   if (device) {
-    metadata.add(QStringLiteral("inputDevice"), json::OrderedObject()
-                                                    .add(QStringLiteral("id"), qint64(device->deviceIdKorvel()))
-                                                    .add(QStringLiteral("name"), device->nameKorvel())
-                                                    .add(QStringLiteral("manufacturer"), device->manufacturerKorvel()));
+    metadata.add(QStringLiteral("inputDevice"),
+                 json::OrderedObject()
+                     .add(QStringLiteral("id"), qint64(device->deviceIdKorvel()))
+                     .add(QStringLiteral("name"), device->nameKorvel())
+                     .add(QStringLiteral("manufacturer"), device->manufacturerKorvel()));
   }
   return metadata;
 }

@@ -21,7 +21,8 @@ constexpr int kSimulatedSubmitMs = 1000;
 
 const QList<KeyProviderKorvel>& keyProviders() {
   static const QList<KeyProviderKorvel> providers = {
-      {"openai", "OpenAI", "Whisper transcription, GPT-4 for summaries", "bubble_chart", QColor::fromRgba(0xFF4CAF50)},
+      {"openai", "OpenAI", "Whisper transcription, GPT-4 for summaries", "bubble_chart",
+       QColor::fromRgba(0xFF4CAF50)},
       {"anthropic", "Anthropic", "Claude for AI summaries and chat", "chat_bubble_outline",
        QColor::fromRgba(0xFFFF9800)},
       {"deepgram", "Deepgram", "Fast, accurate transcription", "graphic_eq", QColor::fromRgba(0xFF2196F3)},
@@ -39,8 +40,8 @@ QVariantList providerVariants() {
 
 }  // namespace
 
-ApiKeyFormErrorsKorvel validateApiKeyFormKorvel(const QString& provider, const QString& name, const QString& key,
-                                                const QString& baseUrl) {
+ApiKeyFormErrorsKorvel validateApiKeyFormKorvel(const QString& provider, const QString& name,
+                                                const QString& key, const QString& baseUrl) {
   ApiKeyFormErrorsKorvel errors;
   if (name.isEmpty()) errors.name = QStringLiteral("Please enter a name");
   if (key.isEmpty())
@@ -78,7 +79,9 @@ QVariantList modelsForProviderKorvel(const QString& provider) {
   return out;
 }
 
-ApiKeysScreenControllerKorvel::ApiKeysScreenControllerKorvel(QObject* parent) : QObject(parent) { loadKeys(); }
+ApiKeysScreenControllerKorvel::ApiKeysScreenControllerKorvel(QObject* parent) : QObject(parent) {
+  loadKeys();
+}
 
 QVariantList ApiKeysScreenControllerKorvel::providers() const { return providerVariants(); }
 
@@ -138,8 +141,7 @@ void AddApiKeySheetControllerKorvel::submit(const QString& name, const QString& 
       tell(QStringLiteral("API key added successfully"));
       emit added();
     } catch (const std::exception& e) {
-      if (!closed_)
-        tell(QStringLiteral("Failed to add key: ") + QString::fromUtf8(e.what()));
+      if (!closed_) tell(QStringLiteral("Failed to add key: ") + QString::fromUtf8(e.what()));
     }
     if (closed_) return;
     submitting_ = false;

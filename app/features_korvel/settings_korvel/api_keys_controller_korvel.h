@@ -101,8 +101,8 @@ struct ApiKeyFormErrorsKorvel {
   bool ok() const { return name.isEmpty() && key.isEmpty() && baseUrl.isEmpty(); }
 };
 // Checks the texts as typed (nothing trimmed); the base address only for "custom".
-ApiKeyFormErrorsKorvel validateApiKeyFormKorvel(const QString& provider, const QString& name, const QString& key,
-                                                const QString& baseUrl);
+ApiKeyFormErrorsKorvel validateApiKeyFormKorvel(const QString& provider, const QString& name,
+                                                const QString& key, const QString& baseUrl);
 // The key field's hint for a provider.
 QString apiKeyHintKorvel(const QString& provider);
 // The default models offered for a provider (id as value, name as title); none for

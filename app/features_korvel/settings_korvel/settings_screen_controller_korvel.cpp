@@ -11,9 +11,10 @@ SettingsScreenControllerKorvel::SettingsScreenControllerKorvel(QObject* parent) 
 
 QVariantList SettingsScreenControllerKorvel::planOptions() const {
   const PlanOptionKorvel plans[] = {
-      {QStringLiteral("Pro"), QStringLiteral("$15/month"), QStringLiteral("600 minutes cloud transcription"), false},
-      {QStringLiteral("Team"), QStringLiteral("$25/user/month"), QStringLiteral("1200 minutes, shared workspace"),
+      {QStringLiteral("Pro"), QStringLiteral("$15/month"), QStringLiteral("600 minutes cloud transcription"),
        false},
+      {QStringLiteral("Team"), QStringLiteral("$25/user/month"),
+       QStringLiteral("1200 minutes, shared workspace"), false},
       {QStringLiteral("BYOK"), QStringLiteral("$4/month"), QStringLiteral("Bring your own API keys"), true},
   };
   QVariantList out;
@@ -34,7 +35,8 @@ QString SettingsScreenControllerKorvel::accountTitle() const {
 QString SettingsScreenControllerKorvel::accountSubtitle() const {
   if (!container()) return QString();
   const auto& user = container()->read(authProviderKorvel).userKorvel();
-  return user ? user->subscriptionTierKorvel().wireStringKorvel().toUpper() + QStringLiteral(" Plan") : QString();
+  return user ? user->subscriptionTierKorvel().wireStringKorvel().toUpper() + QStringLiteral(" Plan")
+              : QString();
 }
 
 void SettingsScreenControllerKorvel::signOut() {
@@ -47,7 +49,8 @@ void SettingsScreenControllerKorvel::openMakerPage(const QString& path) {
   const QUrl url = makerPageUrlKorvel(path);
   auto launcher = container()->read(urlLauncherProviderKorvel);
   // A page that cannot be opened is skipped without a word.
-  if (launcher && launcher->canLaunchKorvel(url)) launcher->launchKorvel(url, LaunchModeKorvel::platformDefault);
+  if (launcher && launcher->canLaunchKorvel(url))
+    launcher->launchKorvel(url, LaunchModeKorvel::platformDefault);
 }
 
 }  // namespace tovra::app

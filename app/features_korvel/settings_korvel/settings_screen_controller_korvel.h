@@ -98,8 +98,8 @@ struct SettingsTextsKorvel {
   QString termsOfService = QStringLiteral("Terms of Service");
   QString helpSupport = QStringLiteral("Help & Support");
   QString signOut = QStringLiteral("Sign Out");
-  QString signOutQuestion =
-      QStringLiteral("Are you sure you want to sign out?\n\nYour local transcripts will remain on this device.");
+  QString signOutQuestion = QStringLiteral(
+      "Are you sure you want to sign out?\n\nYour local transcripts will remain on this device.");
   QString cancel = QStringLiteral("Cancel");
   QString upgradePlan = QStringLiteral("Upgrade Plan");
   QString recommended = QStringLiteral("Recommended");

@@ -27,9 +27,9 @@ QVariantList toVariants(const QList<T>& items) {
 
 const QList<ChoiceKorvel>& transcriptionLanguagesKorvel() {
   static const QList<ChoiceKorvel> languages = {
-      {"en", "English", {}},   {"es", "Spanish", {}}, {"fr", "French", {}},   {"de", "German", {}},
-      {"it", "Italian", {}},   {"pt", "Portuguese", {}}, {"ru", "Russian", {}}, {"ja", "Japanese", {}},
-      {"ko", "Korean", {}},    {"zh", "Chinese", {}}, {"ar", "Arabic", {}},   {"hi", "Hindi", {}},
+      {"en", "English", {}},       {"es", "Spanish", {}},    {"fr", "French", {}},  {"de", "German", {}},
+      {"it", "Italian", {}},       {"pt", "Portuguese", {}}, {"ru", "Russian", {}}, {"ja", "Japanese", {}},
+      {"ko", "Korean", {}},        {"zh", "Chinese", {}},    {"ar", "Arabic", {}},  {"hi", "Hindi", {}},
       {"auto", "Auto-detect", {}},
   };
   return languages;
@@ -62,15 +62,23 @@ QString modelLabelKorvel(TranscriptionModeKorvel mode, const QString& key) {
 QList<ModeCardKorvel> modeCardsKorvel(TranscriptionModeKorvel current, bool signedIn) {
   const QString signInRequired = QStringLiteral("Sign in required");
   QList<ModeCardKorvel> cards = {
-      {"local", "Local (On-Device)", "Private, on-device", "Free", "tertiary",
-       "Transcription happens entirely on your device. No data is sent to the cloud.", "computer", true, false,
-       {}, false},
+      {"local",
+       "Local (On-Device)",
+       "Private, on-device",
+       "Free",
+       "tertiary",
+       "Transcription happens entirely on your device. No data is sent to the cloud.",
+       "computer",
+       true,
+       false,
+       {},
+       false},
       {"cloud", "Cloud", "Fastest, uses credits", "1 credit/min", "primary",
-       "Audio is sent to our servers for transcription using OpenAI Whisper. Uses your credit balance.", "cloud",
-       signedIn, false, signedIn ? QString() : signInRequired, false},
+       "Audio is sent to our servers for transcription using OpenAI Whisper. Uses your credit balance.",
+       "cloud", signedIn, false, signedIn ? QString() : signInRequired, false},
       {"byok", "BYOK (Bring Your Own Key)", "Use your own API key", "Unlimited", "secondary",
-       "Use your own OpenAI, Anthropic, or custom API key. You pay the provider directly.", "vpn_key", signedIn,
-       false, signedIn ? QString() : signInRequired, false},
+       "Use your own OpenAI, Anthropic, or custom API key. You pay the provider directly.", "vpn_key",
+       signedIn, false, signedIn ? QString() : signInRequired, false},
   };
   const QString currentName = transcriptionModeNameKorvel(current);
   for (ModeCardKorvel& card : cards) {
@@ -141,7 +149,9 @@ void TranscriptionSettingsScreenControllerKorvel::chooseMode(const QString& name
   for (const ModeCardKorvel& card : modeCardsKorvel(mode(), signedIn())) {
     if (card.mode != name) continue;
     if (!card.selectable) return;
-    container()->notifier(transcriptionModeProviderKorvel)->setModeKorvel(transcriptionModeFromNameKorvel(name));
+    container()
+        ->notifier(transcriptionModeProviderKorvel)
+        ->setModeKorvel(transcriptionModeFromNameKorvel(name));
     return;
   }
 }

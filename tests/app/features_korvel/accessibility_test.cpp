@@ -67,8 +67,8 @@ struct Findings {
   std::map<QString, std::vector<QString>> controlsByName;
   QStringList meters;  // "name=value"
   QStringList passwordFields;
-  QString tree;  // what a screen reader finds, for the failure messages
-  std::vector<QString> pages;   // the names of page tabs
+  QString tree;                // what a screen reader finds, for the failure messages
+  std::vector<QString> pages;  // the names of page tabs
 };
 
 void walk(QAccessibleInterface* node, Findings& found, int depth = 0) {
@@ -163,7 +163,8 @@ class ScreensFixture : public RecordingScreenFixture {
     harness->click(lookUp(name));
   }
   // The recording page over the scripted notifier, in this state and mode.
-  void show(const RecordingStateKorvel& state, TranscriptionModeKorvel mode = TranscriptionModeKorvel::cloud) {
+  void show(const RecordingStateKorvel& state,
+            TranscriptionModeKorvel mode = TranscriptionModeKorvel::cloud) {
     setMode(mode);
     scripted().show(state);
     harness->grab();
@@ -254,14 +255,16 @@ TEST_P(AccessibilityTest, EveryControlIsNamedOnceAndPagesAndMetersSpeak) {
 
 const std::vector<Screen> kScreens = {
     {"HomeSignedOut", {}, nullptr, "Tovra"},
-    {"HomeSignedIn", {},
+    {"HomeSignedIn",
+     {},
      [](ScreensFixture& t) {
        t.signIn();
        t.waitShown("avatarCircle");
        return QString();
      },
      "Tovra"},
-    {"HomeWhileTheSignInIsChecked", {},
+    {"HomeWhileTheSignInIsChecked",
+     {},
      [](ScreensFixture& t) {
        t.gate = std::make_shared<LoopbackGate>();
        t.service.store->setValue(SecureStoreKorvel::accessTokenKey, "access-1");
@@ -272,7 +275,8 @@ const std::vector<Screen> kScreens = {
        return QString();
      },
      "Tovra"},
-    {"AccountSheet", {},
+    {"AccountSheet",
+     {},
      [](ScreensFixture& t) {
        t.signIn();
        t.press("avatarCircle");
@@ -289,7 +293,12 @@ const std::vector<Screen> kScreens = {
        return QString();
      },
      "Sign In"},
-    {"Registration", ScreensKorvel().registerScreen(), nullptr, "Create Account", {}, {"Password", "Confirm Password"}},
+    {"Registration",
+     ScreensKorvel().registerScreen(),
+     nullptr,
+     "Create Account",
+     {},
+     {"Password", "Confirm Password"}},
     {"RegistrationWithPasswordsShown", ScreensKorvel().registerScreen(),
      [](ScreensFixture& t) {
        t.press("registerPasswordFieldToggle");
@@ -310,7 +319,8 @@ const std::vector<Screen> kScreens = {
        return QString();
      },
      "New Note"},
-    {"Recording", ScreensKorvel().recording(),
+    {"Recording",
+     ScreensKorvel().recording(),
      [](ScreensFixture& t) {
        t.show(recordingState());
        EXPECT_TRUE(t.waitShown("micLevelMeter"));
@@ -328,14 +338,16 @@ const std::vector<Screen> kScreens = {
        return QString();
      },
      "New Note"},
-    {"AudioSettingsWithDevices", ScreensKorvel().recording(),
+    {"AudioSettingsWithDevices",
+     ScreensKorvel().recording(),
      [](ScreensFixture& t) {
        t.openAudioSheetWithTwoDevices();
        EXPECT_TRUE(t.waitShown("deviceDropdown"));
        return QStringLiteral("audioSettingsPanel");
      },
      {}},
-    {"AudioSettingsDeviceList", ScreensKorvel().recording(),
+    {"AudioSettingsDeviceList",
+     ScreensKorvel().recording(),
      [](ScreensFixture& t) {
        t.openAudioSheetWithTwoDevices();
        t.press("deviceDropdown");
@@ -343,7 +355,8 @@ const std::vector<Screen> kScreens = {
        return QStringLiteral("deviceOption1");
      },
      {}},
-    {"AudioSettingsWithoutDevices", ScreensKorvel().recording(),
+    {"AudioSettingsWithoutDevices",
+     ScreensKorvel().recording(),
      [](ScreensFixture& t) {
        t.show({});
        t.openAudioSheet();
@@ -351,7 +364,8 @@ const std::vector<Screen> kScreens = {
        return QStringLiteral("audioSettingsPanel");
      },
      {}},
-    {"AudioSettingsWhileRecording", ScreensKorvel().recording(),
+    {"AudioSettingsWhileRecording",
+     ScreensKorvel().recording(),
      [](ScreensFixture& t) {
        t.listDevices({FakeCapturePlugin::device(9, "Headset", true)});
        t.show(recordingState());
@@ -407,7 +421,8 @@ TEST_P(SheetEscapeTest, EscapeClosesTheSheetAndLeavesThePage) {
 }
 
 const std::vector<Sheet> kSheets = {
-    {"AccountSheet", {},
+    {"AccountSheet",
+     {},
      [](ScreensFixture& t) {
        t.signIn();
        t.press("avatarCircle");

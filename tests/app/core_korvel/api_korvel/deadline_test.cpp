@@ -32,12 +32,12 @@ TEST_F(DeadlineTest, TrickledAnswerEndsAtTheDeadline) {
   const QString file = recording("rec.wav", QByteArray(4000, 'x'));
   // A byte every 40 ms: the answer of about 150 bytes would take six seconds whole.
   const std::vector<Case> cases = {
-      {"request trickled past its deadline", [](ApiClientKorvel& c) { return endingOf(c.getCurrentUserKorvel()); },
-       40ms, false},
+      {"request trickled past its deadline",
+       [](ApiClientKorvel& c) { return endingOf(c.getCurrentUserKorvel()); }, 40ms, false},
       {"upload trickled past its deadline",
        [file](ApiClientKorvel& c) { return endingOf(c.transcribeCloudKorvel(file)); }, 40ms, false},
-      {"answer trickled within the deadline", [](ApiClientKorvel& c) { return endingOf(c.getCurrentUserKorvel()); },
-       1ms, true},
+      {"answer trickled within the deadline",
+       [](ApiClientKorvel& c) { return endingOf(c.getCurrentUserKorvel()); }, 1ms, true},
   };
   client->setTimeLimitsKorvel({.connectMs = 30000, .exchangeMs = 1500, .uploadExchangeMs = 2000});
   storeTokens("a1", "r1");

@@ -193,8 +193,9 @@ std::vector<Operation> operations() {
        {{"transcriptKorvel", transcript()}},
        QJsonObject{{"transcriptKorvel", QJsonArray{}}}},
       {"syncWithoutNotes",
-       runs<QVariantMap>(
-           [](C c, P) { return c.syncTranscriptionKorvel("Hello team", "Standup", 95, "", json::OrderedObject()); }),
+       runs<QVariantMap>([](C c, P) {
+         return c.syncTranscriptionKorvel("Hello team", "Standup", 95, "", json::OrderedObject());
+       }),
        "POST",
        "/api-korvel/transcription-korvel/sync",
        {},

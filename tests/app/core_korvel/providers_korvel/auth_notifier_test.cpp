@@ -228,7 +228,8 @@ INSTANTIATE_TEST_SUITE_P(
         Attempt{"registrationUnreachable", true, answers::htmlPage(502), false, false, "Network error"},
         Attempt{"registrationAnswerWithoutUser", true, answers::success(), false, false,
                 "Registration failed"},
-        Attempt{"registrationTokenStoreLocked", true, answers::signedIn("a1", "r1"), true, false, kNoKeyring}),
+        Attempt{"registrationTokenStoreLocked", true, answers::signedIn("a1", "r1"), true, false,
+                kNoKeyring}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AuthNotifierTest, TokensStoredBeforeAnUnreadableUserStayStored) {

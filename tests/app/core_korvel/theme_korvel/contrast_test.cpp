@@ -178,7 +178,8 @@ class ContrastTest : public ::testing::TestWithParam<Pair> {};
 
 TEST_P(ContrastTest, ReadsInBothThemes) {
   const Pair& p = GetParam();
-  for (const ThemeDataKorvel& theme : {AppThemeKorvel::lightThemeKorvel(), AppThemeKorvel::darkThemeKorvel()}) {
+  for (const ThemeDataKorvel& theme :
+       {AppThemeKorvel::lightThemeKorvel(), AppThemeKorvel::darkThemeKorvel()}) {
     const Palette palette(theme);
     const QColor background = palette.background(p.background);
     const QColor foreground = palette.foreground(p.foreground, background, p.kind);

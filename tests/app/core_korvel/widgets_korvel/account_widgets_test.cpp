@@ -206,8 +206,8 @@ TEST_F(AccountWidgetsTest, APictureThatCannotLoadLeavesTheInitials) {
     startApp(user);
     QQuickItem* avatar = create("UserAvatarKorvel {}");
     QQuickItem* picture = child(avatar, "avatarPicture");
-    ASSERT_TRUE(waitUntil([&] { return picture->property("status").toInt() == app::CircleImageKorvel::Error; },
-                          kScreenWaitMs));
+    ASSERT_TRUE(waitUntil(
+        [&] { return picture->property("status").toInt() == app::CircleImageKorvel::Error; }, kScreenWaitMs));
     EXPECT_TRUE(child(avatar, "avatarInitials")->isVisible());
     EXPECT_EQ(child(avatar, "avatarInitials")->property("text").toString(), "AL");
     TearDown();

@@ -119,8 +119,8 @@ TEST_F(SharedComponentsTest, MessagesFromViewsCarryTheirKindAndOutliveTheirPage)
 }
 
 TEST_F(SharedComponentsTest, AKindThatNamesNoKindShowsPlain) {
-  QQuickItem* sender = create(
-      "Item { function send() { MessengerKorvel.showMessage({ text: \"Odd\", kind: 42 }) } }");
+  QQuickItem* sender =
+      create("Item { function send() { MessengerKorvel.showMessage({ text: \"Odd\", kind: 42 }) } }");
   QMetaObject::invokeMethod(sender, "send");
   ASSERT_TRUE(waitUntil([&] { return shownMessage() == "Odd"; }, kScreenWaitMs));
   EXPECT_EQ(messenger().kind(), MessageKindKorvel::Plain);

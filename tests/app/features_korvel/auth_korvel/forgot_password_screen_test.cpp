@@ -42,8 +42,8 @@ TEST_F(ForgotPasswordScreenTest, ValidatesOnSubmitOnly) {
       {"ada.example.org", "Please enter a valid email"},
   };
   openReset();
-  for (const char* t : {"Reset Password", "Enter your email and we'll send you a reset link", "Send Reset Link",
-                        "Remember your password? ", "Sign in"})
+  for (const char* t : {"Reset Password", "Enter your email and we'll send you a reset link",
+                        "Send Reset Link", "Remember your password? ", "Sign in"})
     EXPECT_NE(harness->findText(t, 2000), nullptr) << t;
   EXPECT_EQ(item("forgotPasswordEmailField")->property("label").toString(), "Email Address");
   typeInto("forgotPasswordEmailField", "x");
@@ -66,7 +66,8 @@ TEST_F(ForgotPasswordScreenTest, ASuccessShowsTheConfirmationWithTheAddressAsTyp
             "If an account exists for  ada.l@localhost , we've sent password reset instructions.");
   const auto sent = service.requestsTo(kResetPath);
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(QJsonDocument::fromJson(sent[0].body).object().value("emailKorvel").toString(), "ada.l@localhost");
+  EXPECT_EQ(QJsonDocument::fromJson(sent[0].body).object().value("emailKorvel").toString(),
+            "ada.l@localhost");
   EXPECT_FALSE(sent[0].hasHeader("Authorization")) << "the reset request carries no token";
   click("returnToSignInButton");
   EXPECT_TRUE(waitForPage("loginScreen", 2));

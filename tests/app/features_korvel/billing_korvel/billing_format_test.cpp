@@ -1,7 +1,7 @@
 // How the billing screen words its dates, plans, statuses and usage.
 
-#include "app/features_korvel/billing_korvel/billing_format_korvel.h"
 #include "app/core_korvel/models_korvel/subscription_korvel.h"
+#include "app/features_korvel/billing_korvel/billing_format_korvel.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +27,8 @@ TEST(BillingFormatKorvel, DatesAreMonthDayYearOfTheStoredTime) {
       {"0999-01-02T00:00:00Z", "1/2/0999"},
   };
   for (const Case& c : cases) {
-    const SubscriptionKorvel s = SubscriptionKorvel::fromJsonKorvel(
-        QVariantMap{{"tierKorvel", "pro"}, {"statusKorvel", "active"}, {"currentPeriodEndKorvel", c.periodEnd}});
+    const SubscriptionKorvel s = SubscriptionKorvel::fromJsonKorvel(QVariantMap{
+        {"tierKorvel", "pro"}, {"statusKorvel", "active"}, {"currentPeriodEndKorvel", c.periodEnd}});
     ASSERT_TRUE(s.currentPeriodEndKorvel()) << c.periodEnd;
     EXPECT_EQ(formatDateKorvel(*s.currentPeriodEndKorvel()), c.shown) << c.periodEnd;
   }

@@ -23,7 +23,8 @@ struct Plan {
   QString status = "none";
   bool cancel = false;
   QString periodEnd;  // empty: none
-  qint64 minutesUsed = 12, minutesLimit = 600, bytesUsed = 1536, bytesLimit = 500LL * 1024 * 1024, tokens = 12345;
+  qint64 minutesUsed = 12, minutesLimit = 600, bytesUsed = 1536, bytesLimit = 500LL * 1024 * 1024,
+         tokens = 12345;
 };
 
 Plan plan(const QString& tier, const QString& status, bool cancel = false, const QString& periodEnd = {}) {
@@ -110,10 +111,12 @@ TEST_F(BillingScreenTest, BothRequestsStartTogetherAndThePlanCardFollowsTierAndS
   };
   const Row rows[] = {
       {plan("free", "none"), "Free Plan", "No subscription", "", "", false, true},
-      {plan("pro", "active", false, "2026-03-07T12:00:00Z"), "Pro Plan", "Active", "Renews on", "3/7/2026", true, false},
-      {plan("team", "active", true, "2026-12-31T23:59:59Z"), "Team Plan", "Cancels at end of period", "Access until",
-       "12/31/2026", true, false},
-      {plan("byok", "past_due", false, "2026-01-01T00:00:00Z"), "BYOK Plan", "", "Renews on", "1/1/2026", false, false},
+      {plan("pro", "active", false, "2026-03-07T12:00:00Z"), "Pro Plan", "Active", "Renews on", "3/7/2026",
+       true, false},
+      {plan("team", "active", true, "2026-12-31T23:59:59Z"), "Team Plan", "Cancels at end of period",
+       "Access until", "12/31/2026", true, false},
+      {plan("byok", "past_due", false, "2026-01-01T00:00:00Z"), "BYOK Plan", "", "Renews on", "1/1/2026",
+       false, false},
   };
   openBilling(rows[0].plan);
   EXPECT_EQ(service.count(kSubscriptionPath), 1);
@@ -148,7 +151,9 @@ TEST_F(BillingScreenTest, UsageBarsTurnRedOnlyAboveNinetyPercent) {
   usage.minutesUsed = 546;  // 0.91
   refreshWith(usage);
   EXPECT_TRUE(waitUntil(
-      [&] { return item("usageFill_Transcription")->property("color").value<QColor>() == QColor(0xF4, 0x43, 0x36); },
+      [&] {
+        return item("usageFill_Transcription")->property("color").value<QColor>() == QColor(0xF4, 0x43, 0x36);
+      },
       kScreenWaitMs));
 }
 
@@ -161,8 +166,10 @@ TEST_F(BillingScreenTest, TheIntervalToggleShowsOnlyThatIntervalsOptions) {
   EXPECT_NE(harness->findText("RECOMMENDED", 2000), nullptr);
   EXPECT_EQ(text("subscribeButton_price_team_m"), "Subscribe to Team");
   tap("interval_year");
-  EXPECT_TRUE(waitUntil([&] { return priceCardCount() == 1 && isShown("priceCard_price_pro_y"); }, kScreenWaitMs));
-  EXPECT_NE(harness->findText("$12/mo", 2000), nullptr) << "the monthly equivalent shows under a yearly price";
+  EXPECT_TRUE(
+      waitUntil([&] { return priceCardCount() == 1 && isShown("priceCard_price_pro_y"); }, kScreenWaitMs));
+  EXPECT_NE(harness->findText("$12/mo", 2000), nullptr)
+      << "the monthly equivalent shows under a yearly price";
   tap("interval_month");
   EXPECT_TRUE(waitUntil([&] { return priceCardCount() == 2; }, kScreenWaitMs));
 
@@ -235,8 +242,10 @@ TEST_F(BillingScreenTest, CheckoutOpensOnlyHttpsPagesAndReportsFailures) {
     service.answer("POST", kCheckoutPath, row.answer);
     const int before = service.count(kCheckoutPath);
     tap("subscribeButton_price_pro_m");
-    ASSERT_TRUE(waitUntil([&] { return service.count(kCheckoutPath) == before + 1; }, kScreenWaitMs)) << row.what;
-    waitUntil([&] { return !row.message.isEmpty() ? !message().isEmpty() : !launcher->launched.empty(); }, 3000);
+    ASSERT_TRUE(waitUntil([&] { return service.count(kCheckoutPath) == before + 1; }, kScreenWaitMs))
+        << row.what;
+    waitUntil([&] { return !row.message.isEmpty() ? !message().isEmpty() : !launcher->launched.empty(); },
+              3000);
     waitUntil([] { return false; }, 200);
     if (row.opened.isEmpty()) {
       EXPECT_TRUE(launcher->launched.empty()) << row.what;
@@ -285,7 +294,8 @@ TEST_F(BillingScreenTest, ThePortalButtonIsBusyWhileItsRequestRunsWhateverTheOut
     EXPECT_EQ(launcher->launched.size(), row.opens ? 1u : 0u);
   }
   const auto sent = service.requestsTo(kPortalPath);
-  EXPECT_EQ(QJsonDocument::fromJson(sent[0].body).object().value("returnUrlKorvel").toString(), "tovra://billing");
+  EXPECT_EQ(QJsonDocument::fromJson(sent[0].body).object().value("returnUrlKorvel").toString(),
+            "tovra://billing");
 }
 
 struct ClosedCase {

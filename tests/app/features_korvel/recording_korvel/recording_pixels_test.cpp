@@ -65,9 +65,11 @@ TEST_P(RecordingPixelsTest, RecordingWithMeters) {
       << qPrintable(image.pixelColor(at("recordButton", 0.15, 0.5)).name());
   // The bars keep the design's hues, darkened where the light theme needs it to read.
   const QColor micFill = findItem(item("micLevelMeter"), "levelFill")->property("color").value<QColor>();
-  const QColor systemFill = findItem(item("systemLevelMeter"), "levelFill")->property("color").value<QColor>();
+  const QColor systemFill =
+      findItem(item("systemLevelMeter"), "levelFill")->property("color").value<QColor>();
   EXPECT_NEAR(micFill.hslHue(), green.hslHue(), 12) << qPrintable(micFill.name());
-  EXPECT_NEAR(systemFill.hslHue(), QColor::fromRgba(0xFF2196F3).hslHue(), 12) << qPrintable(systemFill.name());
+  EXPECT_NEAR(systemFill.hslHue(), QColor::fromRgba(0xFF2196F3).hslHue(), 12)
+      << qPrintable(systemFill.name());
   // A level above 1 fills the bar to its right end.
   const QPoint micEnd = at("micLevelMeter", 0.97, 0.5);
   EXPECT_TRUE(near(image.pixelColor(micEnd), micFill)) << qPrintable(image.pixelColor(micEnd).name());

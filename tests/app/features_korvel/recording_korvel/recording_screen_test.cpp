@@ -445,7 +445,8 @@ TEST_F(SaveTest, ProgressThenSuccessWithTheRecordingsData) {
   gate->open();
   ASSERT_TRUE(messageIs("Transcript saved successfully"));
   EXPECT_EQ(messages().kind(), app::MessageKindKorvel::Success);
-  EXPECT_EQ(findItem(harness->root(), "messageBar")->property("color").value<QColor>(), QColor::fromRgba(0xFF4CAF50));
+  EXPECT_EQ(findItem(harness->root(), "messageBar")->property("color").value<QColor>(),
+            QColor::fromRgba(0xFF4CAF50));
 
   const QJsonObject body = service.requestsTo(kSyncPath).back().jsonObject();
   EXPECT_EQ(body.value("textKorvel").toString(), "We agreed on the plan.");
@@ -518,7 +519,8 @@ TEST_F(SaveTest, FailuresAreShownOnRed) {
     ASSERT_TRUE(waitUntil([&] { return c.message.match(messages().text()).hasMatch(); }, kWaitMs))
         << messages().text().toStdString();
     EXPECT_EQ(messages().kind(), app::MessageKindKorvel::Failure);
-    EXPECT_EQ(findItem(harness->root(), "messageBar")->property("color").value<QColor>(), QColor::fromRgba(0xFFF44336));
+    EXPECT_EQ(findItem(harness->root(), "messageBar")->property("color").value<QColor>(),
+              QColor::fromRgba(0xFFF44336));
     EXPECT_EQ(messages().durationMs(), 4000);
     EXPECT_TRUE(shown(item("transcriptCard")));
   }

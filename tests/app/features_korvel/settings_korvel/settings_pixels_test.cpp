@@ -41,12 +41,14 @@ class SettingsScreensPixels : public ScreenTest, public ::testing::WithParamInte
   }
   QRect rectOf(const QString& objectName) {
     QQuickItem* found = item(objectName);
-    return found ? found->mapRectToScene(QRectF(0, 0, found->width(), found->height())).toAlignedRect() : QRect();
+    return found ? found->mapRectToScene(QRectF(0, 0, found->width(), found->height())).toAlignedRect()
+                 : QRect();
   }
   // Waits for the picture to stop changing, then keeps it as <name>-<theme>.png.
   QImage picture(const QString& name) {
-    const QString dir = qEnvironmentVariableIsSet("TOVRA_SCREENSHOT_DIR") ? qEnvironmentVariable("TOVRA_SCREENSHOT_DIR")
-                                                                          : QDir::currentPath() + "/screenshots";
+    const QString dir = qEnvironmentVariableIsSet("TOVRA_SCREENSHOT_DIR")
+                            ? qEnvironmentVariable("TOVRA_SCREENSHOT_DIR")
+                            : QDir::currentPath() + "/screenshots";
     QDir().mkpath(dir);
     // Sheets rise and dialogs fade in: let them finish before comparing frames.
     waitUntil([] { return false; }, 500);
@@ -96,9 +98,9 @@ TEST_P(SettingsScreensPixels, SettingsAndItsDialogs) {
   const QRect card = rectOf("settingsSignInCard");
   const QColor surface = themeRole("surface");
   const QColor tint = themeRole("primaryContainer");
-  const QColor expected = QColor::fromRgbF(surface.redF() * 0.7 + tint.redF() * 0.3,
-                                           surface.greenF() * 0.7 + tint.greenF() * 0.3,
-                                           surface.blueF() * 0.7 + tint.blueF() * 0.3);
+  const QColor expected =
+      QColor::fromRgbF(surface.redF() * 0.7 + tint.redF() * 0.3, surface.greenF() * 0.7 + tint.greenF() * 0.3,
+                       surface.blueF() * 0.7 + tint.blueF() * 0.3);
   EXPECT_LT(colourDistance(image.pixelColor(card.right() - 8, card.center().y()), expected), 8);
   tap("settingsThemeTile");
   ASSERT_TRUE(waitShown("themeOption0"));
@@ -131,7 +133,10 @@ TEST_P(SettingsScreensPixels, SettingsSignedIn) {
 TEST_P(SettingsScreensPixels, TranscriptionSettingsAndSheets) {
   startApp(answers::user());
   ASSERT_TRUE(waitShown("avatarCircle"));
-  scope().notifier(app::transcriptionModeProviderKorvel)->setModeKorvel(app::TranscriptionModeKorvel::byok).waitFor();
+  scope()
+      .notifier(app::transcriptionModeProviderKorvel)
+      ->setModeKorvel(app::TranscriptionModeKorvel::byok)
+      .waitFor();
   scope().notifier(app::autoDetectLanguageProviderKorvel)->set(false);
   click("homeSettingsButton");
   ASSERT_TRUE(waitForPage("settingsScreen", 2));
@@ -142,8 +147,10 @@ TEST_P(SettingsScreensPixels, TranscriptionSettingsAndSheets) {
   // The chosen card has the wider primary outline; the others the outline variant.
   const QRect chosen = rectOf("modeCard_byok");
   const QRect other = rectOf("modeCard_local");
-  EXPECT_LT(colourDistance(image.pixelColor(chosen.center().x(), chosen.top() + 5), themeRole("primary")), 40);
-  EXPECT_LT(colourDistance(image.pixelColor(other.center().x(), other.top() + 4), themeRole("outlineVariant")), 40);
+  EXPECT_LT(colourDistance(image.pixelColor(chosen.center().x(), chosen.top() + 5), themeRole("primary")),
+            40);
+  EXPECT_LT(
+      colourDistance(image.pixelColor(other.center().x(), other.top() + 4), themeRole("outlineVariant")), 40);
   tap("languageTile");
   ASSERT_TRUE(waitShown("languageSheetRow_en"));
   picture("transcription-language-sheet");
@@ -183,10 +190,12 @@ TEST_P(SettingsScreensPixels, Billing) {
   QImage image = picture("billing-free");
   // 58 of 60 minutes is above 90 %: the bar is red.
   const QRect fill = rectOf("usageFill_Transcription");
-  EXPECT_LT(colourDistance(image.pixelColor(fill.left() + 10, fill.center().y()), QColor(0xF4, 0x43, 0x36)), 6);
+  EXPECT_LT(colourDistance(image.pixelColor(fill.left() + 10, fill.center().y()), QColor(0xF4, 0x43, 0x36)),
+            6);
   const QRect storage = rectOf("usageFill_Storage");
-  EXPECT_LT(colourDistance(image.pixelColor(storage.left() + 1, storage.center().y()), QColor(0x4C, 0xAF, 0x50)),
-            40);
+  EXPECT_LT(
+      colourDistance(image.pixelColor(storage.left() + 1, storage.center().y()), QColor(0x4C, 0xAF, 0x50)),
+      40);
   QQuickItem* body = item("billingBody");
   body->setProperty("contentY", std::max(0.0, body->property("contentHeight").toReal() - body->height()));
   picture("billing-free-prices");
@@ -212,8 +221,9 @@ TEST_P(SettingsScreensPixels, ApiKeysAndTheAddKeySheet) {
   picture("api-keys-help");
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, SettingsScreensPixels, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? std::string("dark") : std::string("light"); });
+INSTANTIATE_TEST_SUITE_P(Themes, SettingsScreensPixels, ::testing::Values(false, true), [](const auto& info) {
+  return info.param ? std::string("dark") : std::string("light");
+});
 
 }  // namespace
 }  // namespace tovra::test

@@ -181,7 +181,8 @@ TEST_F(SettingsScreensTest, SignOutAsksFirstThenClosesTheScreen) {
   ASSERT_TRUE(waitShown("signOutConfirmButton"));
   click("signOutConfirmButton");
   EXPECT_TRUE(waitForPage("homeScreen", 1));
-  EXPECT_TRUE(waitUntil([&] { return status() == app::AuthStatusKorvel::unauthenticatedKorvel; }, kScreenWaitMs));
+  EXPECT_TRUE(
+      waitUntil([&] { return status() == app::AuthStatusKorvel::unauthenticatedKorvel; }, kScreenWaitMs));
   EXPECT_EQ(service.count(kLogoutPath), 1);
 }
 
@@ -209,16 +210,23 @@ TEST_F(SettingsScreensTest, SignedInEachCardChoosesItsModeAndTheChoiceIsStored) 
   tap("modeCardTap_byok");
   ASSERT_TRUE(waitUntil([&] { return mode() == TranscriptionModeKorvel::byok; }, kScreenWaitMs));
   EXPECT_TRUE(waitShown("configureApiKeysButton"));
-  EXPECT_EQ(item("modeCard_byok")->findChild<QQuickItem*>()->property("border").value<QObject*>()->property("width"),
+  EXPECT_EQ(item("modeCard_byok")
+                ->findChild<QQuickItem*>()
+                ->property("border")
+                .value<QObject*>()
+                ->property("width"),
             2);
   tap("modeRadio_cloud");
   ASSERT_TRUE(waitUntil([&] { return mode() == TranscriptionModeKorvel::cloud; }, kScreenWaitMs));
   EXPECT_TRUE(waitHidden("configureApiKeysButton"));
   EXPECT_TRUE(checkedOf("modeRadio_cloud"));
   EXPECT_FALSE(checkedOf("modeRadio_byok"));
-  EXPECT_TRUE(waitUntil([&] {
-    return QSettings(iniFile(), QSettings::IniFormat).value("transcription_mode_korvel").toString() == "cloud";
-  }, kScreenWaitMs));
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        return QSettings(iniFile(), QSettings::IniFormat).value("transcription_mode_korvel").toString() ==
+               "cloud";
+      },
+      kScreenWaitMs));
   tap("modeCardTap_byok");
   tap("configureApiKeysButton");
   EXPECT_TRUE(waitForPage("apiKeysScreen", 4));
@@ -258,10 +266,12 @@ TEST_F(SettingsScreensTest, TheModelTableFollowsTheModeAndUnknownKeysSaySo) {
   EXPECT_TRUE(waitGone("modelSheetRow_whisper-large-v2"));
   EXPECT_EQ(scope().read(app::transcriptionModelProviderKorvel), "whisper-large-v2");
   EXPECT_EQ(subtitle("modelTile"), "Large v2");
-  EXPECT_TRUE(waitUntil([&] {
-    return QSettings(iniFile(), QSettings::IniFormat).value("transcription_model_korvel").toString() ==
-           "whisper-large-v2";
-  }, kScreenWaitMs));
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        return QSettings(iniFile(), QSettings::IniFormat).value("transcription_model_korvel").toString() ==
+               "whisper-large-v2";
+      },
+      kScreenWaitMs));
   setMode(TranscriptionModeKorvel::local);
   EXPECT_TRUE(waitUntil([&] { return subtitle("modelTile") == "Unknown"; }, kScreenWaitMs));
 }
@@ -281,9 +291,10 @@ TEST_F(SettingsScreensTest, TheAdvancedEntriesStayAsTheyAre) {
     const char* selected;
     const char* other;
   };
-  const Sheet sheets[] = {{"priorityTile", "prioritySheet", "prioritySheetRow_balanced", "prioritySheetRow_high"},
-                          {"audioQualityTile", "audioQualitySheet", "audioQualitySheetRow_standard",
-                           "audioQualitySheetRow_high"}};
+  const Sheet sheets[] = {
+      {"priorityTile", "prioritySheet", "prioritySheetRow_balanced", "prioritySheetRow_high"},
+      {"audioQualityTile", "audioQualitySheet", "audioQualitySheetRow_standard",
+       "audioQualitySheetRow_high"}};
   for (const Sheet& s : sheets) {
     for (int round = 0; round < 2; ++round) {
       tap(s.tile);
@@ -344,14 +355,16 @@ TEST_F(SettingsScreensTest, TheAddKeyFormValidatesThenReportsASimulatedSuccess) 
   EXPECT_EQ(item("apiKeyModelBox")->property("count").toInt(), 0);
   typeInto("apiKeyField", "123456789");
   tap("apiKeySubmitButton");
-  EXPECT_TRUE(waitUntil([&] { return isShown("apiKeyFieldError") && text("apiKeyFieldError") == "API key seems too short"; },
-                        kScreenWaitMs));
+  EXPECT_TRUE(waitUntil(
+      [&] { return isShown("apiKeyFieldError") && text("apiKeyFieldError") == "API key seems too short"; },
+      kScreenWaitMs));
   EXPECT_EQ(text("apiKeyBaseUrlFieldError"), "Base URL is required for custom provider");
   click("providerChip_openai");
   EXPECT_TRUE(waitHidden("apiKeyBaseUrlField"));
   typeInto("apiKeyField", "1234567890");
   tap("apiKeySubmitButton");
-  EXPECT_TRUE(waitUntil([&] { return item("apiKeySubmitButton")->property("busy").toBool(); }, kScreenWaitMs));
+  EXPECT_TRUE(
+      waitUntil([&] { return item("apiKeySubmitButton")->property("busy").toBool(); }, kScreenWaitMs));
   EXPECT_TRUE(waitUntil([&] { return message() == "API key added successfully"; }, kScreenWaitMs));
   EXPECT_TRUE(waitHidden("apiKeySubmitButton"));
   EXPECT_TRUE(isShown("apiKeysIntro"));
@@ -362,7 +375,8 @@ TEST_F(SettingsScreensTest, ClosingTheSheetDuringTheWaitShowsNoMessage) {
   click("addKeyFab");
   typeInto("apiKeyField", "sk-0123456789");
   tap("apiKeySubmitButton");
-  ASSERT_TRUE(waitUntil([&] { return item("apiKeySubmitButton")->property("busy").toBool(); }, kScreenWaitMs));
+  ASSERT_TRUE(
+      waitUntil([&] { return item("apiKeySubmitButton")->property("busy").toBool(); }, kScreenWaitMs));
   harness->pressKey(Qt::Key_Escape);
   ASSERT_TRUE(waitHidden("apiKeySubmitButton"));
   pause(1500);

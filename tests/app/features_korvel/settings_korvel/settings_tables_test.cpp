@@ -13,7 +13,8 @@ using Mode = TranscriptionModeKorvel;
 TEST(TranscriptionSettingsTables, LanguageNames) {
   QStringList codes;
   for (const ChoiceKorvel& l : transcriptionLanguagesKorvel()) codes << l.value;
-  EXPECT_EQ(codes, QStringList({"en", "es", "fr", "de", "it", "pt", "ru", "ja", "ko", "zh", "ar", "hi", "auto"}));
+  EXPECT_EQ(codes,
+            QStringList({"en", "es", "fr", "de", "it", "pt", "ru", "ja", "ko", "zh", "ar", "hi", "auto"}));
   struct Case {
     const char* code;
     const char* name;
