@@ -229,6 +229,9 @@ Item {
                                         property: "name"
                                         value: frame.texts.audioInput
                                     }
+                                    // After a choice the field keeps the focus; Escape still closes the sheet
+                                    // (an open list takes Escape itself first).
+                                    Keys.onEscapePressed: sheet.close() // qmllint disable unqualified
                                     onActivated: function(index) {
                                         controller.chooseDevice(index)
                                         // The list follows the chosen device, not the last click.

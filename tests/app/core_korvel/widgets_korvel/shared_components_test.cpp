@@ -2,6 +2,7 @@
 // busy state of buttons, text from outside shown as plain text, the text field's
 // error line, accessible names.
 
+#include "app/core_korvel/theme_korvel/legibility_korvel.h"
 #include "app/core_korvel/theme_korvel/theme_korvel.h"
 #include "app/core_korvel/widgets_korvel/messenger_korvel.h"
 #include "app/core_korvel/widgets_korvel/screens_korvel.h"
@@ -94,7 +95,10 @@ TEST_F(SharedComponentsTest, TheHostChoosesEachKindsLookFromTheTheme) {
     ASSERT_TRUE(waitUntil([&] { return shownMessage() == m.text; }, kScreenWaitMs));
     EXPECT_EQ(messenger().kind(), c.kind);
     EXPECT_EQ(item("messageBar")->property("color").value<QColor>(), c.bar);
-    EXPECT_EQ(item("messageText")->property("color").value<QColor>(), theme->colors()->inverseOnSurface());
+    // The theme's message text colour, moved only as far as the bar's colour needs.
+    const QColor text = item("messageText")->property("color").value<QColor>();
+    EXPECT_EQ(text, theme->legibleText(theme->colors()->inverseOnSurface(), c.bar));
+    EXPECT_GE(app::contrastOverKorvel(text, c.bar), 4.5);
     EXPECT_EQ(isShown("messageProgressRing"), c.ring);
   }
   messenger().clearAll();
