@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Tovra
 
 // The top app bar: flat, an optional back button, its title at the start and the
@@ -13,15 +14,18 @@ Rectangle {
 
     signal backClicked()
 
+    // The page that shows the bar as its header; null anywhere else.
+    readonly property T.Page hostPage: bar.parent as T.Page
+
     // The page is titled, and a screen reader names it, by the title its bar shows.
     Binding {
-        target: bar.parent
+        target: bar.hostPage
         property: "title"
         value: bar.title
-        when: bar.parent !== null && bar.parent.title !== undefined
+        when: bar.hostPage !== null
     }
     Binding {
-        target: bar.parent && bar.parent.title !== undefined ? bar.parent.Accessible : null
+        target: bar.hostPage !== null ? bar.hostPage.Accessible : null
         property: "name"
         value: bar.title
     }

@@ -29,7 +29,8 @@ T.AbstractButton {
     Accessible.name: text
     Accessible.description: subtitle
 
-    contentItem: RowLayout {
+    // Made with the tile: the trailing slot's id backs the tile's own alias.
+    contentItem: RowLayout { // qmllint disable deferred-property-id
         spacing: 16
         IconKorvel {
             visible: tile.leadingIcon !== ""

@@ -44,7 +44,7 @@ struct ForgotPasswordTextsKorvel {
 class ForgotPasswordControllerKorvel : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(ForgotPasswordTextsKorvel texts READ texts CONSTANT)
+  Q_PROPERTY(tovra::app::ForgotPasswordTextsKorvel texts READ texts CONSTANT)
   Q_PROPERTY(QString emailError READ emailError NOTIFY changed)
   Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
   Q_PROPERTY(bool busy READ busy NOTIFY changed)

@@ -195,11 +195,13 @@ Page {
             Repeater {
                 model: controller.usage
                 ColumnLayout {
+                    id: usageEntry
+                    required property var modelData
                     Layout.fillWidth: true
                     spacing: 0
                     Item { Layout.preferredHeight: 16 }
                     CardKorvel {
-                        objectName: "usageCard_" + modelData.label
+                        objectName: "usageCard_" + usageEntry.modelData.label
                         Layout.fillWidth: true
                         implicitHeight: usageColumn.implicitHeight + 32
                         ColumnLayout {
@@ -212,27 +214,27 @@ Page {
                                 Layout.fillWidth: true
                                 spacing: 12
                                 IconKorvel {
-                                    name: modelData.icon
-                                    color: modelData.color
+                                    name: usageEntry.modelData.icon
+                                    color: usageEntry.modelData.color
                                 }
                                 TextKorvel {
                                     Layout.fillWidth: true
-                                    text: modelData.label
+                                    text: usageEntry.modelData.label
                                     textStyle: ThemeKorvel.text.bodyMedium
                                 }
                                 RowLayout {
                                     spacing: 0
                                     TextKorvel {
-                                        objectName: "usageUsed_" + modelData.label
+                                        objectName: "usageUsed_" + usageEntry.modelData.label
                                         Layout.alignment: Qt.AlignBaseline
-                                        text: modelData.usedText
+                                        text: usageEntry.modelData.usedText
                                         textStyle: ThemeKorvel.text.titleMedium
                                         font.weight: Font.Bold
                                     }
                                     TextKorvel {
-                                        objectName: "usageLimit_" + modelData.label
+                                        objectName: "usageLimit_" + usageEntry.modelData.label
                                         Layout.alignment: Qt.AlignBaseline
-                                        text: " / " + modelData.limitText
+                                        text: " / " + usageEntry.modelData.limitText
                                         textStyle: ThemeKorvel.text.bodyMedium
                                         color: ThemeKorvel.colors.onSurfaceVariant
                                     }
@@ -242,13 +244,13 @@ Page {
                                 Layout.fillWidth: true
                                 implicitHeight: 8
                                 radius: 4
-                                color: ThemeKorvel.withAlpha(modelData.color, 0.2)
+                                color: ThemeKorvel.withAlpha(usageEntry.modelData.color, 0.2)
                                 Rectangle {
-                                    objectName: "usageFill_" + modelData.label
+                                    objectName: "usageFill_" + usageEntry.modelData.label
                                     height: parent.height
-                                    width: parent.width * Math.max(0, Math.min(1, modelData.share))
+                                    width: parent.width * Math.max(0, Math.min(1, usageEntry.modelData.share))
                                     radius: 4
-                                    color: modelData.high ? ThemeKorvel.fixed.red : modelData.color
+                                    color: usageEntry.modelData.high ? ThemeKorvel.fixed.red : usageEntry.modelData.color
                                 }
                             }
                         }
@@ -359,13 +361,16 @@ Page {
                 Item { Layout.preferredHeight: 16 }
                 Row {
                     Layout.alignment: Qt.AlignHCenter
+                    // Qt 6.4's qmllint does not see the page's ids inside a delegate, though
+                    // QML resolves them there.
                     Repeater {
                         model: [["month", page.texts.monthly], ["year", page.texts.yearly]]
                         T.Button {
                             id: segment
-                            objectName: "interval_" + modelData[0]
-                            readonly property bool selected: controller.interval === modelData[0]
-                            text: modelData[1]
+                            required property var modelData
+                            objectName: "interval_" + segment.modelData[0]
+                            readonly property bool selected: controller.interval === segment.modelData[0] // qmllint disable unqualified
+                            text: segment.modelData[1]
                             leftPadding: 16
                             rightPadding: 16
                             implicitHeight: 40
@@ -374,7 +379,7 @@ Page {
                             Accessible.role: Accessible.RadioButton
                             Accessible.name: text
                             Accessible.checked: selected
-                            onClicked: controller.setInterval(modelData[0])
+                            onClicked: controller.setInterval(segment.modelData[0]) // qmllint disable unqualified
                             contentItem: Row {
                                 spacing: 8
                                 IconKorvel {
@@ -406,12 +411,14 @@ Page {
                 Repeater {
                     model: controller.priceCards
                     PriceCardKorvel {
-                        objectName: "priceCard_" + modelData.id
+                        id: offer
+                        required property var modelData
+                        objectName: "priceCard_" + offer.modelData.id
                         Layout.fillWidth: true
                         Layout.bottomMargin: 12
-                        option: modelData
-                        recommendedText: page.texts.recommended
-                        onSubscribe: controller.startCheckout(modelData.id)
+                        option: offer.modelData
+                        recommendedText: page.texts.recommended // qmllint disable unqualified
+                        onSubscribe: controller.startCheckout(offer.modelData.id) // qmllint disable unqualified
                     }
                 }
             }

@@ -19,7 +19,8 @@ T.AbstractButton {
     Accessible.name: option.tierName + ", " + option.price
     onClicked: card.subscribe()
 
-    contentItem: ColumnLayout {
+    // Made with the card: the badge's id sizes its own pill.
+    contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 0
         RowLayout {
             Layout.fillWidth: true
@@ -76,8 +77,12 @@ T.AbstractButton {
         DividerKorvel { Layout.fillWidth: true }
         Item { Layout.preferredHeight: 8 }
         Repeater {
+            // Qt 6.4's qmllint does not see the card's id inside a delegate, though QML
+            // resolves it there.
             model: card.option.features
             RowLayout {
+                id: feature
+                required property string modelData
                 Layout.fillWidth: true
                 Layout.topMargin: 4
                 Layout.bottomMargin: 4
@@ -85,13 +90,13 @@ T.AbstractButton {
                 IconKorvel {
                     name: "check_circle"
                     size: 18
-                    color: card.option.recommended ? ThemeKorvel.colors.onPrimaryContainer : ThemeKorvel.colors.primary
+                    color: card.option.recommended ? ThemeKorvel.colors.onPrimaryContainer : ThemeKorvel.colors.primary // qmllint disable unqualified
                 }
                 TextKorvel {
                     Layout.fillWidth: true
-                    text: modelData
+                    text: feature.modelData
                     wrapMode: Text.Wrap
-                    color: card.option.recommended ? ThemeKorvel.colors.onPrimaryContainer : ThemeKorvel.colors.onSurface
+                    color: card.option.recommended ? ThemeKorvel.colors.onPrimaryContainer : ThemeKorvel.colors.onSurface // qmllint disable unqualified
                 }
             }
         }

@@ -124,11 +124,11 @@ struct PriceCardKorvel {
 class BillingScreenControllerKorvel : public tovra::providers::WatchHandle {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(BillingTextsKorvel texts READ texts CONSTANT)
+  Q_PROPERTY(tovra::app::BillingTextsKorvel texts READ texts CONSTANT)
   // "loading", "error", "empty" or "data".
   Q_PROPERTY(QString view READ view NOTIFY changed)
   Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-  Q_PROPERTY(PlanCardKorvel plan READ plan NOTIFY changed)
+  Q_PROPERTY(tovra::app::PlanCardKorvel plan READ plan NOTIFY changed)
   Q_PROPERTY(QVariantList usage READ usage NOTIFY changed)
   Q_PROPERTY(QString tokensText READ tokensText NOTIFY changed)
   Q_PROPERTY(bool showManage READ showManage NOTIFY changed)

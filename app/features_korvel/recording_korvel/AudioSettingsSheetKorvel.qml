@@ -264,12 +264,12 @@ Item {
                                         Accessible.role: Accessible.ListItem
                                         Accessible.name: option.modelData
                                         Accessible.selectable: true
-                                        Accessible.selected: index === controller.selectedIndex
+                                        Accessible.selected: index === controller.selectedIndex // qmllint disable unqualified
                                         width: devices.width // qmllint disable unqualified
                                         highlighted: devices.highlightedIndex === index // qmllint disable unqualified
                                         background: Rectangle {
                                             color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface,
-                                                                         parent.highlighted ? 0.08 : 0)
+                                                                         option.highlighted ? 0.08 : 0)
                                         }
                                         contentItem: TextKorvel {
                                             Accessible.ignored: true

@@ -32,7 +32,7 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 0
     width: parent ? Math.min(parent.width, 640) : 0
-    height: parent ? Math.min(parent.height - 24, form.item ? form.item.implicitHeight : 0) : 0
+    height: parent ? Math.min(parent.height - 24, form.item ? (form.item as Item).implicitHeight : 0) : 0
     x: parent ? (parent.width - width) / 2 : 0
     y: parent ? parent.height - height : 0
 
@@ -48,13 +48,17 @@ Popup {
         }
     }
 
-    contentItem: Loader {
+    // Made with the sheet: the loader's id sizes the sheet to the form.
+    // Qt 6.4's qmllint does not see the sheet's ids inside the loaded form, though QML
+    // resolves them there. Qt 6.4 also declares Qt.callLater as a plain property and
+    // Qt.inputMethod as a plain object, so qmllint cannot type those two lines.
+    contentItem: Loader { // qmllint disable deferred-property-id
         id: form
         active: sheet.visible
         sourceComponent: Flickable {
             id: scroll
             clip: true
-            implicitHeight: fields.implicitHeight + 48 + Qt.inputMethod.keyboardRectangle.height
+            implicitHeight: fields.implicitHeight + 48 + Qt.inputMethod.keyboardRectangle.height // qmllint disable type
             contentWidth: width
             contentHeight: implicitHeight
             boundsBehavior: Flickable.StopAtBounds
@@ -63,10 +67,10 @@ Popup {
             AddApiKeySheetControllerKorvel {
                 id: controller
                 Component.onCompleted: {
-                    if (sheet.preselectedProvider !== "")
+                    if (sheet.preselectedProvider !== "") // qmllint disable unqualified
                         chooseProvider(sheet.preselectedProvider)
                 }
-                onAdded: Qt.callLater(function() {
+                onAdded: Qt.callLater(function() { // qmllint disable type
                     sheet.close()
                     sheet.added()
                 })
@@ -101,7 +105,7 @@ Popup {
                         objectName: "addKeyClose"
                         iconName: "close"
                         tooltip: scroll.texts.close
-                        onClicked: sheet.close()
+                        onClicked: sheet.close() // qmllint disable unqualified
                     }
                 }
                 Item { Layout.preferredHeight: 24 }
@@ -117,9 +121,10 @@ Popup {
                         model: controller.providers
                         T.Button {
                             id: chip
-                            objectName: "providerChip_" + modelData.id
-                            readonly property bool selected: controller.selectedProvider === modelData.id
-                            text: modelData.name
+                            required property var modelData
+                            objectName: "providerChip_" + chip.modelData.id
+                            readonly property bool selected: controller.selectedProvider === chip.modelData.id // qmllint disable unqualified
+                            text: chip.modelData.name
                             leftPadding: 12
                             rightPadding: 16
                             implicitHeight: 32
@@ -128,12 +133,12 @@ Popup {
                             Accessible.role: Accessible.RadioButton
                             Accessible.name: text
                             Accessible.checked: selected
-                            onClicked: controller.chooseProvider(modelData.id)
+                            onClicked: controller.chooseProvider(chip.modelData.id) // qmllint disable unqualified
                             contentItem: Row {
                                 spacing: 4
                                 IconKorvel {
                                     anchors.verticalCenter: parent.verticalCenter
-                                    name: chip.selected ? "check" : modelData.icon
+                                    name: chip.selected ? "check" : chip.modelData.icon
                                     size: 18
                                     color: chip.selected ? ThemeKorvel.colors.onSecondaryContainer
                                                          : ThemeKorvel.colors.onSurfaceVariant

@@ -134,9 +134,13 @@ Page {
             }
             Item { Layout.preferredHeight: 12 }
             Repeater {
+                // Qt 6.4's qmllint does not see the page's ids inside a delegate, though
+                // QML resolves them there.
                 model: controller.providers
                 Rectangle {
-                    objectName: "providerCard_" + modelData.id
+                    id: providerCard
+                    required property var modelData
+                    objectName: "providerCard_" + providerCard.modelData.id
                     Layout.fillWidth: true
                     Layout.bottomMargin: 8
                     implicitHeight: 72
@@ -151,11 +155,11 @@ Page {
                             implicitWidth: 40
                             implicitHeight: 40
                             radius: 20
-                            color: ThemeKorvel.withAlpha(modelData.color, 0.2)
+                            color: ThemeKorvel.withAlpha(providerCard.modelData.color, 0.2)
                             IconKorvel {
                                 anchors.centerIn: parent
-                                name: modelData.icon
-                                color: modelData.color
+                                name: providerCard.modelData.icon
+                                color: providerCard.modelData.color
                             }
                         }
                         ColumnLayout {
@@ -163,23 +167,23 @@ Page {
                             spacing: 0
                             TextKorvel {
                                 Layout.fillWidth: true
-                                text: modelData.name
+                                text: providerCard.modelData.name
                                 textStyle: ThemeKorvel.text.bodyLarge
                                 elide: Text.ElideRight
                             }
                             TextKorvel {
                                 Layout.fillWidth: true
-                                text: modelData.description
+                                text: providerCard.modelData.description
                                 textStyle: ThemeKorvel.text.bodyMedium
                                 color: ThemeKorvel.colors.onSurfaceVariant
                                 elide: Text.ElideRight
                             }
                         }
                         IconButtonKorvel {
-                            objectName: "addKeyFor_" + modelData.id
+                            objectName: "addKeyFor_" + providerCard.modelData.id
                             iconName: "add"
-                            tooltip: page.texts.addKeyFor + modelData.name
-                            onClicked: addSheet.openFor(modelData.id)
+                            tooltip: page.texts.addKeyFor + providerCard.modelData.name // qmllint disable unqualified
+                            onClicked: addSheet.openFor(providerCard.modelData.id) // qmllint disable unqualified
                         }
                     }
                 }
@@ -196,26 +200,29 @@ Page {
             Repeater {
                 model: controller.benefits
                 RowLayout {
-                    objectName: "benefit_" + index
+                    id: benefit
+                    required property int index
+                    required property var modelData
+                    objectName: "benefit_" + benefit.index
                     Layout.fillWidth: true
                     Layout.bottomMargin: 12
                     spacing: 12
                     IconKorvel {
                         Layout.alignment: Qt.AlignTop
-                        name: modelData.value
+                        name: benefit.modelData.value
                         color: ThemeKorvel.colors.primary
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 0
                         TextKorvel {
-                            text: modelData.title
+                            text: benefit.modelData.title
                             textStyle: ThemeKorvel.text.bodyLarge
                             font.weight: Font.Medium
                         }
                         TextKorvel {
                             Layout.fillWidth: true
-                            text: modelData.subtitle
+                            text: benefit.modelData.subtitle
                             textStyle: ThemeKorvel.text.bodySmall
                             color: ThemeKorvel.colors.onSurfaceVariant
                             wrapMode: Text.Wrap

@@ -51,14 +51,18 @@ BottomSheetKorvel {
         boundsBehavior: Flickable.StopAtBounds
         model: sheet.options
         ScrollBar.vertical: ScrollBar {}
+        // Qt 6.4's qmllint does not see the document's ids inside the delegate, though QML
+        // resolves them there.
         delegate: ChoiceRowKorvel {
-            objectName: sheet.objectName + "Row_" + modelData.value
-            width: rows.width
-            text: modelData.title
-            subtitle: modelData.subtitle
-            checked: modelData.value === sheet.selected
+            id: choice
+            required property var modelData
+            objectName: sheet.objectName + "Row_" + choice.modelData.value // qmllint disable unqualified
+            width: rows.width // qmllint disable unqualified
+            text: choice.modelData.title
+            subtitle: choice.modelData.subtitle
+            checked: choice.modelData.value === sheet.selected
             onClicked: {
-                sheet.chosen(modelData.value)
+                sheet.chosen(choice.modelData.value) // qmllint disable unqualified
                 sheet.close()
             }
         }

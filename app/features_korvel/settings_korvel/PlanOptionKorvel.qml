@@ -18,7 +18,8 @@ T.AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: plan.name + ", " + plan.price
 
-    contentItem: RowLayout {
+    // Made with the option: the badge's id sizes its own pill.
+    contentItem: RowLayout { // qmllint disable deferred-property-id
         spacing: 8
         ColumnLayout {
             Layout.fillWidth: true

@@ -234,15 +234,20 @@ Page {
         title: page.texts.theme
         ColumnLayout {
             spacing: 0
+            // Qt 6.4's qmllint does not see the page's ids inside a delegate, though QML
+            // resolves them there.
             Repeater {
                 model: [page.texts.themeSystem, page.texts.themeLight, page.texts.themeDark]
                 RadioButton {
-                    objectName: "themeOption" + index
-                    text: modelData
+                    id: themeChoice
+                    required property int index
+                    required property string modelData
+                    objectName: "themeOption" + themeChoice.index
+                    text: themeChoice.modelData
                     // Nothing is stored: the application follows the system's appearance.
                     checkable: false
-                    checked: index === 0
-                    onClicked: themeDialog.close()
+                    checked: themeChoice.index === 0
+                    onClicked: themeDialog.close() // qmllint disable unqualified
                 }
             }
         }
@@ -257,12 +262,14 @@ Page {
             Repeater {
                 model: controller.planOptions
                 PlanOptionKorvel {
-                    objectName: "planOption" + modelData.name
+                    id: planChoice
+                    required property var modelData
+                    objectName: "planOption" + planChoice.modelData.name
                     Layout.fillWidth: true
                     Layout.minimumWidth: 320
-                    plan: modelData
-                    recommendedText: page.texts.recommended
-                    onClicked: upgradeDialog.close()
+                    plan: planChoice.modelData
+                    recommendedText: page.texts.recommended // qmllint disable unqualified
+                    onClicked: upgradeDialog.close() // qmllint disable unqualified
                 }
             }
         }

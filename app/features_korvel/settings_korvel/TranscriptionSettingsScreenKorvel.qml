@@ -59,14 +59,18 @@ Page {
 
             SectionHeaderKorvel { Layout.fillWidth: true; title: page.texts.modeSection }
             Repeater {
+                // Qt 6.4's qmllint does not see the page's ids inside a delegate, though
+                // QML resolves them there.
                 model: controller.modeCards
                 ModeCardKorvel {
-                    objectName: "modeCard_" + modelData.mode
+                    id: modeCard
+                    required property var modelData
+                    objectName: "modeCard_" + modeCard.modelData.mode
                     Layout.fillWidth: true
-                    model: modelData
-                    configureText: page.texts.configureApiKeys
+                    model: modeCard.modelData
+                    configureText: page.texts.configureApiKeys // qmllint disable unqualified
                     onChooseRequested: function(mode) { controller.chooseMode(mode) }
-                    onConfigureRequested: nav.push(ScreensKorvel.apiKeys)
+                    onConfigureRequested: nav.push(ScreensKorvel.apiKeys) // qmllint disable unqualified
                 }
             }
 
@@ -174,20 +178,22 @@ Page {
                                 [page.texts.cloudLabel, page.texts.cloudInfo],
                                 [page.texts.byokLabel, page.texts.byokInfo]]
                         RowLayout {
+                            id: modeInfo
+                            required property var modelData
                             Layout.fillWidth: true
                             Layout.bottomMargin: 8
                             spacing: 0
                             TextKorvel {
                                 Layout.preferredWidth: 60
                                 Layout.alignment: Qt.AlignTop
-                                text: modelData[0]
+                                text: modeInfo.modelData[0]
                                 textStyle: ThemeKorvel.text.bodySmall
                                 font.weight: Font.Bold
                             }
                             TextKorvel {
                                 Layout.fillWidth: true
                                 Layout.alignment: Qt.AlignTop
-                                text: modelData[1]
+                                text: modeInfo.modelData[1]
                                 textStyle: ThemeKorvel.text.bodySmall
                                 wrapMode: Text.Wrap
                             }

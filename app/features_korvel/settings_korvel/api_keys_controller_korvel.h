@@ -114,7 +114,7 @@ QVariantList modelsForProviderKorvel(const QString& provider);
 class ApiKeysScreenControllerKorvel : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(ApiKeysTextsKorvel texts READ texts CONSTANT)
+  Q_PROPERTY(tovra::app::ApiKeysTextsKorvel texts READ texts CONSTANT)
   Q_PROPERTY(QVariantList providers READ providers CONSTANT)
   Q_PROPERTY(QVariantList benefits READ benefits CONSTANT)
   Q_PROPERTY(bool loading READ loading NOTIFY changed)
@@ -144,7 +144,7 @@ class ApiKeysScreenControllerKorvel : public QObject {
 class AddApiKeySheetControllerKorvel : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(ApiKeysTextsKorvel texts READ texts CONSTANT)
+  Q_PROPERTY(tovra::app::ApiKeysTextsKorvel texts READ texts CONSTANT)
   Q_PROPERTY(QVariantList providers READ providers CONSTANT)
   Q_PROPERTY(QString selectedProvider READ selectedProvider WRITE chooseProvider NOTIFY changed)
   Q_PROPERTY(QVariantList models READ models NOTIFY changed)

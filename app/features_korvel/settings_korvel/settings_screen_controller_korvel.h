@@ -126,7 +126,7 @@ struct PlanOptionKorvel {
 class SettingsScreenControllerKorvel : public tovra::providers::WatchHandle {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(SettingsTextsKorvel texts READ texts CONSTANT)
+  Q_PROPERTY(tovra::app::SettingsTextsKorvel texts READ texts CONSTANT)
   Q_PROPERTY(QVariantList planOptions READ planOptions CONSTANT)
   Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
   Q_PROPERTY(QString accountTitle READ accountTitle NOTIFY changed)

@@ -135,7 +135,7 @@ QList<ModeCardKorvel> modeCardsKorvel(TranscriptionModeKorvel current, bool sign
 class TranscriptionSettingsScreenControllerKorvel : public tovra::providers::WatchHandle {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(TranscriptionSettingsTextsKorvel texts READ texts CONSTANT)
+  Q_PROPERTY(tovra::app::TranscriptionSettingsTextsKorvel texts READ texts CONSTANT)
   Q_PROPERTY(QVariantList modeCards READ modeCards NOTIFY changed)
   Q_PROPERTY(bool autoDetect READ autoDetect NOTIFY changed)
   Q_PROPERTY(QString languageCode READ languageCode NOTIFY changed)

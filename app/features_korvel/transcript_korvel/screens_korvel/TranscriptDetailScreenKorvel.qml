@@ -94,12 +94,14 @@ Page {
                                 { icon: "chat", text: controller.texts.chat, name: "quickChat" },
                                 { icon: "checklist", text: controller.texts.actionItems, name: "quickActionItems" }
                             ]
+                            // Qt 6.4's qmllint does not see the page's id inside a delegate or a
+                            // loaded component, though QML resolves it there.
                             delegate: ChipKorvel {
                                 required property var modelData
                                 objectName: modelData.name
                                 iconName: modelData.icon
                                 text: modelData.text
-                                onClicked: page.showAiPanel = true
+                                onClicked: page.showAiPanel = true // qmllint disable unqualified
                             }
                         }
                     }
@@ -180,7 +182,7 @@ Page {
                 Layout.fillHeight: true
                 active: page.aiShown
                 sourceComponent: AiPanelKorvel {
-                    transcriptTextKorvel: page.transcriptTextKorvel
+                    transcriptTextKorvel: page.transcriptTextKorvel // qmllint disable unqualified
                 }
             }
         }

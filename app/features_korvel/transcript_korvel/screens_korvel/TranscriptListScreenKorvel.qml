@@ -19,9 +19,12 @@ Page {
         page: page
     }
 
+    // Qt 6.4 declares Qt.callLater as a plain property, so qmllint cannot see it is a
+    // method. Nor does it see the page's ids inside the list's footer and delegates,
+    // though QML resolves them there.
     // Every opening reloads the list, after the first frame with the list kept from
     // the last visit.
-    Component.onCompleted: Qt.callLater(controller.pageShown)
+    Component.onCompleted: Qt.callLater(controller.pageShown) // qmllint disable type
 
     background: Rectangle { color: ThemeKorvel.colors.surface }
 
@@ -129,19 +132,19 @@ Page {
         }
         // Checked after the move has settled: a page asked for adds the loading row,
         // which changes the content height in turn.
-        onContentYChanged: Qt.callLater(list.checkPaging)
+        onContentYChanged: Qt.callLater(list.checkPaging) // qmllint disable type
         function checkPaging() {
             controller.scrolled(contentY + topMargin - originY,
                                 Math.max(0, contentHeight + topMargin + bottomMargin - height))
         }
 
         footer: Item {
-            width: list.width
-            height: controller.showLoadingRow ? 36 + 32 : 0
+            width: list.width // qmllint disable unqualified
+            height: controller.showLoadingRow ? 36 + 32 : 0 // qmllint disable unqualified
             ProgressRingKorvel {
                 objectName: "transcriptListLoadingRow"
                 anchors.centerIn: parent
-                visible: controller.showLoadingRow
+                visible: controller.showLoadingRow // qmllint disable unqualified
                 width: 36
                 height: 36
                 strokeWidth: 4
@@ -177,7 +180,7 @@ Page {
 
             function askToDelete() {
                 dragOffset = -width
-                deleteDialog.openFor(row)
+                deleteDialog.openFor(row) // qmllint disable unqualified
             }
 
             Rectangle {
@@ -212,7 +215,7 @@ Page {
                 Accessible.name: row.title
                 Accessible.description: row.preview
                 Keys.onDeletePressed: row.askToDelete()
-                onClicked: nav.push(ScreensKorvel.transcriptDetail,
+                onClicked: nav.push(ScreensKorvel.transcriptDetail, // qmllint disable unqualified
                                     { transcriptTextKorvel: row.preview, titleKorvel: row.title })
 
                 background: CardKorvel {
@@ -261,7 +264,7 @@ Page {
                                 }
                                 TextKorvel {
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: controller.texts.aiBadge
+                                    text: controller.texts.aiBadge // qmllint disable unqualified
                                     textStyle: ThemeKorvel.text.labelSmall
                                     color: ThemeKorvel.colors.onPrimaryContainer
                                 }
@@ -289,18 +292,19 @@ Page {
                                 { icon: "text_fields", text: row.wordsText, shown: true, name: "transcriptCardWords" }
                             ]
                             delegate: Row {
+                                id: fact
                                 required property var modelData
-                                visible: modelData.shown
+                                visible: fact.modelData.shown
                                 spacing: 4
                                 IconKorvel {
                                     anchors.verticalCenter: parent.verticalCenter
-                                    name: modelData.icon
+                                    name: fact.modelData.icon
                                     size: 14
                                 }
                                 TextKorvel {
-                                    objectName: modelData.name
+                                    objectName: fact.modelData.name
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: modelData.text
+                                    text: fact.modelData.text
                                     textStyle: ThemeKorvel.text.bodySmall
                                     color: ThemeKorvel.colors.onSurfaceVariant
                                 }
@@ -346,6 +350,8 @@ Page {
     TranscriptDialogKorvel {
         id: deleteDialog
         objectName: "deleteTranscriptDialog"
+        // The row asked about: the list's delegate, an item whose own properties have
+        // no type name qmllint could check.
         property Item row
         property bool confirmed: false
         title: controller.texts.deleteTitle
@@ -360,7 +366,7 @@ Page {
             if (!row)
                 return
             if (confirmed)
-                controller.deleteEntry(row.entryId)
+                controller.deleteEntry(row.entryId) // qmllint disable type
             // Back in place: for a refusal, or while the service decides (the row's
             // deleting state keeps it away until then).
             row.dragOffset = 0

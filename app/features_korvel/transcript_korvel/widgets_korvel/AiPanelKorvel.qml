@@ -30,22 +30,24 @@ Item {
                     { icon: "auto_awesome", text: controller.texts.summarizeTab, name: "aiSummarizeTab" },
                     { icon: "chat", text: controller.texts.chatTab, name: "aiChatTab" }
                 ]
+                // Qt 6.4's qmllint does not see the panel's ids inside a delegate, though QML
+                // resolves them there; nor does it know Qt.application's layout direction.
                 delegate: T.AbstractButton {
                     id: tab
                     required property var modelData
                     required property int index
-                    readonly property bool current: panel.currentTab === index
+                    readonly property bool current: panel.currentTab === index // qmllint disable unqualified
                     readonly property color tint: current ? ThemeKorvel.colors.primary
                                                           : ThemeKorvel.colors.onSurfaceVariant
                     objectName: modelData.name
-                    width: panel.width / 2
+                    width: panel.width / 2 // qmllint disable unqualified
                     height: 72
                     hoverEnabled: true
                     focusPolicy: Qt.StrongFocus
                     Accessible.role: Accessible.PageTab
                     Accessible.name: modelData.text
                     Accessible.selected: current
-                    onClicked: panel.currentTab = index
+                    onClicked: panel.currentTab = index // qmllint disable unqualified
 
                     background: Rectangle {
                         color: ThemeKorvel.withAlpha(tab.tint, tab.pressed ? 0.10
@@ -67,7 +69,8 @@ Item {
                             color: ThemeKorvel.colors.primary
                         }
                     }
-                    contentItem: Item {
+                    // Made with the tab: the label's id sizes the tab's underline.
+                    contentItem: Item { // qmllint disable deferred-property-id
                         Column {
                             anchors.centerIn: parent
                             spacing: 4
@@ -166,7 +169,7 @@ Item {
                                 objectName: "styleChip" + index
                                 text: modelData
                                 checkable: true
-                                checked: controller.selectedStyle === index
+                                checked: controller.selectedStyle === index // qmllint disable unqualified
                                 // A tap on the chosen chip keeps it chosen.
                                 onClicked: {
                                     checked = Qt.binding(() => controller.selectedStyle === index)
@@ -260,7 +263,7 @@ Item {
                                 model: controller.actionItems
                                 delegate: Item {
                                     required property string modelData
-                                    width: actionColumn.width
+                                    width: actionColumn.width // qmllint disable unqualified
                                     height: itemText.implicitHeight + 8
                                     IconKorvel {
                                         y: 4
@@ -337,13 +340,13 @@ Item {
                             id: turn
                             required property string content
                             required property bool fromUser
-                            width: chatList.width
+                            width: chatList.width // qmllint disable unqualified
                             height: bubble.height + 8
 
                             Rectangle {
                                 id: bubble
                                 objectName: turn.fromUser ? "userBubble" : "assistantBubble"
-                                readonly property real maxWidth: Math.min(turn.width - 32, panel.Window.width * 0.75)
+                                readonly property real maxWidth: Math.min(turn.width - 32, panel.Window.width * 0.75) // qmllint disable unqualified
                                 y: 4
                                 x: turn.fromUser ? turn.width - 16 - width : 16
                                 width: Math.min(maxWidth, bubbleText.implicitWidth + 24)
@@ -483,7 +486,7 @@ Item {
                                     // Points the way the text runs.
                                     transform: Scale {
                                         origin.x: 10
-                                        xScale: Qt.application.layoutDirection === Qt.RightToLeft ? -1 : 1
+                                        xScale: Qt.application.layoutDirection === Qt.RightToLeft ? -1 : 1 // qmllint disable type
                                     }
                                     color: sendButton.enabled ? ThemeKorvel.colors.onPrimary
                                                               : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.38)

@@ -33,7 +33,8 @@ T.AbstractButton {
                                          chip.pressed ? 0.10 : (chip.hovered || chip.visualFocus) ? 0.08 : 0)
         }
     }
-    contentItem: Item {
+    // Made with the chip: the ids inside size the chip itself.
+    contentItem: Item { // qmllint disable deferred-property-id
         Row {
             id: row
             x: leading.visible ? 8 : 16

@@ -26,7 +26,8 @@ Popup {
         radius: 28
         color: ThemeKorvel.colors.surfaceContainerHigh
     }
-    contentItem: Column {
+    // Made with the dialog: the action row's id backs the dialog's own alias.
+    contentItem: Column { // qmllint disable deferred-property-id
         spacing: 16
         Accessible.role: Accessible.Dialog
         Accessible.name: dialog.title
