@@ -38,6 +38,8 @@ Item {
         visible: avatarModel.signedIn
         width: root.sizeKorvel
         height: root.sizeKorvel
+        // Without a tap action the circle only pictures the user named beside it.
+        Accessible.ignored: root.tapActionKorvel === null
         Accessible.role: Accessible.Button
         Accessible.name: avatarModel.accessibleName
         onClicked: {

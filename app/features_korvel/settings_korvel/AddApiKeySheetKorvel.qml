@@ -76,6 +76,12 @@ Popup {
                 })
             }
             readonly property apiKeysTexts texts: controller.texts
+            // A screen reader names the sheet by its title (the popup's item holds the loader).
+            Binding {
+                target: scroll.parent && scroll.parent.parent ? scroll.parent.parent.Accessible : null
+                property: "name"
+                value: scroll.texts.sheetTitle
+            }
             Component.onDestruction: {
                 controller.sheetClosed()
                 keyField.text = ""

@@ -10,6 +10,7 @@ import Tovra
 BottomSheetKorvel {
     id: sheet
     property string title
+    accessibleName: title
     property var options: []
     property string selected
 

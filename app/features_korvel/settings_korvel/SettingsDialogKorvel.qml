@@ -7,6 +7,7 @@ import Tovra
 // outside closes it without a change. Popups live in the window's overlay, outside the
 // application view, so the dialog takes the theme's look itself.
 Dialog {
+    id: dialog
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true
@@ -21,5 +22,11 @@ Dialog {
     background: Rectangle {
         radius: 28
         color: ThemeKorvel.colors.surfaceContainerHigh
+    }
+    // A screen reader names the dialog by its title (the popup's item is its content's parent).
+    Binding {
+        target: dialog.contentItem && dialog.contentItem.parent ? dialog.contentItem.parent.Accessible : null
+        property: "name"
+        value: dialog.title
     }
 }

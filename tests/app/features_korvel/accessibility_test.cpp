@@ -12,6 +12,8 @@
 #include "recording_korvel/recording_screen_support.h"
 
 #include <QAccessible>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
@@ -30,6 +32,9 @@ using app::RecordingStateKorvel;
 using app::ScreensKorvel;
 using app::TranscriptionModeKorvel;
 using channels::Value;
+
+const QString kTranscriptsPath = QStringLiteral("/api-korvel/transcripts-korvel");
+const QString kResetPath = QStringLiteral("/api-korvel/auth-korvel/forgot-password");
 
 bool isControl(QAccessible::Role role) {
   switch (role) {
@@ -129,11 +134,13 @@ class ScreensFixture : public RecordingScreenFixture {
     QAccessible::setActive(true);
   }
 
-  void open(const QUrl& page) {
+  // Pushes the page; `properties` is a script object literal of what the page is given.
+  void open(const QUrl& page, const QString& properties = QStringLiteral("{}")) {
     QQuickItem* nav = findItem(harness->window()->contentItem(), "navigator");
     ASSERT_NE(nav, nullptr);
     const int depth = harness->pageDepth();
-    QQmlExpression push(qmlContext(nav), nav, QStringLiteral("push(\"%1\")").arg(page.toString()));
+    QQmlExpression push(qmlContext(nav), nav,
+                        QStringLiteral("push(\"%1\", %2)").arg(page.toString(), properties));
     push.evaluate();
     ASSERT_FALSE(push.hasError()) << push.error().toString().toStdString();
     ASSERT_TRUE(waitUntil([&] { return harness->pageDepth() == depth + 1 && settled(); }, kWaitMs));
@@ -168,6 +175,40 @@ class ScreensFixture : public RecordingScreenFixture {
     setMode(mode);
     scripted().show(state);
     harness->grab();
+  }
+  // The transcript detail screen as the list opens it, in a window this wide.
+  void openDetail(int width) {
+    harness->window()->resize(width, harness->window()->height());
+    waitUntil([&] { return harness->window()->width() == width; }, kWaitMs);
+    open(ScreensKorvel().transcriptDetail(),
+         QStringLiteral(
+             "{transcriptTextKorvel: \"We agreed to ship on Friday.\", titleKorvel: \"Planning\"}"));
+  }
+  // Signs in, then opens the page again from the home screen so that it loads as the
+  // signed-in user.
+  void reopenSignedIn(const QUrl& page) {
+    signIn();
+    press("appBarBack");
+    waitHome();
+    open(page);
+  }
+  void answerTranscripts(int count) {
+    QJsonArray list;
+    for (int n = 1; n <= count; ++n) {
+      list.append(QJsonObject{{"idKorvel", QStringLiteral("t%1").arg(n)},
+                              {"titleKorvel", QStringLiteral("Transcript %1").arg(n)},
+                              {"previewKorvel", QStringLiteral("Preview of transcript %1").arg(n)},
+                              {"createdAtKorvel", "2025-03-07T10:00:00Z"},
+                              {"durationSecondsKorvel", 60 * n},
+                              {"wordCountKorvel", 10 * n},
+                              {"hasSummaryKorvel", n % 2 == 0}});
+    }
+    service.answer("GET", kTranscriptsPath, answers::success({{"transcriptsKorvel", list}}));
+  }
+  // Types into the named text field as a user would.
+  void typeInto(const QString& field, const QString& text) {
+    press(field + "Input");
+    harness->typeText(text);
   }
   void listDevices(Value::List devices) { plugin->answer("listAudioDevices", Value(std::move(devices))); }
   void openAudioSheetWithTwoDevices() {
@@ -390,6 +431,133 @@ const std::vector<Screen> kScreens = {
     {"ApiKeys", ScreensKorvel().apiKeys(), nullptr, "API Keys"},
     {"Billing", ScreensKorvel().billing(), nullptr, "Billing"},
     {"TranscriptList", ScreensKorvel().transcriptList(), nullptr, "Transcripts"},
+    {"TranscriptListWithTranscripts", ScreensKorvel().transcriptList(),
+     [](ScreensFixture& t) {
+       t.answerTranscripts(3);
+       t.reopenSignedIn(ScreensKorvel().transcriptList());
+       EXPECT_TRUE(t.waitShown("transcriptRow_t3"));
+       return QString();
+     },
+     "Transcripts"},
+    {"TranscriptListAfterAFailedLoad", ScreensKorvel().transcriptList(),
+     [](ScreensFixture& t) {
+       t.service.answer("GET", kTranscriptsPath, answers::failure(503, "Service down"));
+       t.reopenSignedIn(ScreensKorvel().transcriptList());
+       EXPECT_TRUE(t.waitShown("transcriptListTryAgain"));
+       return QString();
+     },
+     "Transcripts"},
+    {"TranscriptDeleteDialog",
+     ScreensKorvel().transcriptList(),
+     [](ScreensFixture& t) {
+       t.answerTranscripts(2);
+       t.reopenSignedIn(ScreensKorvel().transcriptList());
+       EXPECT_TRUE(t.waitShown("transcriptRow_t2"));
+       // What a swipe towards the start asks.
+       QMetaObject::invokeMethod(t.lookUp("transcriptRow_t2"), "askToDelete");
+       EXPECT_TRUE(t.waitShown("deleteDialogConfirm"));
+       return QStringLiteral("deleteDialogConfirm");
+     },
+     {}},
+    {"TranscriptDetailWideWithTheAiPanel",
+     {},
+     [](ScreensFixture& t) {
+       t.openDetail(1100);
+       EXPECT_TRUE(t.waitShown("aiPanel"));
+       return QString();
+     },
+     "Planning"},
+    {"TranscriptDetailWideChat",
+     {},
+     [](ScreensFixture& t) {
+       t.openDetail(1100);
+       t.press("aiChatTab");
+       EXPECT_TRUE(t.waitShown("chatInput"));
+       return QString();
+     },
+     "Planning"},
+    {"TranscriptDetailNarrow",
+     {},
+     [](ScreensFixture& t) {
+       t.openDetail(700);
+       EXPECT_TRUE(t.waitShown("transcriptFullText"));
+       return QString();
+     },
+     "Planning"},
+    {"TranscriptDetailNarrowAiPanel",
+     {},
+     [](ScreensFixture& t) {
+       t.openDetail(700);
+       t.press("aiToggleButton");
+       EXPECT_TRUE(t.waitShown("aiPanel"));
+       return QString();
+     },
+     "Planning"},
+    {"SettingsSignedIn", ScreensKorvel().settings(),
+     [](ScreensFixture& t) {
+       t.signIn();
+       EXPECT_TRUE(t.waitShown("settingsSignOutTile"));
+       return QString();
+     },
+     "Settings"},
+    {"TranscriptionSettingsSignedInWithOwnKeys", ScreensKorvel().transcriptionSettings(),
+     [](ScreensFixture& t) {
+       t.signIn();
+       t.press("modeCardTap_byok");
+       EXPECT_TRUE(t.waitShown("configureApiKeysButton"));
+       return QString();
+     },
+     "Transcription Settings"},
+    {"TranscriptionLanguageSheet",
+     ScreensKorvel().transcriptionSettings(),
+     [](ScreensFixture& t) {
+       t.press("autoDetectTileSwitch");
+       t.press("languageTile");
+       EXPECT_TRUE(t.waitShown("languageSheetRow_en"));
+       return QStringLiteral("languageSheetRow_en");
+     },
+     {}},
+    {"ApiKeysSignedIn", ScreensKorvel().apiKeys(),
+     [](ScreensFixture& t) {
+       t.signIn();
+       EXPECT_TRUE(t.waitShown("addKeyFab"));
+       return QString();
+     },
+     "API Keys"},
+    {"AddApiKeySheet",
+     ScreensKorvel().apiKeys(),
+     [](ScreensFixture& t) {
+       t.press("addKeyFor_custom");
+       EXPECT_TRUE(t.waitShown("apiKeyBaseUrlField"));
+       return QStringLiteral("apiKeyFieldInput");
+     },
+     {},
+     {},
+     {"API Key"}},
+    {"ApiKeysHelp",
+     ScreensKorvel().apiKeys(),
+     [](ScreensFixture& t) {
+       t.press("apiKeysHelpButton");
+       EXPECT_TRUE(t.waitShown("apiKeysHelpGotIt"));
+       return QStringLiteral("apiKeysHelpGotIt");
+     },
+     {}},
+    {"PasswordResetWithAnError", ScreensKorvel().forgotPassword(),
+     [](ScreensFixture& t) {
+       t.press("forgotPasswordSubmitButton");
+       EXPECT_TRUE(t.waitShown("forgotPasswordEmailFieldError"));
+       return QString();
+     },
+     "Reset Password"},
+    {"PasswordResetSent", ScreensKorvel().forgotPassword(),
+     [](ScreensFixture& t) {
+       t.service.answer("POST", kResetPath, answers::success());
+       t.typeInto("forgotPasswordEmailField", "ada@example.org");
+       t.press("forgotPasswordSubmitButton");
+       EXPECT_TRUE(t.waitShown("forgotPasswordSent"));
+       return QString();
+     },
+     "Reset Password"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Screens, AccessibilityTest, ::testing::ValuesIn(kScreens),
@@ -452,6 +620,23 @@ const std::vector<Sheet> kSheets = {
        t.press("appBarBack");
        EXPECT_TRUE(waitUntil([&] { return t.harness->pageDepth() == depth && t.settled(); }, kWaitMs));
        return QStringLiteral("audioSettingsPanel");
+     }},
+    {"TranscriptionLanguageSheet", ScreensKorvel().transcriptionSettings(),
+     [](ScreensFixture& t) {
+       t.press("autoDetectTileSwitch");
+       t.press("languageTile");
+       return QStringLiteral("languageSheetRow_en");
+     }},
+    {"AddApiKeySheetWithTyping", ScreensKorvel().apiKeys(),
+     [](ScreensFixture& t) {
+       t.press("addKeyFab");
+       t.typeInto("apiKeyField", "sk-0123");
+       return QStringLiteral("apiKeySubmitButton");
+     }},
+    {"ApiKeysHelp", ScreensKorvel().apiKeys(),
+     [](ScreensFixture& t) {
+       t.press("apiKeysHelpButton");
+       return QStringLiteral("apiKeysHelpGotIt");
      }},
 };
 

@@ -93,7 +93,8 @@ Page {
             anchors.horizontalCenter: parent.horizontalCenter
             name: "description"
             size: 64
-            color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurfaceVariant, 0.5)
+            color: ThemeKorvel.legibleGraphic(ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurfaceVariant, 0.5),
+                                               ThemeKorvel.colors.surface)
         }
         Item { width: 1; height: 16 }
         TextKorvel {

@@ -304,7 +304,8 @@ Item {
                             anchors.horizontalCenter: parent.horizontalCenter
                             name: "chat"
                             size: 48
-                            color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurfaceVariant, 0.5)
+                            color: ThemeKorvel.legibleGraphic(ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurfaceVariant, 0.5),
+                                                               ThemeKorvel.colors.surface)
                         }
                         Item { width: 1; height: 16 }
                         TextKorvel {

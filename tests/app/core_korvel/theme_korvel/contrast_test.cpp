@@ -2,7 +2,7 @@
 // contrast a reader needs. A screen adds its pairs to the table below, one line each.
 //
 // Colours are written as the views write them: a scheme role or a fixed colour of the
-// design ("red", "white"), "@a" for an opacity, and, for backgrounds, layers from the
+// design ("red", "white", "#78350F"), "@a" for an opacity, and, for backgrounds, layers from the
 // bottom up joined by ">" (the first is opaque). "legible(c)" is c as the views pass it
 // through the theme's legibility step against that background.
 //
@@ -124,12 +124,95 @@ const Pair kPairs[] = {
     {"audio settings", "own-key mode texts", "onSurfaceVariant", "surface>orange@0.1", K::text},
     {"audio settings", "Change on the local card", "primary", "surface>green@0.1", K::text},
     {"audio settings", "Change on the own-key card", "primary", "surface>orange@0.1", K::text},
+
+    // Transcript list.
+    {"transcript list", "empty-state icon", "legible(onSurfaceVariant@0.5)", "surface", K::graphic},
+    {"transcript list", "empty-state text", "onSurfaceVariant", "surface", K::text},
+    {"transcript list", "failure icon", "error", "surface", K::graphic},
+    {"transcript list", "card title", "onSurface", "surface>surfaceContainerLow", K::text},
+    {"transcript list", "hovered card title", "onSurface", "surface>surfaceContainerLow>onSurface@0.08", K::text},
+    {"transcript list", "card facts and icons", "onSurfaceVariant", "surface>surfaceContainerLow", K::text},
+    {"transcript list", "AI badge", "onPrimaryContainer", "surface>surfaceContainerLow>primaryContainer", K::text},
+    {"transcript list", "delete swipe icon", "onError", "surface>error", K::graphic},
+    {"transcript list", "delete dialog text", "onSurfaceVariant", "surfaceContainerHigh", K::text},
+    {"transcript list", "delete dialog action", "primary", "surfaceContainerHigh", K::text},
+
+    // Transcript detail and its AI panel.
+    {"transcript detail", "transcript text", "onSurface", "surface", K::text},
+    {"transcript detail", "chosen AI tab", "primary", "surface", K::text},
+    {"transcript detail", "other AI tab", "onSurfaceVariant", "surface", K::text},
+    {"transcript detail", "hovered AI tab", "onSurfaceVariant", "surface>onSurfaceVariant@0.08", K::text},
+    {"transcript detail", "summary style chip", "onSurfaceVariant", "surface", K::text},
+    {"transcript detail", "chosen summary style chip", "onSecondaryContainer", "surface>secondaryContainer", K::text},
+    {"transcript detail", "AI error text", "onErrorContainer", "surface>errorContainer", K::text},
+    {"transcript detail", "action item bullet", "primary", "surface>surfaceContainerLow", K::graphic},
+    {"transcript detail", "empty chat icon", "legible(onSurfaceVariant@0.5)", "surface", K::graphic},
+    {"transcript detail", "empty chat text", "onSurfaceVariant", "surface", K::text},
+    {"transcript detail", "question bubble", "onPrimaryContainer", "surface>primaryContainer", K::text},
+    {"transcript detail", "answer bubble", "onSurface", "surface>surfaceContainerHighest", K::text},
+    {"transcript detail", "thinking ring", "primary", "surface", K::graphic},
+    {"transcript detail", "chat input text", "onSurface", "surface>surfaceContainerHighest", K::text},
+    {"transcript detail", "chat input placeholder", "onSurfaceVariant", "surface>surfaceContainerHighest", K::text},
+    {"transcript detail", "send icon", "onPrimary", "surface>surfaceContainerHighest>primary", K::graphic},
+
+    // Settings and transcription settings.
+    {"settings", "section header", "primary", "surface", K::text},
+    {"settings", "sign-in card text", "onSurface", "surface>primaryContainer@0.3", K::text},
+    {"settings", "dialog text", "onSurfaceVariant", "surfaceContainerHigh", K::text},
+    {"settings", "plan option badge", "onPrimaryContainer", "surfaceContainerHigh>primaryContainer", K::text},
+    {"transcription settings", "mode card texts", "onSurfaceVariant", "surface", K::text},
+    {"transcription settings", "chosen mode radio", "primary", "surface", K::graphic},
+    {"transcription settings", "local mode badge", "tertiary", "surface>tertiary@0.2", K::text},
+    {"transcription settings", "cloud mode badge", "primary", "surface>primary@0.2", K::text},
+    {"transcription settings", "own-key mode badge", "secondary", "surface>secondary@0.2", K::text},
+    {"transcription settings", "mode card warning", "error", "surface", K::text},
+    {"transcription settings", "about-modes icon", "primary", "surface>primaryContainer@0.3", K::graphic},
+    {"transcription settings", "choice sheet row subtitle", "onSurfaceVariant", "surfaceContainerLow", K::text},
+
+    // API keys.
+    {"api keys", "introduction icon", "primary", "surface>primaryContainer@0.3", K::graphic},
+    {"api keys", "provider description", "onSurfaceVariant", "surface>surfaceContainerHighest@0.5", K::text},
+    {"api keys", "OpenAI icon", "legible(green)", "surface>surfaceContainerHighest@0.5>green@0.2", K::graphic},
+    {"api keys", "Anthropic icon", "legible(orange)", "surface>surfaceContainerHighest@0.5>orange@0.2", K::graphic},
+    {"api keys", "Deepgram icon", "legible(blue)", "surface>surfaceContainerHighest@0.5>blue@0.2", K::graphic},
+    {"api keys", "custom provider icon", "legible(purple)", "surface>surfaceContainerHighest@0.5>purple@0.2", K::graphic},
+    {"api keys", "add-key sheet provider chip", "onSurfaceVariant", "surfaceContainerLow", K::text},
+    {"api keys", "chosen provider chip", "onSecondaryContainer", "surfaceContainerLow>secondaryContainer", K::text},
+    {"api keys", "add-key sheet note", "onSurfaceVariant", "surfaceContainerLow", K::text},
+
+    // Billing.
+    {"billing", "free plan icon", "legible(grey)", "surface>grey@0.1>grey@0.2", K::graphic},
+    {"billing", "pro plan icon", "legible(blue)", "surface>blue@0.1>blue@0.2", K::graphic},
+    {"billing", "team plan icon", "legible(purple)", "surface>purple@0.1>purple@0.2", K::graphic},
+    {"billing", "enterprise plan icon", "legible(orange)", "surface>orange@0.1>orange@0.2", K::graphic},
+    {"billing", "plan name on the pro card", "onSurface", "surface>blue@0.1", K::text},
+    {"billing", "plan status on the pro card", "onSurface", "surface>blue@0.1", K::text},
+    {"billing", "plan status on the free card", "onSurfaceVariant", "surface>grey@0.1", K::text},
+    {"billing", "plan status on the team card", "onSurface", "surface>purple@0.1", K::text},
+    {"billing", "usage limit", "onSurfaceVariant", "surface>surfaceContainerLow", K::text},
+    {"billing", "transcription usage icon", "legible(blue)", "surface>surfaceContainerLow", K::graphic},
+    {"billing", "storage usage icon", "legible(green)", "surface>surfaceContainerLow", K::graphic},
+    {"billing", "transcription usage bar", "legible(blue)", "surface>surfaceContainerLow>blue@0.2", K::graphic},
+    {"billing", "storage usage bar", "legible(green)", "surface>surfaceContainerLow>green@0.2", K::graphic},
+    {"billing", "usage bar above ninety percent", "legible(red)", "surface>surfaceContainerLow>blue@0.2", K::graphic},
+    {"billing", "interval toggle", "onSurface", "surface", K::text},
+    {"billing", "chosen interval", "onSecondaryContainer", "surface>secondaryContainer", K::text},
+    {"billing", "price card", "onSurface", "surface>surfaceContainerHighest", K::text},
+    {"billing", "price card price", "primary", "surface>surfaceContainerHighest", K::text},
+    {"billing", "recommended price card", "onPrimaryContainer", "surface>primaryContainer", K::text},
+    {"billing", "recommended badge", "onPrimary", "surface>primary", K::text},
+    {"billing", "note under the prices", "onSurfaceVariant", "surface", K::text},
+
+    // Password reset.
+    {"password reset", "icon", "primary", "surface", K::graphic},
+    {"password reset", "explanation", "onSurfaceVariant", "surface", K::text},
+    {"password reset", "confirmation note", "#78350F", "surface>#FEF3C7", K::text},
 };
 // clang-format on
 
 const std::map<QString, QRgb> kFixed = {
     {"red", 0xFFF44336},  {"green", 0xFF4CAF50}, {"blue", 0xFF2196F3},  {"orange", 0xFFFF9800},
-    {"grey", 0xFF9E9E9E}, {"white", 0xFFFFFFFF}, {"black", 0xFF000000},
+    {"grey", 0xFF9E9E9E}, {"white", 0xFFFFFFFF}, {"black", 0xFF000000}, {"purple", 0xFF9C27B0},
 };
 
 class Palette {
@@ -144,7 +227,9 @@ class Palette {
   QColor colour(const QString& spec) const {
     const QString name = spec.section('@', 0, 0);
     QColor c;
-    if (const auto fixed = kFixed.find(name); fixed != kFixed.end()) {
+    if (name.startsWith('#')) {
+      c = QColor(name);
+    } else if (const auto fixed = kFixed.find(name); fixed != kFixed.end()) {
       c = QColor::fromRgba(fixed->second);
     } else {
       const auto role = roles_.find(name);
