@@ -74,6 +74,11 @@ void CircleImageKorvel::load() {
   // A redirect must not lead away from the web either.
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
   reply_ = engine->networkAccessManager()->get(request);
+  // Given up as soon as the answer announces or brings more than the limit; whatever
+  // arrived before that is never decoded.
+  connect(reply_, &QNetworkReply::metaDataChanged, this, [reply = reply_.data()] {
+    if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > kMaxPictureBytes) reply->abort();
+  });
   connect(reply_, &QNetworkReply::downloadProgress, this,
           [reply = reply_.data()](qint64 received, qint64 total) {
             if (received > kMaxPictureBytes || total > kMaxPictureBytes) reply->abort();
@@ -83,8 +88,10 @@ void CircleImageKorvel::load() {
     if (reply != reply_) return;
     reply_.clear();
     QImage image;
-    if (reply->error() == QNetworkReply::NoError && isFetchable(reply->url()))
-      image.loadFromData(reply->readAll());
+    if (reply->error() == QNetworkReply::NoError && isFetchable(reply->url())) {
+      const QByteArray data = reply->read(kMaxPictureBytes + 1);
+      if (data.size() <= kMaxPictureBytes) image.loadFromData(data);
+    }
     if (image.isNull()) {
       setStatus(Error);
       return;
