@@ -38,6 +38,14 @@ MessengerKorvel::MessengerKorvel() {
   connect(&timer_, &QTimer::timeout, this, &MessengerKorvel::hideCurrent);
 }
 
+int MessengerKorvel::showText(const QString& text, MessageKindKorvel::Kind kind, int durationMs) {
+  MessageKorvel message;
+  message.text = text;
+  message.kind = kind;
+  message.durationMs = durationMs;
+  return instance()->show(std::move(message));
+}
+
 int MessengerKorvel::show(MessageKorvel message) {
   if (message.durationMs <= 0) message.durationMs = kDefaultDurationMs;
   const int id = nextId_++;

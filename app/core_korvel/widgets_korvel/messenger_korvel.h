@@ -58,6 +58,9 @@ class MessengerKorvel : public QObject {
 
   // Queues a message; it shows at once when nothing else is showing. Gives its id.
   int show(MessageKorvel message);
+  // The common case from C++: a text of a kind, for a duration.
+  static int showText(const QString& text, MessageKindKorvel::Kind kind = MessageKindKorvel::Plain,
+                      int durationMs = kDefaultDurationMs);
   // From views: { text, kind (a MessageKindKorvel value), durationMs, actionLabel,
   // action (a function) }; every key is optional.
   Q_INVOKABLE int showMessage(const QJSValue& options);

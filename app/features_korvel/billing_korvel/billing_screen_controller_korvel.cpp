@@ -10,13 +10,6 @@ namespace tovra::app {
 
 namespace {
 
-// A transient message of the default kind and length.
-void tell(const QString& text) {
-  MessageKorvel message;
-  message.text = text;
-  MessengerKorvel::instance()->show(std::move(message));
-}
-
 const std::optional<BillingStateKorvel>* recordIn(providers::ProviderContainer* scope) {
   if (!scope) return nullptr;
   const auto& state = scope->read(billingStateProviderKorvel);
@@ -171,13 +164,13 @@ void BillingScreenControllerKorvel::openServicePage(
     // The user has left: no page opens, no message shows.
     if (closed_) return;
     if (outcome.hasError()) {
-      tell(QStringLiteral("Error: ") + outcome.errorMessage());
+      MessengerKorvel::showText(QStringLiteral("Error: ") + outcome.errorMessage());
     } else if (outcome.value().isSuccessKorvel() && outcome.value().dataKorvel()) {
       // An address that cannot be opened is dropped without a word.
       auto launcher = container() ? container()->read(urlLauncherProviderKorvel) : nullptr;
       if (launcher) openServiceAddressKorvel(*launcher, *outcome.value().dataKorvel());
     } else {
-      tell(outcome.value().errorTextKorvel().value_or(fallback));
+      MessengerKorvel::showText(outcome.value().errorTextKorvel().value_or(fallback));
     }
     busy_ = false;
     emit changed();

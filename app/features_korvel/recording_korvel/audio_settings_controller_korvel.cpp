@@ -191,9 +191,7 @@ void AudioSettingsControllerKorvel::setCaptureSystemAudio(bool on) {
           return;
         }
         if (!screen) return;
-        MessageKorvel message;
-        message.text = kSystemAudioRefused;
-        MessengerKorvel::instance()->show(std::move(message));
+        MessengerKorvel::showText(kSystemAudioRefused);
       });
 }
 

@@ -144,9 +144,7 @@ void RecordingScreenControllerKorvel::setNotes(const QString& text) {
 void RecordingScreenControllerKorvel::copyTranscript() {
   if (!hasTranscript()) return;
   if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(transcript());
-  MessageKorvel message;
-  message.text = QStringLiteral("Copied to clipboard");
-  MessengerKorvel::instance()->show(std::move(message));
+  MessengerKorvel::showText(QStringLiteral("Copied to clipboard"));
 }
 
 void RecordingScreenControllerKorvel::saveTranscript() {

@@ -13,15 +13,6 @@ namespace {
 
 constexpr int kProgressMs = 30000;
 
-void showMessage(const QString& text, MessageKindKorvel::Kind kind = MessageKindKorvel::Plain,
-                 int durationMs = MessengerKorvel::kDefaultDurationMs) {
-  MessageKorvel message;
-  message.text = text;
-  message.kind = kind;
-  message.durationMs = durationMs;
-  MessengerKorvel::instance()->show(std::move(message));
-}
-
 QDateTime localTime(TranscriptSaverKorvel::Clock::time_point at) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
   return QDateTime::fromMSecsSinceEpoch(ms, Qt::LocalTime);
@@ -66,14 +57,14 @@ qint64 TranscriptSaverKorvel::durationSecondsKorvel(std::chrono::microseconds el
 void TranscriptSaverKorvel::saveKorvel(providers::ProviderContainer& container, const QString& transcript) {
   MessengerKorvel* messages = MessengerKorvel::instance();
   if (!container.read(authProviderKorvel).isSignedIn()) {
-    showMessage(QStringLiteral("Sign in to save transcripts to cloud"));
+    MessengerKorvel::showText(QStringLiteral("Sign in to save transcripts to cloud"));
     return;
   }
-  showMessage(QStringLiteral("Saving transcript..."), MessageKindKorvel::Progress, kProgressMs);
+  MessengerKorvel::showText(QStringLiteral("Saving transcript..."), MessageKindKorvel::Progress, kProgressMs);
 
   auto failed = [messages](const QString& text) {
     messages->hideCurrent();
-    showMessage(QStringLiteral("Error: ") + text, MessageKindKorvel::Failure);
+    MessengerKorvel::showText(QStringLiteral("Error: ") + text, MessageKindKorvel::Failure);
   };
   try {
     const std::shared_ptr<ApiClientKorvel> client = container.read(apiClientProviderKorvel);
@@ -86,21 +77,23 @@ void TranscriptSaverKorvel::saveKorvel(providers::ProviderContainer& container, 
         ->syncTranscriptionKorvel(transcript, titleKorvel(now),
                                   durationSecondsKorvel(recording.recordingDurationKorvel), notes,
                                   metadataKorvel(now, device))
-        .handle(&container, [messages, failed,
-                             client](const Result<ApiResponseKorvel<QVariantMap>>& outcome) {
-          if (outcome.hasError()) {
-            failed(outcome.errorMessage());
-            return;
-          }
-          const ApiResponseKorvel<QVariantMap>& response = outcome.value();
-          messages->hideCurrent();
-          if (response.isSuccessKorvel()) {
-            showMessage(QStringLiteral("Transcript saved successfully"), MessageKindKorvel::Success);
-          } else {
-            showMessage(QStringLiteral("Failed to save: ") + response.errorTextKorvel().value_or(QString()),
+        .handle(&container,
+                [messages, failed, client](const Result<ApiResponseKorvel<QVariantMap>>& outcome) {
+                  if (outcome.hasError()) {
+                    failed(outcome.errorMessage());
+                    return;
+                  }
+                  const ApiResponseKorvel<QVariantMap>& response = outcome.value();
+                  messages->hideCurrent();
+                  if (response.isSuccessKorvel()) {
+                    MessengerKorvel::showText(QStringLiteral("Transcript saved successfully"),
+                                              MessageKindKorvel::Success);
+                  } else {
+                    MessengerKorvel::showText(
+                        QStringLiteral("Failed to save: ") + response.errorTextKorvel().value_or(QString()),
                         MessageKindKorvel::Failure);
-          }
-        });
+                  }
+                });
   } catch (...) {
     failed(describeException(std::current_exception()));
   }

@@ -9,13 +9,6 @@ namespace tovra::app {
 
 namespace {
 
-// A transient message of the default kind and length.
-void tell(const QString& text) {
-  MessageKorvel message;
-  message.text = text;
-  MessengerKorvel::instance()->show(std::move(message));
-}
-
 constexpr int kMinKeyLength = 10;
 constexpr int kSimulatedSubmitMs = 1000;
 
@@ -138,10 +131,11 @@ void AddApiKeySheetControllerKorvel::submit(const QString& name, const QString& 
   QTimer::singleShot(kSimulatedSubmitMs, this, [this] {
     if (closed_) return;
     try {
-      tell(QStringLiteral("API key added successfully"));
+      MessengerKorvel::showText(QStringLiteral("API key added successfully"));
       emit added();
     } catch (const std::exception& e) {
-      if (!closed_) tell(QStringLiteral("Failed to add key: ") + QString::fromUtf8(e.what()));
+      if (!closed_)
+        MessengerKorvel::showText(QStringLiteral("Failed to add key: ") + QString::fromUtf8(e.what()));
     }
     if (closed_) return;
     submitting_ = false;

@@ -73,9 +73,7 @@ void AiPanelControllerKorvel::clearError() {
 
 void AiPanelControllerKorvel::copySummary() const {
   if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(summary());
-  MessageKorvel message;
-  message.text = QStringLiteral("Copied to clipboard");
-  MessengerKorvel::instance()->show(std::move(message));
+  MessengerKorvel::showText(QStringLiteral("Copied to clipboard"));
 }
 
 }  // namespace tovra::app

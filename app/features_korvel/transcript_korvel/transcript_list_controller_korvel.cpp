@@ -76,10 +76,7 @@ void TranscriptListControllerKorvel::deleteEntry(const QString& id) {
   notifier->deleteTranscriptKorvel(id).handle(this, [this, id](const Result<DeletionOutcomeKorvel>& outcome) {
     model_.setDeleting(id, false);
     if (!outcome.hasValue() || outcome.value() != DeletionOutcomeKorvel::failedKorvel) return;
-    MessageKorvel message;
-    message.text = errorText();
-    message.kind = MessageKindKorvel::Failure;
-    MessengerKorvel::instance()->show(std::move(message));
+    MessengerKorvel::showText(errorText(), MessageKindKorvel::Failure);
   });
 }
 
