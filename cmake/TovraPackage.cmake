@@ -1,9 +1,10 @@
 # Install rules and the Debian package (scripts/package.sh builds it).
 #
 # The executable goes to bin/; the application-logic library, the capture plug-in and
-# the speech engine go to the private library folder. The executable finds them
-# through a run path relative to its own location ($ORIGIN), never through the build
-# folder, so an installed tree still starts after it has been moved. The application's
+# the speech engine with the loader of its decoding processes go to the private
+# library folder. The executable finds them through a run path relative to its own
+# location ($ORIGIN), never through the build folder, so an installed tree still
+# starts after it has been moved. The application's
 # QML module is compiled into the application-logic library and needs no files.
 if(TARGET tovra_flutter_korvel)
   set_target_properties(tovra_flutter_korvel PROPERTIES
@@ -16,6 +17,10 @@ foreach(library app_logic tovra_audio_macos_korvel tovra_speech_recognizer)
     install(TARGETS ${library} LIBRARY DESTINATION ${TOVRA_INSTALL_PRIVATE_LIBDIR})
   endif()
 endforeach()
+# The speech engine starts its loader from its own folder.
+if(TARGET tovra_speech_worker)
+  install(TARGETS tovra_speech_worker RUNTIME DESTINATION ${TOVRA_INSTALL_PRIVATE_LIBDIR})
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tovra)

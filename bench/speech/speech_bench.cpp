@@ -23,10 +23,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <thread>
 
 namespace {
@@ -231,33 +235,98 @@ bool resetPeak() {
   return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
+// The engine's decoding processes (the loader and what it forked): how many, and
+// their proportional resident memory in MB. Each page they share is counted once in
+// all, split between the processes that map it; their resident sizes added up would
+// count the shared model once per process.
+struct Helpers {
+  int count = 0;
+  double megabytes = 0;
+};
+Helpers helpers() {
+  std::map<int, std::vector<int>> children;
+  for (const QString& name : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    bool number = false;
+    const int pid = name.toInt(&number);
+    if (!number) continue;
+    QFile stat("/proc/" + name + "/stat");
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray text = stat.readAll();
+    // pid (comm) state ppid ...: the name may hold spaces and parentheses.
+    const QList<QByteArray> rest = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (rest.size() > 1) children[rest[1].toInt()].push_back(pid);
+  }
+  Helpers found;
+  std::vector<int> todo = children[int(::getpid())];
+  while (!todo.empty()) {
+    const int pid = todo.back();
+    todo.pop_back();
+    QFile rollup("/proc/" + QString::number(pid) + "/smaps_rollup");
+    if (rollup.open(QIODevice::ReadOnly)) {
+      for (const QByteArray& line : rollup.readAll().split('\n')) {
+        if (line.startsWith("Pss:")) {
+          found.megabytes += line.mid(4).trimmed().split(' ')[0].toDouble() / 1024;
+          ++found.count;
+        }
+      }
+    }
+    for (int child : children[pid]) todo.push_back(child);
+  }
+  return found;
+}
+
+// The most the decoding processes held at once while `fn` ran, sampled every 20 ms.
+template <typename F>
+double helpersPeakDuring(F fn) {
+  std::atomic<bool> done{false};
+  double peak = 0;
+  std::thread sampler([&] {
+    while (!done.load()) {
+      peak = std::max(peak, helpers().megabytes);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  fn();
+  done.store(true);
+  sampler.join();
+  return peak;
+}
+
 // About five minutes of meeting-like speech, as one recording: real-time factor on one
-// thread and on eight, the speed-up, the word error rate, the peak of resident memory
-// while eight threads transcribe, and how far above its starting point the process
-// still is five seconds after the transcription ended. Each iteration starts from a
-// process that has not transcribed for a while, as a meeting usually does.
+// thread and on eight, the speed-up, the word error rate, the peak of memory while
+// eight threads transcribe (this process's resident memory and its decoding processes'
+// proportional memory, each at its own peak, added), and how far above its starting
+// point the whole still is five seconds after the transcription ended. Each iteration
+// starts from a process that has not transcribed for a while, as a meeting usually does.
 void BM_MeetingLike(benchmark::State& state) {
   using namespace std::chrono_literals;
   double one = 0;
   double eight = 0;
   double peak = 0;
+  double peakHelpers = 0;
   double before = 0;
   double after = 0;
   double werOne = 0;
   double werEight = 0;
   bool peakReset = true;
   auto settle = [] { std::this_thread::sleep_for(5s); };
+  auto whole = [] { return residentMegabytes() + helpers().megabytes; };
   double kept = 0;
+  int helpersAfter = 0;
   for (auto _ : state) {
     settle();
-    before = residentMegabytes();
+    before = whole();
     peakReset = resetPeak() && peakReset;
     std::string text;
-    eight += timed([&] { text = callEngine(8, fixture->meetingWav); });
-    peak = std::max(peak, peakResidentMegabytes());
+    double helpersPeak = 0;
+    eight +=
+        timed([&] { helpersPeak = helpersPeakDuring([&] { text = callEngine(8, fixture->meetingWav); }); });
+    peak = std::max(peak, peakResidentMegabytes() + helpersPeak);
+    peakHelpers = std::max(peakHelpers, helpersPeak);
     werEight = tovra::test::wordErrorRate(fixture->meetingWords, tovra::test::splitWords(text));
     settle();
-    after = residentMegabytes();
+    after = whole();
+    helpersAfter = std::max(helpersAfter, helpers().count);
     kept = std::max(kept, after - before);
     one += timed([&] { text = callEngine(1, fixture->meetingWav); });
     werOne = tovra::test::wordErrorRate(fixture->meetingWords, tovra::test::splitWords(text));
@@ -270,12 +339,14 @@ void BM_MeetingLike(benchmark::State& state) {
   state.counters["target_speedup"] = 0.75 * std::min(8u, std::thread::hardware_concurrency());
   state.counters["wer_1_thread"] = werOne;
   state.counters["wer_8_threads"] = werEight;
-  state.counters["peak_rss_8_threads_mb"] = peak;
+  state.counters["peak_mb_8_threads"] = peak;
+  state.counters["peak_decoding_processes_mb"] = peakHelpers;
   // 0: the kernel would not start the peak over, so it counts from the process's start.
   state.counters["peak_per_run"] = peakReset ? 1 : 0;
-  state.counters["rss_before_mb"] = before;
-  state.counters["rss_5s_after_mb"] = after;
-  state.counters["rss_kept_after_mb"] = kept;  // the most of any iteration
+  state.counters["mb_before"] = before;
+  state.counters["mb_5s_after"] = after;
+  state.counters["mb_kept_after"] = kept;  // the most of any iteration
+  state.counters["processes_5s_after"] = helpersAfter;
 }
 BENCHMARK(BM_MeetingLike)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -288,11 +359,13 @@ void BM_MeetingAtThreads(benchmark::State& state) {
   for (auto _ : state) {
     std::this_thread::sleep_for(std::chrono::seconds(5));
     resetPeak();
-    wall += timed([&] { callEngine(threads, fixture->meetingWav); });
-    peak = std::max(peak, peakResidentMegabytes());
+    double helpersPeak = 0;
+    wall +=
+        timed([&] { helpersPeak = helpersPeakDuring([&] { callEngine(threads, fixture->meetingWav); }); });
+    peak = std::max(peak, peakResidentMegabytes() + helpersPeak);
   }
   state.counters["rtf"] = wall / double(state.iterations()) / fixture->meetingSeconds;
-  state.counters["peak_rss_mb"] = peak;
+  state.counters["peak_mb"] = peak;
 }
 BENCHMARK(BM_MeetingAtThreads)
     ->ArgName("threads")

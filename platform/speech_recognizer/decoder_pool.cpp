@@ -82,7 +82,44 @@ std::string dictionaryOfKnownWords(const ModelFiles& files) {
   return path;
 }
 
+// Silence, sentence marks and fillers carry no text.
+bool isWord(const char* word) { return word && word[0] != '<' && word[0] != '[' && word[0] != '+'; }
+
+std::string trimmed(const char* text) {
+  std::string s = text ? text : "";
+  const auto first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
 }  // namespace
+
+DecodedChunk decodeChunk(ps_decoder_t* decoder, const std::int16_t* samples, std::size_t count) {
+  // A fresh stream: the noise estimate of the front end would otherwise carry over
+  // from whatever this decoder heard before, and the text would depend on it.
+  if (ps_start_stream(decoder) < 0 || ps_start_utt(decoder) < 0)
+    throw std::runtime_error("The recogniser could not start an utterance");
+  // The whole chunk at once: the model normalises over the full utterance.
+  const int processed = ps_process_raw(decoder, samples, count, FALSE, TRUE);
+  const int ended = ps_end_utt(decoder);
+  if (processed < 0 || ended < 0) throw std::runtime_error("The recogniser failed on the audio");
+
+  DecodedChunk chunk;
+  std::int32_t score = 0;
+  chunk.text = trimmed(ps_get_hyp(decoder, &score));
+  if (chunk.text.empty()) return chunk;
+  for (ps_seg_t* seg = ps_seg_iter(decoder); seg; seg = ps_seg_next(seg)) {
+    if (!isWord(ps_seg_word(seg))) continue;
+    int start = 0;
+    int end = 0;
+    ps_seg_frames(seg, &start, &end);
+    if (chunk.firstFrame < 0) chunk.firstFrame = start;
+    chunk.endFrame = end + 1;
+  }
+  return chunk;
+}
+
+int defaultDecoderLimit() { return std::clamp(int(std::thread::hardware_concurrency()), 2, 8); }
 
 std::string recognizerModelDirectory() { return TOVRA_POCKETSPHINX_MODEL_DIR; }
 
@@ -115,93 +152,36 @@ ps_decoder_t* createDecoder() {
 void destroyDecoder(ps_decoder_t* decoder) { ps_free(decoder); }
 
 DecoderPool::Lease::~Lease() {
-  if (decoder_) pool_.giveBack(decoder_);
+  if (decoder_) pool_.keeper_.giveBack(decoder_);
 }
 
 void DecoderPool::Lease::discard() {
-  if (decoder_) pool_.drop(decoder_);
+  if (!decoder_) return;
+  destroyDecoder(decoder_);
   decoder_ = nullptr;
+  pool_.keeper_.release();
 }
 
 DecoderPool& DecoderPool::shared() {
-  static DecoderPool* pool = [] {
-    const int cores = int(std::thread::hardware_concurrency());
-    return new DecoderPool(std::clamp(cores, 2, 8), kIdleLifetime);
-  }();
+  static DecoderPool* pool = new DecoderPool(defaultDecoderLimit(), kIdleLifetime);
   return *pool;
 }
 
 DecoderPool::DecoderPool(int limit, std::chrono::milliseconds idleLifetime)
-    : limit_(std::max(1, limit)), idleLifetime_(idleLifetime) {}
+    : keeper_(limit, idleLifetime, destroyDecoder, [] {
+        // Each decoding thread leaves its freed decoder in an arena of its own, which
+        // the allocator keeps for later unless asked to hand it back.
+        ::malloc_trim(0);
+      }) {}
 
 DecoderPool::Lease DecoderPool::acquire() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    if (!idle_.empty()) {
-      // The most recently used one: the oldest are left to expire.
-      ps_decoder_t* decoder = idle_.back().decoder;
-      idle_.pop_back();
-      return Lease(*this, decoder);
-    }
-    if (alive_ < limit_) break;
-    available_.wait(lock);
-  }
-  ++alive_;
-  lock.unlock();
+  if (std::optional<ps_decoder_t*> kept = keeper_.takeOrReserve()) return Lease(*this, *kept);
   try {
     return Lease(*this, createDecoder());
   } catch (...) {
-    lock.lock();
-    --alive_;
-    available_.notify_one();
+    keeper_.release();
     throw;
   }
-}
-
-void DecoderPool::giveBack(ps_decoder_t* decoder) {
-  std::lock_guard lock(mutex_);
-  idle_.push_back({decoder, std::chrono::steady_clock::now()});
-  available_.notify_one();
-  if (!housekeeperRunning_) {
-    housekeeperRunning_ = true;
-    std::thread([this] { freeUnused(); }).detach();
-  }
-}
-
-void DecoderPool::drop(ps_decoder_t* decoder) {
-  destroyDecoder(decoder);
-  std::lock_guard lock(mutex_);
-  --alive_;
-  available_.notify_one();
-}
-
-void DecoderPool::freeUnused() {
-  std::unique_lock lock(mutex_);
-  while (!idle_.empty()) {
-    const auto now = std::chrono::steady_clock::now();
-    std::vector<ps_decoder_t*> expired;
-    while (!idle_.empty() && now >= idle_.front().since + idleLifetime_) {
-      expired.push_back(idle_.front().decoder);
-      idle_.erase(idle_.begin());
-    }
-    if (expired.empty()) {
-      housekeeping_.wait_until(lock, idle_.front().since + idleLifetime_);
-      continue;
-    }
-    lock.unlock();
-    for (ps_decoder_t* decoder : expired) destroyDecoder(decoder);
-    lock.lock();
-    alive_ -= int(expired.size());
-    available_.notify_all();
-    if (alive_ == 0) {
-      // Each decoding thread leaves its freed decoder in an arena of its own, which the
-      // allocator keeps for later unless asked to hand it back.
-      lock.unlock();
-      ::malloc_trim(0);
-      lock.lock();
-    }
-  }
-  housekeeperRunning_ = false;
 }
 
 }  // namespace tovra::speech

@@ -6,16 +6,28 @@
 // alive is capped, and decoders left unused for a couple of seconds are freed again,
 // their memory handed back to the system.
 
+#include "platform/speech_recognizer/idle_keeper.h"
+
 #include <pocketsphinx.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
-#include <mutex>
+#include <cstdint>
 #include <string>
-#include <vector>
 
 namespace tovra::speech {
+
+// What one decoder made of one stretch of signal; frames count from its start.
+struct DecodedChunk {
+  std::string text;
+  int firstFrame = -1;  // first frame of the first word, -1 without words
+  int endFrame = -1;    // one past the last frame of the last word
+};
+
+DecodedChunk decodeChunk(ps_decoder_t* decoder, const std::int16_t* samples, std::size_t count);
+
+// How many decoders may work at once: one per core, at least 2 and at most 8.
+int defaultDecoderLimit();
 
 // Builds a decoder on the installed US English model; throws when it cannot.
 ps_decoder_t* createDecoder();
@@ -55,25 +67,10 @@ class DecoderPool {
 
   // Waits while `limit` decoders are in use elsewhere.
   Lease acquire();
-  int limit() const { return limit_; }
+  int limit() const { return keeper_.limit(); }
 
  private:
-  struct Idle {
-    ps_decoder_t* decoder;
-    std::chrono::steady_clock::time_point since;
-  };
-  void giveBack(ps_decoder_t* decoder);
-  void drop(ps_decoder_t* decoder);
-  void freeUnused();
-
-  const int limit_;
-  const std::chrono::milliseconds idleLifetime_;
-  std::mutex mutex_;
-  std::condition_variable available_;
-  std::condition_variable housekeeping_;
-  std::vector<Idle> idle_;  // oldest first
-  int alive_ = 0;
-  bool housekeeperRunning_ = false;
+  IdleKeeper<ps_decoder_t*> keeper_;
 };
 
 }  // namespace tovra::speech

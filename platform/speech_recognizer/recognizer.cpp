@@ -15,48 +15,15 @@
 namespace tovra::speech {
 namespace {
 
-// A decoder costs about half a second and 80 MB to load: each one must have at least
-// this much audio to decode to be worth it.
+// A decoder costs time to start (half a second to load the first, a fork and the
+// pages it copies for the next) and tens of MB: each one must have at least this much
+// audio to decode to be worth it.
 constexpr std::size_t kMinSamplesPerDecoder = 8 * 16000;
-
-// Silence, sentence marks and fillers carry no text.
-bool isWord(const char* word) { return word && word[0] != '<' && word[0] != '[' && word[0] != '+'; }
-
-std::string trimmed(const char* text) {
-  std::string s = text ? text : "";
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 }  // namespace
 
-DecodedChunk decodeChunk(ps_decoder_t* decoder, const std::int16_t* samples, std::size_t count) {
-  // A fresh stream: the noise estimate of the front end would otherwise carry over
-  // from whatever this decoder heard before, and the text would depend on it.
-  if (ps_start_stream(decoder) < 0 || ps_start_utt(decoder) < 0)
-    throw std::runtime_error("The recogniser could not start an utterance");
-  // The whole chunk at once: the model normalises over the full utterance.
-  const int processed = ps_process_raw(decoder, samples, count, FALSE, TRUE);
-  const int ended = ps_end_utt(decoder);
-  if (processed < 0 || ended < 0) throw std::runtime_error("The recogniser failed on the audio");
-
-  DecodedChunk chunk;
-  std::int32_t score = 0;
-  chunk.text = trimmed(ps_get_hyp(decoder, &score));
-  if (chunk.text.empty()) return chunk;
-  for (ps_seg_t* seg = ps_seg_iter(decoder); seg; seg = ps_seg_next(seg)) {
-    if (!isWord(ps_seg_word(seg))) continue;
-    int start = 0;
-    int end = 0;
-    ps_seg_frames(seg, &start, &end);
-    if (chunk.firstFrame < 0) chunk.firstFrame = start;
-    chunk.endFrame = end + 1;
-  }
-  return chunk;
-}
-
-Transcript recognize(const std::vector<std::int16_t>& samples, int threads, const SegmenterOptions& options) {
+Transcript recognize(const std::vector<std::int16_t>& samples, int threads, const SegmenterOptions& options,
+                     WorkerPool* processes) {
   const std::vector<Chunk> chunks = splitAtPauses(samples, options);
   std::vector<DecodedChunk> decoded(chunks.size());
 
@@ -77,17 +44,27 @@ Transcript recognize(const std::vector<std::int16_t>& samples, int threads, cons
   std::mutex failureMutex;
   auto work = [&] {
     try {
-      std::optional<DecoderPool::Lease> lease;
+      std::optional<WorkerPool::Lease> process;
+      std::optional<DecoderPool::Lease> local;
       while (!failed.load() && next.load() < chunks.size()) {
-        if (!lease) lease.emplace(DecoderPool::shared().acquire());
+        if (!process && !local) {
+          if (auto leased = processes ? processes->acquire() : std::nullopt)
+            process.emplace(std::move(*leased));
+          if (!process) local.emplace(DecoderPool::shared().acquire());
+        }
         const std::size_t k = next.fetch_add(1);
         if (k >= chunks.size()) break;
         const std::size_t i = order[k];
+        const std::int16_t* begin = samples.data() + chunks[i].begin;
+        const std::size_t count = chunks[i].end - chunks[i].begin;
+        if (process) {
+          decoded[i] = process->decode(begin, count);
+          continue;
+        }
         try {
-          decoded[i] =
-              decodeChunk(lease->get(), samples.data() + chunks[i].begin, chunks[i].end - chunks[i].begin);
+          decoded[i] = decodeChunk(local->get(), begin, count);
         } catch (...) {
-          lease->discard();
+          local->discard();
           throw;
         }
       }

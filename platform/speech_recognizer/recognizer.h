@@ -1,7 +1,9 @@
 #pragma once
 // Speech to text for a 16 kHz mono signal with the US English recogniser.
 
+#include "platform/speech_recognizer/decoder_pool.h"
 #include "platform/speech_recognizer/segmenter.h"
+#include "platform/speech_recognizer/worker_pool.h"
 
 #include <pocketsphinx.h>
 
@@ -23,18 +25,11 @@ struct Transcript {
   std::vector<Segment> segments;
 };
 
-// What one decoder made of one stretch of signal; frames count from its start.
-struct DecodedChunk {
-  std::string text;
-  int firstFrame = -1;  // first frame of the first word, -1 without words
-  int endFrame = -1;    // one past the last frame of the last word
-};
-
-DecodedChunk decodeChunk(ps_decoder_t* decoder, const std::int16_t* samples, std::size_t count);
-
 // Splits the signal at pauses and decodes the chunks on up to `threads` threads,
-// one decoder each; the text does not depend on the number of threads.
+// one decoder each; the text does not depend on the number of threads. The decoders
+// are decoding processes of `processes` when it can start them, and decoders of this
+// process otherwise (or when it is null).
 Transcript recognize(const std::vector<std::int16_t>& samples, int threads,
-                     const SegmenterOptions& options = {});
+                     const SegmenterOptions& options = {}, WorkerPool* processes = &WorkerPool::shared());
 
 }  // namespace tovra::speech

@@ -39,6 +39,8 @@ exe=$work/root/usr/bin/tovra_flutter_korvel
 private=$(dirname "$(find "$work/root/usr/lib" -name libapp_logic.so)")
 [ "${private#"$work/root"}" = "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/tovra" ] \
   || fail "private library folder ${private#"$work/root"}"
+[ -x "$private/tovra_speech_worker" ] && [ -f "$private/libtovra_speech_recognizer.so" ] \
+  || fail "the speech engine's loader is not beside the engine in $private"
 readelf -d "$exe" | grep -q 'R.*PATH.*\[\$ORIGIN/\.\./lib/[^]]*/tovra\]' || fail "run path of the executable"
 if readelf -S "$exe" | grep -q debug_info; then fail "the executable is not stripped"; fi
 echo "package checked: $(basename "$deb")"
