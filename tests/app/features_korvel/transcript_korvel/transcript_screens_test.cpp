@@ -275,6 +275,20 @@ TEST_F(TranscriptDetailScreenTest, SignedOutSharingOnlySaysWhyNot) {
   EXPECT_FALSE(isShown("shareDialogCopy"));
 }
 
+// Whether sharing is allowed is asked at the press, not when the screen opened: the
+// session may end while a transcript is open.
+TEST_F(TranscriptDetailScreenTest, SharingAfterTheSessionEndedSaysWhyNot) {
+  startSignedIn();
+  openDetail("Text", "Title");
+  click("detailCopyButton");
+  scope().notifier(app::authProviderKorvel)->logoutKorvel();
+  ASSERT_TRUE(
+      waitUntil([&] { return status() == app::AuthStatusKorvel::unauthenticatedKorvel; }, kScreenWaitMs));
+  click("shareTranscriptButton");
+  ASSERT_TRUE(waitUntil([&] { return message() == "Sign in to share transcripts"; }, kScreenWaitMs));
+  EXPECT_FALSE(isShown("shareDialogCopy"));
+}
+
 using AiPanelScreenTest = TranscriptScreenTest;
 
 TEST_F(AiPanelScreenTest, StylesSummaryAndActionItems) {
