@@ -24,6 +24,7 @@
 #include <iostream>
 #include <map>
 #include <ostream>
+#include <tuple>
 
 namespace tovra::test {
 namespace {
@@ -175,6 +176,33 @@ class ScreensFixture : public RecordingScreenFixture {
     setMode(mode);
     scripted().show(state);
     harness->grab();
+  }
+  // The billing service's answers: this plan, a month's usage and three prices.
+  void answerBilling(const QString& tier, const QString& status) {
+    service.answer(
+        "GET", QStringLiteral("/api-korvel/billing-korvel/subscription"),
+        answers::success(
+            {{"subscriptionKorvel", QJsonObject{{"tierKorvel", tier},
+                                                {"statusKorvel", status},
+                                                {"cancelAtPeriodEndKorvel", false},
+                                                {"currentPeriodEndKorvel", "2025-04-01T00:00:00Z"}}},
+             {"usageKorvel", QJsonObject{{"transcriptionMinutesUsedKorvel", 12},
+                                         {"transcriptionMinutesLimitKorvel", 600},
+                                         {"storageBytesUsedKorvel", 1536},
+                                         {"storageBytesLimitKorvel", 500LL * 1024 * 1024},
+                                         {"llmTokensUsedKorvel", 12345}}}}));
+    QJsonArray prices;
+    for (const auto& [id, priceTier, interval, amount] :
+         {std::tuple{"price_pro_m", "pro", "month", 1500}, std::tuple{"price_team_m", "team", "month", 2500},
+          std::tuple{"price_pro_y", "pro", "year", 14400}}) {
+      prices.append(QJsonObject{{"idKorvel", id},
+                                {"tierKorvel", priceTier},
+                                {"intervalKorvel", interval},
+                                {"amountKorvel", amount},
+                                {"featuresKorvel", QJsonArray{"600 minutes", "Priority support"}}});
+    }
+    service.answer("GET", QStringLiteral("/api-korvel/billing-korvel/prices"),
+                   answers::success({{"pricesKorvel", prices}}));
   }
   // The transcript detail screen as the list opens it, in a window this wide.
   void openDetail(int width) {
@@ -542,6 +570,36 @@ const std::vector<Screen> kScreens = {
        return QStringLiteral("apiKeysHelpGotIt");
      },
      {}},
+    {"TranscriptShareDialog",
+     {},
+     [](ScreensFixture& t) {
+       t.signIn();
+       t.openDetail(1100);
+       t.press("shareTranscriptButton");
+       EXPECT_TRUE(t.waitShown("shareDialogCopy"));
+       return QStringLiteral("shareDialogCopy");
+     },
+     {}},
+    {"BillingFreeWithPrices",
+     {},
+     [](ScreensFixture& t) {
+       t.answerBilling("free", "none");
+       t.signIn();
+       t.open(ScreensKorvel().billing());
+       EXPECT_TRUE(t.waitShown("subscribeButton_price_pro_m"));
+       return QString();
+     },
+     "Billing"},
+    {"BillingProActive",
+     {},
+     [](ScreensFixture& t) {
+       t.answerBilling("pro", "active");
+       t.signIn();
+       t.open(ScreensKorvel().billing());
+       EXPECT_TRUE(t.waitShown("billingManageButton"));
+       return QString();
+     },
+     "Billing"},
     {"PasswordResetWithAnError", ScreensKorvel().forgotPassword(),
      [](ScreensFixture& t) {
        t.press("forgotPasswordSubmitButton");
