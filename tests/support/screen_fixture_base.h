@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include <algorithm>
+
 namespace tovra::test {
 
 class ScreenFixtureBase : public ::testing::Test {
@@ -22,6 +24,17 @@ class ScreenFixtureBase : public ::testing::Test {
       if (!i->isVisible() || i->opacity() <= 0) return false;
     }
     return true;
+  }
+
+  // Scrolls every list that holds the item so that it comes into view.
+  static void scrollIntoView(QQuickItem* target) {
+    for (QQuickItem* p = target ? target->parentItem() : nullptr; p; p = p->parentItem()) {
+      if (!p->inherits("QQuickFlickable")) continue;
+      auto* content = p->property("contentItem").value<QQuickItem*>();
+      const qreal y = target->mapToItem(content, QPointF(0, 0)).y();
+      const qreal most = std::max(0.0, p->property("contentHeight").toReal() - p->height());
+      p->setProperty("contentY", std::clamp(y - 120, 0.0, most));
+    }
   }
 
   // The navigator exists and is not in the middle of a page transition.

@@ -127,6 +127,7 @@ class ScreensFixture : public RecordingScreenFixture {
   using RecordingScreenFixture::container;
   using RecordingScreenFixture::harness;
   using RecordingScreenFixture::service;
+  using RecordingScreenFixture::setMode;
   using RecordingScreenFixture::settled;
   using RecordingScreenFixture::signIn;
 
@@ -169,6 +170,13 @@ class ScreensFixture : public RecordingScreenFixture {
     ASSERT_TRUE(waitShown(name)) << name.toStdString();
     harness->grab();
     harness->click(lookUp(name));
+  }
+  // The same for an item below the fold: its list scrolls to it first.
+  void pressInView(const QString& name) {
+    ASSERT_TRUE(waitShown(name)) << name.toStdString();
+    scrollIntoView(lookUp(name));
+    ASSERT_TRUE(waitUntil([&] { return settled(); }, kWaitMs));
+    press(name);
   }
   // The recording page over the scripted notifier, in this state and mode.
   void show(const RecordingStateKorvel& state,
@@ -684,6 +692,22 @@ const std::vector<Sheet> kSheets = {
        t.press("autoDetectTileSwitch");
        t.press("languageTile");
        return QStringLiteral("languageSheetRow_en");
+     }},
+    {"TranscriptionModelSheet", ScreensKorvel().transcriptionSettings(),
+     [](ScreensFixture& t) {
+       t.setMode(TranscriptionModeKorvel::local);
+       t.pressInView("modelTile");
+       return QStringLiteral("modelSheetRow_ggml-tiny.bin");
+     }},
+    {"TranscriptionPrioritySheet", ScreensKorvel().transcriptionSettings(),
+     [](ScreensFixture& t) {
+       t.pressInView("priorityTile");
+       return QStringLiteral("prioritySheetRow_balanced");
+     }},
+    {"TranscriptionAudioQualitySheet", ScreensKorvel().transcriptionSettings(),
+     [](ScreensFixture& t) {
+       t.pressInView("audioQualityTile");
+       return QStringLiteral("audioQualitySheetRow_standard");
      }},
     {"AddApiKeySheetWithTyping", ScreensKorvel().apiKeys(),
      [](ScreensFixture& t) {

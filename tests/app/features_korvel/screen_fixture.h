@@ -82,14 +82,7 @@ class ScreenTest : public ScreenFixtureBase {
   // Scrolls every list that holds the item so that it comes into view, then clicks it.
   void tap(const QString& objectName) {
     ASSERT_TRUE(waitShown(objectName)) << objectName.toStdString() << " is not shown";
-    QQuickItem* target = lookUp(objectName);
-    for (QQuickItem* p = target->parentItem(); p; p = p->parentItem()) {
-      if (!p->inherits("QQuickFlickable")) continue;
-      auto* content = p->property("contentItem").value<QQuickItem*>();
-      const qreal y = target->mapToItem(content, QPointF(0, 0)).y();
-      const qreal most = std::max(0.0, p->property("contentHeight").toReal() - p->height());
-      p->setProperty("contentY", std::clamp(y - 120, 0.0, most));
-    }
+    scrollIntoView(lookUp(objectName));
     click(objectName);
   }
 
