@@ -44,6 +44,7 @@ struct Fixture {
   std::vector<std::string> meetingWords;
   double meetingSeconds = 0;
   QString meetingWav;
+  std::vector<std::int16_t> meetingSamples;
 };
 
 Fixture* fixture = nullptr;
@@ -376,6 +377,40 @@ BENCHMARK(BM_MeetingAtThreads)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// Decoding processes forked from one loaded recogniser against recognisers loaded in
+// this process, on the meeting on eight threads, in turn within each iteration (the
+// order rotates) so that both see the same load; each run finds its pool unused for
+// longer than it keeps anything, so both start from nothing, as after a pause.
+void BM_ProcessesAgainstThisProcess(benchmark::State& state) {
+  double processes = 0;
+  double here = 0;
+  std::string processesText;
+  std::string hereText;
+  int turn = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < 2; ++k) {
+      if ((turn + k) % 2 == 0) {
+        processes += timed([&] {
+          processesText = onWorker([] { return tovra::speech::recognize(fixture->meetingSamples, 8).text; });
+        });
+      } else {
+        here += timed([&] {
+          hereText =
+              onWorker([] { return tovra::speech::recognize(fixture->meetingSamples, 8, {}, nullptr).text; });
+        });
+      }
+      std::this_thread::sleep_for(std::chrono::seconds(3));
+    }
+    ++turn;
+  }
+  const double n = double(state.iterations());
+  state.counters["rtf_processes"] = processes / n / fixture->meetingSeconds;
+  state.counters["rtf_this_process"] = here / n / fixture->meetingSeconds;
+  state.counters["processes_over_this_process_pct"] = 100.0 * (processes - here) / here;
+  state.counters["same_text"] = processesText == hereText ? 1 : 0;
+}
+BENCHMARK(BM_ProcessesAgainstThisProcess)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -400,6 +435,7 @@ int main(int argc, char** argv) {
   f.meetingWords = std::move(meeting.words);
   f.meetingWav = home.filePath("meeting.wav");
   tovra::test::writeWav(f.meetingWav.toStdString(), meeting.samples, 16000, 1);
+  f.meetingSamples = std::move(meeting.samples);
   fixture = &f;
 
   benchmark::AddCustomContext("cores", std::to_string(std::thread::hardware_concurrency()));
