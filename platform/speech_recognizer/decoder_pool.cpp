@@ -20,10 +20,6 @@
 namespace tovra::speech {
 namespace {
 
-// Long enough for the requests of one transcription to find their decoders again,
-// short enough that the memory is back within seconds of the last one.
-constexpr std::chrono::seconds kIdleLifetime{2};
-
 bool isDirectory(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -155,15 +151,19 @@ DecoderPool::Lease::~Lease() {
   if (decoder_) pool_.keeper_.giveBack(decoder_);
 }
 
-void DecoderPool::Lease::discard() {
-  if (!decoder_) return;
-  destroyDecoder(decoder_);
-  decoder_ = nullptr;
-  pool_.keeper_.release();
+DecodedChunk DecoderPool::Lease::decode(const std::int16_t* samples, std::size_t count) {
+  try {
+    return decodeChunk(decoder_, samples, count);
+  } catch (...) {
+    destroyDecoder(decoder_);
+    decoder_ = nullptr;
+    pool_.keeper_.release();
+    throw;
+  }
 }
 
 DecoderPool& DecoderPool::shared() {
-  static DecoderPool* pool = new DecoderPool(defaultDecoderLimit(), kIdleLifetime);
+  static DecoderPool* pool = new DecoderPool(defaultDecoderLimit(), kDecoderIdleLifetime);
   return *pool;
 }
 

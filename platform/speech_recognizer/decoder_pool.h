@@ -29,6 +29,10 @@ DecodedChunk decodeChunk(ps_decoder_t* decoder, const std::int16_t* samples, std
 // How many decoders may work at once: one per core, at least 2 and at most 8.
 int defaultDecoderLimit();
 
+// Long enough for the requests of one transcription to find their decoders again,
+// short enough that the memory is back within seconds of the last one.
+inline constexpr std::chrono::seconds kDecoderIdleLifetime{2};
+
 // Builds a decoder on the installed US English model; throws when it cannot.
 ps_decoder_t* createDecoder();
 void destroyDecoder(ps_decoder_t* decoder);
@@ -46,9 +50,9 @@ class DecoderPool {
     Lease& operator=(const Lease&) = delete;
     Lease& operator=(Lease&&) = delete;
     ~Lease();
-    ps_decoder_t* get() const { return decoder_; }
-    // For a decoder whose state can no longer be trusted.
-    void discard();
+    // Throws when the recogniser fails; the decoder, no longer to be trusted, is then
+    // given up.
+    DecodedChunk decode(const std::int16_t* samples, std::size_t count);
 
    private:
     friend class DecoderPool;

@@ -57,16 +57,7 @@ Transcript recognize(const std::vector<std::int16_t>& samples, int threads, cons
         const std::size_t i = order[k];
         const std::int16_t* begin = samples.data() + chunks[i].begin;
         const std::size_t count = chunks[i].end - chunks[i].begin;
-        if (process) {
-          decoded[i] = process->decode(begin, count);
-          continue;
-        }
-        try {
-          decoded[i] = decodeChunk(local->get(), begin, count);
-        } catch (...) {
-          local->discard();
-          throw;
-        }
+        decoded[i] = process ? process->decode(begin, count) : local->decode(begin, count);
       }
     } catch (...) {
       std::lock_guard lock(failureMutex);

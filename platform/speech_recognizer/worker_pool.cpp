@@ -20,7 +20,6 @@ extern char** environ;
 namespace tovra::speech {
 namespace {
 
-constexpr std::chrono::seconds kIdleLifetime{2};
 // Loading the recogniser takes about half a second; a loader that has not said
 // anything after this long is not going to.
 constexpr int kLoaderStartMs = 120000;
@@ -68,7 +67,8 @@ DecodedChunk WorkerPool::Lease::decode(const std::int16_t* samples, std::size_t 
 }
 
 WorkerPool& WorkerPool::shared() {
-  static WorkerPool* pool = new WorkerPool(loaderNextToThisCode(), defaultDecoderLimit(), kIdleLifetime);
+  static WorkerPool* pool =
+      new WorkerPool(loaderNextToThisCode(), defaultDecoderLimit(), kDecoderIdleLifetime);
   return *pool;
 }
 

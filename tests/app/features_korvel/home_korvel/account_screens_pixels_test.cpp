@@ -5,8 +5,6 @@
 #include "app/core_korvel/theme_korvel/theme_korvel.h"
 #include "tests/app/features_korvel/screen_fixture.h"
 
-#include <QDir>
-
 namespace tovra::test {
 namespace {
 
@@ -14,14 +12,6 @@ QColor role(const char* name) { return app::ThemeKorvel::instance()->targetColor
 
 int distance(const QColor& a, const QColor& b) {
   return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
-}
-
-QString screenshotDir() {
-  const QString dir = qEnvironmentVariableIsSet("TOVRA_SCREENSHOT_DIR")
-                          ? qEnvironmentVariable("TOVRA_SCREENSHOT_DIR")
-                          : QDir::currentPath() + "/screenshots";
-  QDir().mkpath(dir);
-  return dir;
 }
 
 class AccountScreensPixels : public ScreenTest, public ::testing::WithParamInterface<bool> {
@@ -38,20 +28,7 @@ class AccountScreensPixels : public ScreenTest, public ::testing::WithParamInter
                  : QRect();
   }
   // Waits for the picture to stop changing (animations, late layout), then keeps it.
-  QImage settledImage(const QString& name) {
-    QImage last;
-    int same = 0;
-    waitUntil(
-        [&] {
-          QImage now = harness->grab();
-          same = (!now.isNull() && now == last) ? same + 1 : 0;
-          last = now;
-          return same >= 2;
-        },
-        kScreenWaitMs);
-    last.save(QStringLiteral("%1/%2-%3.png").arg(screenshotDir(), name, theme()));
-    return last;
-  }
+  QImage settledImage(const QString& name) { return keptPicture(QStringLiteral("%1-%2").arg(name, theme())); }
 };
 
 TEST_P(AccountScreensPixels, HomeScreen) {

@@ -10,7 +10,6 @@
 #include "tests/app/features_korvel/screen_fixture.h"
 #include "tests/support/recording_url_launcher.h"
 
-#include <QDir>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
@@ -46,24 +45,9 @@ class SettingsScreensPixels : public ScreenTest, public ::testing::WithParamInte
   }
   // Waits for the picture to stop changing, then keeps it as <name>-<theme>.png.
   QImage picture(const QString& name) {
-    const QString dir = qEnvironmentVariableIsSet("TOVRA_SCREENSHOT_DIR")
-                            ? qEnvironmentVariable("TOVRA_SCREENSHOT_DIR")
-                            : QDir::currentPath() + "/screenshots";
-    QDir().mkpath(dir);
     // Sheets rise and dialogs fade in: let them finish before comparing frames.
     waitUntil([] { return false; }, 500);
-    QImage last;
-    int same = 0;
-    waitUntil(
-        [&] {
-          QImage now = harness->grab();
-          same = (!now.isNull() && now == last) ? same + 1 : 0;
-          last = now;
-          return same >= 2;
-        },
-        kScreenWaitMs);
-    last.save(QStringLiteral("%1/%2-%3.png").arg(dir, name, GetParam() ? "dark" : "light"));
-    return last;
+    return keptPicture(QStringLiteral("%1-%2").arg(name, GetParam() ? "dark" : "light"));
   }
   void closePopup() {
     harness->pressKey(Qt::Key_Escape);
