@@ -56,7 +56,7 @@ void AudioCaptureStateKorvel::sendAudioDataToFlutterKorvel(const float* interlea
                                                            std::int64_t timestamp) {
   std::shared_ptr<channels::EventSink> sink = readSink_();
   if (!sink) {
-    logLine("WARNING: eventSink is nil, cannot send audio data to Flutter");
+    logWarning("WARNING: eventSink is nil, cannot send audio data to Flutter");
     return;
   }
   if (frames == 0) return;

@@ -148,12 +148,12 @@ void AudioCaptureStateKorvel::startRecordingKorvel(const channels::Value& argume
             CaptureError{"TovraAudioKorvel", -4, "Could not start the input stream: " + pulseFailure.text};
       }
     } else {
-      logLine("Warning: No microphone engine to start");
+      logWarning("Warning: No microphone engine to start");
     }
   }
 
   if (failure) {
-    logLine("ERROR starting recording: " + failure->description);
+    logWarning("ERROR starting recording: " + failure->description);
     result.error("START_FAILED", QString::fromStdString("Failed to start recording: " + failure->description),
                  channels::Value(QString::fromStdString(failure->fullText())));
     // Nothing may keep recording while the application believes that it is idle.
@@ -249,7 +249,7 @@ void AudioCaptureStateKorvel::endRecordingByItself(std::uint64_t generation, con
     if (generation != generation_ || !isRecordingKorvel_) return;
     sessions = Sessions{std::move(microphoneEngineKorvel_), std::move(systemAudioStreamKorvel_)};
   }
-  logLine("Microphone stream ended by itself: " + reason.text);
+  logWarning("Microphone stream ended by itself: " + reason.text);
   const Paths paths = finishRecording(std::move(sessions));
   {
     std::lock_guard lock(mutex_);
@@ -258,7 +258,7 @@ void AudioCaptureStateKorvel::endRecordingByItself(std::uint64_t generation, con
   const bool deviceRemoved = reason.code == PA_ERR_KILLED;
   std::shared_ptr<channels::EventSink> sink = readSink_();
   if (!sink) {
-    logLine("WARNING: eventSink is nil, cannot tell Flutter that the recording ended");
+    logWarning("WARNING: eventSink is nil, cannot tell Flutter that the recording ended");
     return;
   }
   sink->error(QString::fromLatin1(kStreamEndedCode),
@@ -282,7 +282,7 @@ void HeaderRefresh::run() const {
   if (!file) return;
   std::string error;
   if (!file->refreshHeader(dataBytes, &error))
-    logLine("Error updating the header of " + file->path() + ": " + error);
+    logWarning("Error updating the header of " + file->path() + ": " + error);
 }
 
 AudioCaptureStateKorvel::Paths AudioCaptureStateKorvel::closeFilesLocked(bool log) {

@@ -2,10 +2,12 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <mutex>
 
 namespace tovra::audio_capture {
+
+Q_LOGGING_CATEGORY(lcCapturePluginKorvel, "tovra.capture", QtWarningMsg)
+
 namespace {
 
 std::mutex& logMutex() {
@@ -18,15 +20,20 @@ std::function<void(const std::string&)>& observer() {
   return fn;
 }
 
-void writeLine(std::string line) {
+void writeLine(QtMsgType type, const std::string& line) {
   std::lock_guard lock(logMutex());
-  line.push_back('\n');
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fflush(stdout);
-  if (observer()) {
-    line.pop_back();
-    observer()(line);
+  if (type == QtWarningMsg) {
+    qCWarning(lcCapturePluginKorvel).noquote() << QString::fromStdString(line);
+  } else {
+    qCDebug(lcCapturePluginKorvel).noquote() << QString::fromStdString(line);
   }
+  if (observer()) observer()(line);
+}
+
+std::string tagged(std::string_view text) {
+  std::string line = "[TovraAudio] ";
+  line.append(text);
+  return line;
 }
 
 template <typename T>
@@ -42,13 +49,11 @@ std::string shortest(T value) {
 
 }  // namespace
 
-void logLine(std::string_view text) {
-  std::string line = "[TovraAudio] ";
-  line.append(text);
-  writeLine(std::move(line));
-}
+void logLine(std::string_view text) { writeLine(QtDebugMsg, tagged(text)); }
 
-void logUntaggedLine(std::string_view text) { writeLine(std::string(text)); }
+void logWarning(std::string_view text) { writeLine(QtWarningMsg, tagged(text)); }
+
+void logUntaggedWarning(std::string_view text) { writeLine(QtWarningMsg, std::string(text)); }
 
 std::string formatDouble(double value) { return shortest(value); }
 

@@ -1,7 +1,11 @@
 #pragma once
-// The plug-in's diagnostic lines on standard output. Several capture threads write at
-// once, so every line is written whole under one lock and flushed at once: a crash
-// never leaves half a line or a line stuck in a buffer.
+// The plug-in's diagnostic lines, in the logging category "tovra.capture": failures as
+// warnings, the running commentary as debug lines, which are off unless a user turns
+// them on (QT_LOGGING_RULES="tovra.capture.debug=true"). Nothing is written to
+// standard output of its own accord. Several capture threads write at once; every
+// line goes out whole, and the test observer sees the lines in the order written.
+
+#include <QLoggingCategory>
 
 #include <functional>
 #include <string>
@@ -9,10 +13,16 @@
 
 namespace tovra::audio_capture {
 
-// Writes "[TovraAudio] " followed by text as one line.
+// The plug-in's own category; the application declares one of the same name for its
+// side of the channels (the two live in different libraries).
+Q_DECLARE_LOGGING_CATEGORY(lcCapturePluginKorvel)
+
+// "[TovraAudio] " followed by text, as a debug line.
 void logLine(std::string_view text);
-// Writes text as one line without the tag (the one untagged line of the plug-in).
-void logUntaggedLine(std::string_view text);
+// "[TovraAudio] " followed by text, as a warning: something failed.
+void logWarning(std::string_view text);
+// text as a warning without the tag (the one untagged line of the plug-in).
+void logUntaggedWarning(std::string_view text);
 
 // Rates and other doubles as the log shows them: the shortest exact form with at least
 // one digit after the point ("16000.0", "44100.5").
@@ -21,8 +31,9 @@ std::string formatDouble(double value);
 std::string formatFloat(float value);
 inline const char* formatBool(bool value) { return value ? "true" : "false"; }
 
-// Tests watch the lines through this observer (called under the log lock, after the
-// line was written); an empty function removes it.
+// Tests watch the lines through this observer, whether or not the category lets them
+// out (called under the log lock, after the line was logged); an empty function
+// removes it.
 void setLogObserverForTesting(std::function<void(const std::string& line)> observer);
 
 }  // namespace tovra::audio_capture

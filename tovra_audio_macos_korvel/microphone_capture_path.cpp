@@ -37,10 +37,10 @@ bool appendToFile(WavWriter& file, const std::vector<float>& samples, const char
     case WavWriter::AppendResult::Written:
       return true;
     case WavWriter::AppendResult::Failed:
-      logLine(failureLine + error);
+      logWarning(failureLine + error);
       return false;
     case WavWriter::AppendResult::LimitReached:
-      if (!wasFull) logLine("WAV size limit of 4 GiB reached, no more audio is written to " + file.path());
+      if (!wasFull) logWarning("WAV size limit of 4 GiB reached, no more audio is written to " + file.path());
       return false;
   }
   return false;
@@ -91,7 +91,7 @@ std::unique_ptr<PulseRecordSession> AudioCaptureStateKorvel::setupMicrophoneCapt
       if (target)
         logLine("Target device name: " + (target->description.empty() ? target->name : target->description));
       else
-        logLine("Could not get device name (status: " + std::to_string(kStatusBadDevice) + ")");
+        logWarning("Could not get device name (status: " + std::to_string(kStatusBadDevice) + ")");
       if (target && ref->kind == DeviceKind::Source) {
         source = target;
         logLine("Successfully set input device to " + std::to_string(*deviceId));
@@ -99,9 +99,9 @@ std::unique_ptr<PulseRecordSession> AudioCaptureStateKorvel::setupMicrophoneCapt
                 std::to_string(deviceIdOf(DeviceKind::Source, target->index).value_or(0)));
       } else {
         // Only a source can be recorded from; anything else keeps the default.
-        logLine("Warning: Could not set input device (status: " + std::to_string(kStatusBadDevice) +
-                "), using default");
-        logLine("Error code as string: '" + fourCharacters(kStatusBadDevice) + "'");
+        logWarning("Warning: Could not set input device (status: " + std::to_string(kStatusBadDevice) +
+                   "), using default");
+        logWarning("Error code as string: '" + fourCharacters(kStatusBadDevice) + "'");
       }
     }
   }
@@ -111,7 +111,7 @@ std::unique_ptr<PulseRecordSession> AudioCaptureStateKorvel::setupMicrophoneCapt
   logLine("Native mic format: " + describeFloatFormat(nativeRate, nativeChannels));
   logLine("Sample rate: " + formatDouble(nativeRate) + ", Channels: " + std::to_string(nativeChannels));
   if (!source || !(nativeRate > 0.0) || nativeChannels == 0) {
-    logLine("ERROR: Invalid audio format from input device");
+    logWarning("ERROR: Invalid audio format from input device");
     throw CaptureError{kErrorDomain, -1, "Invalid audio format from input device"};
   }
   logLine("Using Float32 format for tap");
@@ -164,7 +164,7 @@ bool AudioCaptureStateKorvel::writeMicrophoneBufferLocked(const float* interleav
     outputFileUrlKorvel_ = *pendingOutputPathKorvel_;
     const double fileRate = std::round(targetSampleRateKorvel_);
     if (!(fileRate >= 1.0 && fileRate <= 0x7FFFFFFF)) {
-      logLine("Failed to create intermediate format");
+      logWarning("Failed to create intermediate format");
       return false;
     }
     targetFormatKorvel_ = static_cast<std::uint32_t>(fileRate);
@@ -175,10 +175,10 @@ bool AudioCaptureStateKorvel::writeMicrophoneBufferLocked(const float* interleav
     if (audioConverterKorvel_)
       logLine("Audio converter created successfully");
     else
-      logLine("Warning: Could not create audio converter");
+      logWarning("Warning: Could not create audio converter");
     audioFileKorvel_ = WavWriter::create(*outputFileUrlKorvel_, *targetFormatKorvel_, &error);
     if (!audioFileKorvel_) {
-      logLine("Error creating audio file: " + error);
+      logWarning("Error creating audio file: " + error);
     } else {
       audioFileCreatedKorvel_ = true;
       logLine("Audio file created at " + formatDouble(*targetFormatKorvel_) + " Hz, 16-bit PCM");
@@ -198,11 +198,11 @@ bool AudioCaptureStateKorvel::writeMicrophoneBufferLocked(const float* interleav
               ", inputFrames=" + std::to_string(frames) +
               ", outputFrames=" + std::to_string(converted_.size()));
     if (!converted) {
-      logLine("Conversion error: " + (error.empty() ? std::string("unknown") : error));
+      logWarning("Conversion error: " + (error.empty() ? std::string("unknown") : error));
     } else if (converted_.empty()) {
       // The few frames of a short last block may all stay inside the resampler, whose
       // tail the close writes out: only a whole block that gives nothing is worth a line.
-      if (frames >= kFramesPerBlock) logLine("WARNING: Output buffer has 0 frames after conversion");
+      if (frames >= kFramesPerBlock) logWarning("WARNING: Output buffer has 0 frames after conversion");
     } else {
       appendToFile(*audioFileKorvel_, converted_, "Error writing audio buffer: ");
     }
@@ -212,8 +212,8 @@ bool AudioCaptureStateKorvel::writeMicrophoneBufferLocked(const float* interleav
   // Without a converter the block can only go in as it is, which the file's format
   // allows only at the file's own rate.
   if (!targetFormatKorvel_ || rate != static_cast<double>(*targetFormatKorvel_)) {
-    logLine("Error writing audio buffer directly: the block's rate " + formatDouble(rate) +
-            " Hz differs from the file's");
+    logWarning("Error writing audio buffer directly: the block's rate " + formatDouble(rate) +
+               " Hz differs from the file's");
     return true;
   }
   converted_.resize(frames);

@@ -19,16 +19,17 @@ std::unique_ptr<PulseRecordSession> AudioCaptureStateKorvel::setupSystemAudioCap
         handleSystemAudioSampleBufferKorvel(data, frames, channels, rate, position);
       },
       [](const PulseFailure& reason) {
-        logUntaggedLine("PulseAudio monitor stream stopped with error: " + reason.text);
+        logUntaggedWarning("PulseAudio monitor stream stopped with error: " + reason.text);
       });
   // The start never waits for this: its outcome only shows in the log.
-  session->beginDefaultSinkMonitor(static_cast<std::uint32_t>(sampleRate), [](bool ok,
-                                                                              const std::string& message) {
-    if (ok)
-      logLine("System audio capture setup complete");
-    else
-      logLine("Failed to setup system audio: " + (message.empty() ? std::string("Unknown error") : message));
-  });
+  session->beginDefaultSinkMonitor(static_cast<std::uint32_t>(sampleRate),
+                                   [](bool ok, const std::string& message) {
+                                     if (ok)
+                                       logLine("System audio capture setup complete");
+                                     else
+                                       logWarning("Failed to setup system audio: " +
+                                                  (message.empty() ? std::string("Unknown error") : message));
+                                   });
   return session;
 }
 
@@ -61,7 +62,7 @@ void AudioCaptureStateKorvel::writeSystemAudioToFileKorvel(const float* interlea
     systemAudioFileUrlKorvel_ = systemAudioPathFor(*pendingOutputPathKorvel_);
     const double fileRate = std::round(targetSampleRateKorvel_);
     if (!(fileRate >= 1.0 && fileRate <= 0x7FFFFFFF)) {
-      logLine("Failed to create system audio target format");
+      logWarning("Failed to create system audio target format");
       return;
     }
     systemAudioFormatKorvel_ = static_cast<std::uint32_t>(fileRate);
@@ -71,10 +72,10 @@ void AudioCaptureStateKorvel::writeSystemAudioToFileKorvel(const float* interlea
       logLine("System audio converter created: " + formatDouble(rate) + "Hz " + std::to_string(channels) +
               "ch -> " + formatDouble(*systemAudioFormatKorvel_) + "Hz 1ch");
     else
-      logLine("Warning: Could not create system audio converter");
+      logWarning("Warning: Could not create system audio converter");
     systemAudioFileKorvel_ = WavWriter::create(*systemAudioFileUrlKorvel_, *systemAudioFormatKorvel_, &error);
     if (!systemAudioFileKorvel_) {
-      logLine("Error creating system audio file: " + error);
+      logWarning("Error creating system audio file: " + error);
       return;
     }
     systemAudioFileCreatedKorvel_ = true;

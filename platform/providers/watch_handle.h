@@ -25,7 +25,10 @@
 //
 // Fast-changing values (audio levels, clocks) belong on a handle of their own that
 // watches with a pace (watch(provider, pace)), so that they reach the view at most
-// once per pace and nothing else on the page is evaluated with them.
+// once per pace and nothing else on the page is evaluated with them. A handle whose
+// provider also carries such values watches only the part it shows
+// (watchSelected(provider, select)): a change elsewhere in the value reaches none of
+// its properties and emits nothing, not even changed().
 
 #include "platform/providers/providers.h"
 
@@ -35,6 +38,8 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 class QMetaProperty;
@@ -61,6 +66,21 @@ class WatchHandle : public QObject {
   // after a quiet spell at once, the later ones of a pace together at its end. Nothing
   // runs while nothing changes. One pace holds for all paced providers of a handle.
   void watch(const ProviderBase& provider, std::chrono::milliseconds pace);
+  // Watches the part of provider's value that select picks (compared with ==): only a
+  // change of that part is published.
+  template <typename P, typename Select>
+  void watchSelected(const P& provider, Select select) {
+    if (!container_) return;
+    using Part = std::decay_t<decltype(select(container_->read(provider)))>;
+    auto shown = std::make_shared<Part>(select(container_->read(provider)));
+    subscriptions_.push_back(container_->listen(provider, [this, &provider, select, shown] {
+      Part now = select(container_->read(provider));
+      if (now == *shown) return;
+      *shown = std::move(now);
+      publish();
+    }));
+    rememberShownValues();
+  }
 
  private:
   static bool isAnnounced(const QMetaProperty& property);

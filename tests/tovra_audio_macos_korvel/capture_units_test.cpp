@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QLoggingCategory>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -525,6 +526,60 @@ TEST(CaptureLog, RatesKeepADigitAfterThePoint) {
   EXPECT_EQ(formatDouble(0.0), "0.0");
   EXPECT_EQ(formatFloat(0.5f), "0.5");
   EXPECT_EQ(formatFloat(0.0f), "0.0");
+}
+
+// The plug-in's lines go through the category "tovra.capture", never to standard
+// output: failures as warnings, which show, and the commentary as debug lines, which
+// show only once a user turns them on. The test observer sees every line.
+TEST(CaptureLog, LinesGoThroughTheCaptureCategory) {
+  struct Logged {
+    QtMsgType type;
+    std::string category;
+    std::string text;
+    bool operator==(const Logged&) const = default;
+  };
+  static std::vector<Logged> logged;
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        logged.push_back({type, context.category ? context.category : "", text.toStdString()});
+      });
+  std::vector<std::string> observed;
+  setLogObserverForTesting([&](const std::string& line) { observed.push_back(line); });
+
+  struct Case {
+    const char* name;
+    const char* rules;  // QT_LOGGING_RULES as a user would set them; empty: none
+    std::vector<Logged> expected;
+  };
+  const std::vector<Case> cases = {
+      {"by default",
+       "",
+       {{QtWarningMsg, "tovra.capture", "[TovraAudio] Error creating audio file: disk full"},
+        {QtWarningMsg, "tovra.capture", "PulseAudio monitor stream stopped with error: gone"}}},
+      {"debug lines turned on",
+       "tovra.capture.debug=true",
+       {{QtDebugMsg, "tovra.capture", "[TovraAudio] Starting audio engine..."},
+        {QtWarningMsg, "tovra.capture", "[TovraAudio] Error creating audio file: disk full"},
+        {QtWarningMsg, "tovra.capture", "PulseAudio monitor stream stopped with error: gone"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QLoggingCategory::setFilterRules(QString::fromLatin1(c.rules));
+    logged.clear();
+    observed.clear();
+    ::testing::internal::CaptureStdout();
+    logLine("Starting audio engine...");
+    logWarning("Error creating audio file: disk full");
+    logUntaggedWarning("PulseAudio monitor stream stopped with error: gone");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(logged == c.expected);
+    EXPECT_EQ(observed, (std::vector<std::string>{"[TovraAudio] Starting audio engine...",
+                                                  "[TovraAudio] Error creating audio file: disk full",
+                                                  "PulseAudio monitor stream stopped with error: gone"}));
+  }
+  QLoggingCategory::setFilterRules(QString());
+  setLogObserverForTesting({});
+  qInstallMessageHandler(previous);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include "platform/channels/event_channel.h"
 #include "platform/channels/main_thread.h"
 #include "platform/channels/method_channel.h"
+#include "tovra_audio_macos_korvel/client/capture_logging_korvel.h"
 
-#include <cstdio>
 #include <string>
 
 namespace tovra::audio {
@@ -28,12 +28,6 @@ class NoPluginMessenger : public channels::BinaryMessenger {
 channels::BinaryMessenger* orNoPlugin(channels::BinaryMessenger* messenger) {
   static NoPluginMessenger none;
   return messenger ? messenger : &none;
-}
-
-void logLine(const QString& line) {
-  std::fputs(line.toUtf8().constData(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
 }
 
 QString messageOrNull(const PlatformException& e) { return e.message().value_or(QStringLiteral("null")); }
@@ -78,7 +72,8 @@ Future<RecordingStartKorvel> TovraAudioMacosKorvel::startRecordingWithDetailsKor
           try {
             std::rethrow_exception(r.error());
           } catch (const PlatformException& e) {
-            logLine(QStringLiteral("[TovraAudio] Error starting recording: ") + messageOrNull(e));
+            qCWarning(lcCaptureKorvel).noquote()
+                << QStringLiteral("[TovraAudio] Error starting recording: ") + messageOrNull(e);
             return {.errorKorvel = e.message().value_or(QStringLiteral("Unknown error")),
                     .detailsKorvel = e.details().isNull() ? QString() : e.details().toDisplayString()};
           }
@@ -102,7 +97,8 @@ Future<std::optional<QString>> TovraAudioMacosKorvel::stopRecordingKorvel() cons
           try {
             std::rethrow_exception(r.error());
           } catch (const PlatformException& e) {
-            logLine(QStringLiteral("Error stopping recording: ") + messageOrNull(e));
+            qCWarning(lcCaptureKorvel).noquote()
+                << QStringLiteral("Error stopping recording: ") + messageOrNull(e);
             return std::nullopt;
           }
         }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -11,7 +12,7 @@ import Tovra
 // the page, so a page pushed from it covers it and it is still open on the way back.
 Item {
     id: sheet
-    property QtObject screen
+    property RecordingScreenControllerKorvel screen
     property bool opened: false
     // The sheet's height as a share of the page's.
     property real extent: 0.5
@@ -25,7 +26,9 @@ Item {
         opened = true
         // The button that opened it holds the focus; the sheet takes it, so that its
         // keys (Escape) reach it.
-        body.forceActiveFocus()
+        const shown = body.itemAt(0)
+        if (shown)
+            shown.forceActiveFocus()
     }
     function close() {
         opened = false
@@ -33,34 +36,38 @@ Item {
 
     visible: opened
 
-    // Made when the sheet opens and dropped when it closes: the sheet keeps nothing.
-    // Qt 6.4's qmllint does not see a document's ids inside a component (the loaded
-    // body, a delegate), though QML resolves them there; the lines that reach out say so.
-    Loader {
+    // Made when the sheet opens and dropped when it closes: the sheet keeps nothing. A
+    // repeater of at most one rather than a Loader: Qt 6.4's Loader makes its item in a
+    // context of its own, which a component bound to this document refuses.
+    Repeater {
         id: body
-        anchors.fill: parent
-        active: sheet.opened
-        focus: true
-        sourceComponent: Item {
+        model: sheet.opened ? 1 : 0
+        onItemAdded: function(index, item) {
+            item.forceActiveFocus()
+        }
+        delegate: Item {
             id: frame
+            anchors.fill: parent
             focus: true
             Accessible.role: Accessible.Dialog
             Accessible.name: frame.texts.title
-            Keys.onEscapePressed: sheet.close() // qmllint disable unqualified
+            Keys.onEscapePressed: sheet.close()
 
             AudioSettingsControllerKorvel {
                 id: controller
-                screen: sheet.screen // qmllint disable unqualified
+                screen: sheet.screen
             }
             readonly property audioSettingsTextsKorvel texts: controller.texts
-            readonly property color modeColor: controller.modeAccent === "primary" ? ThemeKorvel.colors.primary
-                                             : controller.modeAccent === "orange" ? ThemeKorvel.fixed.orange
-                                                                                  : ThemeKorvel.fixed.green
+            readonly property color modeColor: controller.modeAccent === AudioSettingsControllerKorvel.PrimaryAccent
+                                               ? ThemeKorvel.colors.primary
+                                               : controller.modeAccent === AudioSettingsControllerKorvel.OrangeAccent
+                                                 ? ThemeKorvel.fixed.orange
+                                                 : ThemeKorvel.fixed.green
 
             MouseArea {
                 objectName: "audioSettingsScrim"
                 anchors.fill: parent
-                onClicked: sheet.close() // qmllint disable unqualified
+                onClicked: sheet.close()
                 Rectangle {
                     anchors.fill: parent
                     color: ThemeKorvel.withAlpha(ThemeKorvel.colors.scrim, 0.54)
@@ -71,7 +78,7 @@ Item {
                 id: panel
                 objectName: "audioSettingsPanel"
                 width: Math.min(frame.width, 640)
-                height: frame.height * sheet.extent // qmllint disable unqualified
+                height: frame.height * sheet.extent
                 x: (frame.width - width) / 2
                 y: frame.height - height
 
@@ -99,13 +106,13 @@ Item {
                     property real startExtent: 0.5
                     onActiveChanged: {
                         if (active)
-                            startExtent = sheet.extent // qmllint disable unqualified
+                            startExtent = sheet.extent
                         else if (sheet.extent < sheet.minExtent)
                             sheet.close()
                     }
                     onTranslationChanged: {
                         if (active)
-                            sheet.extent = Math.min(sheet.maxExtent, Math.max(0, startExtent - translation.y / frame.height)) // qmllint disable unqualified
+                            sheet.extent = Math.min(sheet.maxExtent, Math.max(0, startExtent - translation.y / frame.height))
                     }
                 }
 
@@ -231,7 +238,7 @@ Item {
                                     }
                                     // After a choice the field keeps the focus; Escape still closes the sheet
                                     // (an open list takes Escape itself first).
-                                    Keys.onEscapePressed: sheet.close() // qmllint disable unqualified
+                                    Keys.onEscapePressed: sheet.close()
                                     onActivated: function(index) {
                                         controller.chooseDevice(index)
                                         // The list follows the chosen device, not the last click.
@@ -264,9 +271,9 @@ Item {
                                         Accessible.role: Accessible.ListItem
                                         Accessible.name: option.modelData
                                         Accessible.selectable: true
-                                        Accessible.selected: index === controller.selectedIndex // qmllint disable unqualified
-                                        width: devices.width // qmllint disable unqualified
-                                        highlighted: devices.highlightedIndex === index // qmllint disable unqualified
+                                        Accessible.selected: index === controller.selectedIndex
+                                        width: devices.width
+                                        highlighted: devices.highlightedIndex === index
                                         background: Rectangle {
                                             color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface,
                                                                          option.highlighted ? 0.08 : 0)
@@ -378,7 +385,7 @@ Item {
                                     objectName: "changeModeButton"
                                     variant: "text"
                                     text: frame.texts.change
-                                    onClicked: sheet.changeModeRequested() // qmllint disable unqualified
+                                    onClicked: sheet.changeModeRequested()
                                 }
                             }
                         }

@@ -1,11 +1,12 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Tovra
 
 // A line of text whose digits each take a cell of digitWidth, so that a running clock
-// does not shift sideways as its digits change. cells: [{text, digit}].
+// does not shift sideways as its digits change.
 Row {
     id: line
-    property var cells: []
+    property DigitCellsModelKorvel cells
     property real digitWidth: 0
     property textStyleKorvel textStyle: ThemeKorvel.text.bodyMedium
     property color color: ThemeKorvel.colors.onSurface
@@ -21,17 +22,16 @@ Row {
         textStyle: line.textStyle
     }
 
-    // Qt 6.4's qmllint does not see the document's ids inside a delegate, though QML
-    // resolves them there; the lines that reach the row say so.
     Repeater {
         model: line.cells
         TextKorvel {
-            required property var modelData
-            width: modelData.digit ? line.digitWidth : implicitWidth // qmllint disable unqualified
+            required property string character
+            required property bool digit
+            width: digit ? line.digitWidth : implicitWidth
             horizontalAlignment: Text.AlignHCenter
-            text: modelData.text
-            textStyle: line.textStyle // qmllint disable unqualified
-            color: line.color // qmllint disable unqualified
+            text: character
+            textStyle: line.textStyle
+            color: line.color
             Accessible.ignored: true
         }
     }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -328,12 +329,27 @@ Page {
                             name: "error_outline"
                             color: ThemeKorvel.colors.error
                         }
-                        TextKorvel {
-                            objectName: "errorCardText"
+                        ColumnLayout {
                             Layout.fillWidth: true
-                            text: controller.errorMessage
-                            color: ThemeKorvel.colors.onErrorContainer
-                            wrapMode: Text.Wrap
+                            spacing: 4
+                            TextKorvel {
+                                objectName: "errorCardText"
+                                Layout.fillWidth: true
+                                text: controller.errorMessage
+                                color: ThemeKorvel.colors.onErrorContainer
+                                wrapMode: Text.Wrap
+                            }
+                            ButtonKorvel {
+                                objectName: "transcribeAgainButton"
+                                visible: controller.canTranscribeAgain
+                                // Lines up the label with the message above it.
+                                Layout.leftMargin: -12
+                                variant: "text"
+                                iconName: "refresh"
+                                contentColor: ThemeKorvel.colors.onErrorContainer
+                                text: page.texts.transcribeAgain
+                                onClicked: controller.transcribeAgain()
+                            }
                         }
                         IconButtonKorvel {
                             objectName: "errorCardClose"

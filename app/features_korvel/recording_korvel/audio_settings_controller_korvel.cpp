@@ -31,7 +31,9 @@ AudioSettingsControllerKorvel::AudioSettingsControllerKorvel(QObject* parent) : 
   watch(audioDevicesProviderKorvel);
   watch(selectedInputDeviceProviderKorvel);
   watch(captureSystemAudioProviderKorvel);
-  watch(recordingStateProviderKorvel);
+  // Only the recording flag: the levels and the clock change many times a second.
+  watchSelected(recordingStateProviderKorvel,
+                [](const RecordingStateKorvel& s) { return s.isRecordingKorvel; });
   watch(transcriptionModeProviderKorvel);
   // Only so that the sheet follows a sign-in change; the state itself is not used.
   watch(authProviderKorvel);
@@ -105,14 +107,16 @@ struct ModeLookKorvel {
   TranscriptionModeKorvel mode;
   const char* title;
   const char* subtitle;
-  const char* accent;
+  AudioSettingsControllerKorvel::ModeAccent accent;
   const char* icon;
 };
 constexpr std::array<ModeLookKorvel, 3> kModeLooks{{
-    {TranscriptionModeKorvel::local, "Local Transcription", "On-device, private, no credits used", "green",
-     "phone_iphone"},
-    {TranscriptionModeKorvel::cloud, "Cloud Transcription", "Uses 1 credit per minute", "primary", "cloud"},
-    {TranscriptionModeKorvel::byok, "BYOK Transcription", "Using your own API key", "orange", "vpn_key"},
+    {TranscriptionModeKorvel::local, "Local Transcription", "On-device, private, no credits used",
+     AudioSettingsControllerKorvel::GreenAccent, "phone_iphone"},
+    {TranscriptionModeKorvel::cloud, "Cloud Transcription", "Uses 1 credit per minute",
+     AudioSettingsControllerKorvel::PrimaryAccent, "cloud"},
+    {TranscriptionModeKorvel::byok, "BYOK Transcription", "Using your own API key",
+     AudioSettingsControllerKorvel::OrangeAccent, "vpn_key"},
 }};
 
 const ModeLookKorvel& lookOf(TranscriptionModeKorvel mode) {
@@ -131,8 +135,8 @@ QString AudioSettingsControllerKorvel::modeSubtitle() const {
   return QString::fromLatin1(lookOf(modeIn(container())).subtitle);
 }
 
-QString AudioSettingsControllerKorvel::modeAccent() const {
-  return QString::fromLatin1(lookOf(modeIn(container())).accent);
+AudioSettingsControllerKorvel::ModeAccent AudioSettingsControllerKorvel::modeAccent() const {
+  return lookOf(modeIn(container())).accent;
 }
 
 QString AudioSettingsControllerKorvel::modeIcon() const {

@@ -53,11 +53,14 @@ class AudioSettingsControllerKorvel : public tovra::providers::WatchHandle {
   Q_PROPERTY(bool captureSystemAudio READ captureSystemAudio NOTIFY captureSystemAudioChanged)
   Q_PROPERTY(QString modeTitle READ modeTitle NOTIFY modeTitleChanged)
   Q_PROPERTY(QString modeSubtitle READ modeSubtitle NOTIFY modeSubtitleChanged)
-  // "green", "primary" or "orange".
-  Q_PROPERTY(QString modeAccent READ modeAccent NOTIFY modeAccentChanged)
+  Q_PROPERTY(ModeAccent modeAccent READ modeAccent NOTIFY modeAccentChanged)
   Q_PROPERTY(QString modeIcon READ modeIcon NOTIFY modeIconChanged)
 
  public:
+  // The colour that marks the current mode; the sheet picks the shade from the theme.
+  enum ModeAccent { GreenAccent, PrimaryAccent, OrangeAccent };
+  Q_ENUM(ModeAccent)
+
   explicit AudioSettingsControllerKorvel(QObject* parent = nullptr);
 
   AudioSettingsTextsKorvel texts() const { return {}; }
@@ -75,7 +78,7 @@ class AudioSettingsControllerKorvel : public tovra::providers::WatchHandle {
   bool captureSystemAudio() const;
   QString modeTitle() const;
   QString modeSubtitle() const;
-  QString modeAccent() const;
+  ModeAccent modeAccent() const;
   QString modeIcon() const;
 
   // Fetches the device list again (the empty list's refresh button).

@@ -15,8 +15,12 @@ const RecordingStateKorvel& stateIn(providers::ProviderContainer* c) {
 }
 }  // namespace
 
-RecordingMetersKorvel::RecordingMetersKorvel(QObject* parent) : WatchHandle(parent) {
+RecordingMetersKorvel::RecordingMetersKorvel(QObject* parent)
+    : WatchHandle(parent), elapsedCells_(new DigitCellsModelKorvel(this)) {
   watch(recordingStateProviderKorvel, kPaceKorvel);
+  elapsedCells_->setText(elapsedText());
+  connect(this, &RecordingMetersKorvel::elapsedTextChanged, this,
+          [this] { elapsedCells_->setText(elapsedText()); });
 }
 
 double RecordingMetersKorvel::micLevel() const {
@@ -29,10 +33,6 @@ double RecordingMetersKorvel::systemLevel() const {
 
 QString RecordingMetersKorvel::elapsedText() const {
   return RecordingScreenControllerKorvel::_formatDurationKorvel(stateIn(container()).recordingDurationKorvel);
-}
-
-QVariantList RecordingMetersKorvel::elapsedCells() const {
-  return RecordingScreenControllerKorvel::digitCells(elapsedText());
 }
 
 QString RecordingMetersKorvel::levelText(double level) {

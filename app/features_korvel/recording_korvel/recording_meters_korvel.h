@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/features_korvel/recording_korvel/digit_cells_model_korvel.h"
 #include "platform/providers/watch_handle.h"
 
 #include <QQmlEngine>
 #include <QString>
-#include <QVariantList>
 
 #include <chrono>
 
@@ -22,7 +22,8 @@ class RecordingMetersKorvel : public tovra::providers::WatchHandle {
   Q_PROPERTY(QString micLevelText READ micLevelText NOTIFY micLevelTextChanged)
   Q_PROPERTY(QString systemLevelText READ systemLevelText NOTIFY systemLevelTextChanged)
   Q_PROPERTY(QString elapsedText READ elapsedText NOTIFY elapsedTextChanged)
-  Q_PROPERTY(QVariantList elapsedCells READ elapsedCells NOTIFY elapsedCellsChanged)
+  // The elapsed time's characters, each with whether it is a digit.
+  Q_PROPERTY(tovra::app::DigitCellsModelKorvel* elapsedCells READ elapsedCells CONSTANT)
 
  public:
   static constexpr std::chrono::milliseconds kPaceKorvel{100};
@@ -37,8 +38,7 @@ class RecordingMetersKorvel : public tovra::providers::WatchHandle {
   QString systemLevelText() const { return levelText(systemLevel()); }
   static QString levelText(double level);
   QString elapsedText() const;
-  // The elapsed time's characters, each with whether it is a digit.
-  QVariantList elapsedCells() const;
+  DigitCellsModelKorvel* elapsedCells() const { return elapsedCells_; }
 
  signals:
   void micLevelChanged();
@@ -46,7 +46,9 @@ class RecordingMetersKorvel : public tovra::providers::WatchHandle {
   void micLevelTextChanged();
   void systemLevelTextChanged();
   void elapsedTextChanged();
-  void elapsedCellsChanged();
+
+ private:
+  DigitCellsModelKorvel* elapsedCells_;
 };
 
 }  // namespace tovra::app

@@ -1,12 +1,12 @@
 #include "app/features_korvel/recording_korvel/recording_notifier_korvel.h"
 
 #include "app/core_korvel/providers_korvel/providers_korvel.h"
+#include "app/features_korvel/recording_korvel/recording_clock_korvel.h"
 #include "app/features_korvel/recording_korvel/recording_directory_korvel.h"
 #include "app/features_korvel/recording_korvel/recording_providers_korvel.h"
 #include "app/features_korvel/settings_korvel/transcription_settings_providers_korvel.h"
+#include "tovra_audio_macos_korvel/client/capture_logging_korvel.h"
 
-#include <QDateTime>
-#include <QDebug>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -51,8 +51,6 @@ QString captureEndMessage(audio::CaptureEndReasonKorvel reason) {
   return QStringLiteral("Recording stopped: the capture ended unexpectedly.");
 }
 
-void debugLine(const QString& line) { qDebug().noquote() << QStringLiteral("[TovraAudio] ") + line; }
-
 QString permissionWord(MicrophonePermissionKorvel permission) {
   switch (permission) {
     case MicrophonePermissionKorvel::granted:
@@ -76,7 +74,11 @@ QString permissionWord(MicrophonePermissionKorvel permission) {
 RecordingNotifierKorvel::RecordingNotifierKorvel(providers::Ref& ref)
     : StateNotifier(RecordingStateKorvel{}),
       container_(&ref.container()),
-      _audioKorvel(ref.read(audioPluginMessengerProviderKorvel)) {}
+      _audioKorvel(ref.read(audioPluginMessengerProviderKorvel)),
+      _durationClockKorvel(ref.read(recordingClockProviderKorvel)) {
+  connect(_durationClockKorvel.get(), &RecordingClockKorvel::tick, this,
+          &RecordingNotifierKorvel::_onTickKorvel);
+}
 
 RecordingNotifierKorvel::~RecordingNotifierKorvel() { cancelCaptureFollowersKorvel(); }
 
@@ -87,7 +89,7 @@ void RecordingNotifierKorvel::dispose() {
 
 void RecordingNotifierKorvel::cancelCaptureFollowersKorvel() {
   _audioSubscriptionKorvel.cancel();
-  if (_durationTimerKorvel) _durationTimerKorvel->stop();
+  _durationClockKorvel->stopTicking();
 }
 
 WhisperModel RecordingNotifierKorvel::_getWhisperModelKorvel(const QString& modelKey) {
@@ -163,14 +165,14 @@ bool RecordingNotifierKorvel::_modeAllowsStartKorvel() {
 Future<bool> RecordingNotifierKorvel::_microphonePermissionKorvel() {
   return _audioKorvel.checkMicrophonePermissionKorvel().then(
       this, [this](MicrophonePermissionKorvel permission) -> Future<bool> {
-        debugLine(QStringLiteral("Microphone permission: ") + permissionWord(permission));
+        audio::captureDebugKorvel(QStringLiteral("Microphone permission: ") + permissionWord(permission));
         checkedPermission_ = permission;
         if (permission == MicrophonePermissionKorvel::granted) return Future<bool>::ready(true);
-        debugLine(QStringLiteral("Requesting microphone permission..."));
+        audio::captureDebugKorvel(QStringLiteral("Requesting microphone permission..."));
         update({.statusMessageKorvel = QStringLiteral("Requesting microphone access...")});
         return _audioKorvel.requestMicrophonePermissionKorvel().then(this, [](bool granted) {
-          debugLine(QStringLiteral("Microphone permission request result: ") +
-                    (granted ? QStringLiteral("true") : QStringLiteral("false")));
+          audio::captureDebugKorvel(QStringLiteral("Microphone permission request result: ") +
+                                    (granted ? QStringLiteral("true") : QStringLiteral("false")));
           return granted;
         });
       });
@@ -186,7 +188,8 @@ Future<void> RecordingNotifierKorvel::_startCaptureKorvel(bool granted) {
           .clearTranscriptKorvel = true});
   return recordingDirectoryKorvel().then(this, [this](const QString& directory) {
     const QString path = directory + QStringLiteral("/tovra_recording_") +
-                         QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".wav");
+                         QString::number(_durationClockKorvel->wallMsecsSinceEpoch()) +
+                         QStringLiteral(".wav");
     _listenToAudioKorvel();
     return _audioKorvel.startRecordingWithDetailsKorvel(_recordingConfigKorvel(path))
         .then(this,
@@ -217,18 +220,12 @@ void RecordingNotifierKorvel::_startAnsweredKorvel(const QString& path,
     _startFailedKorvel(start.errorKorvel.value_or(QStringLiteral("Unknown error")));
     return;
   }
-  _recordingStartTimeKorvel = std::chrono::system_clock::now();
-  if (!_durationTimerKorvel) {
-    _durationTimerKorvel = new QTimer(this);
-    // A coarse timer may fire a little early, and the clock would show 00:00 after the
-    // first second.
-    _durationTimerKorvel->setTimerType(Qt::PreciseTimer);
-    connect(_durationTimerKorvel, &QTimer::timeout, this, &RecordingNotifierKorvel::_onTickKorvel);
-  }
-  _durationTimerKorvel->start(kTickKorvel);
+  _recordingStartTimeKorvel = _durationClockKorvel->steadyNow();
+  _durationClockKorvel->startTicking(kTickKorvel);
   update({.isRecordingKorvel = true,
           .recordingDurationKorvel = microseconds(0),
           .currentRecordingPathKorvel = path,
+          .transcriptionFailedKorvel = false,
           .clearStatusKorvel = true});
 }
 
@@ -248,10 +245,10 @@ void RecordingNotifierKorvel::_onAudioDataKorvel(const AudioDataEventKorvel& eve
   ++eventCount_;
   const double level = levelOfKorvel(event.dataKorvel());
   if (eventCount_ % 50 == 1) {
-    debugLine(QStringLiteral("Audio event #%1 from %2, level %3")
-                  .arg(eventCount_)
-                  .arg(event.sourceKorvel())
-                  .arg(level, 0, 'f', 3));
+    audio::captureDebugKorvel(QStringLiteral("Audio event #%1 from %2, level %3")
+                                  .arg(eventCount_)
+                                  .arg(event.sourceKorvel())
+                                  .arg(level, 0, 'f', 3));
   }
   if (event.sourceKorvel() == QLatin1String("microphone")) {
     update({.micLevelKorvel = level});
@@ -263,16 +260,17 @@ void RecordingNotifierKorvel::_onAudioDataKorvel(const AudioDataEventKorvel& eve
 void RecordingNotifierKorvel::_onTickKorvel() {
   if (!_recordingStartTimeKorvel) return;
   update({.recordingDurationKorvel =
-              duration_cast<microseconds>(std::chrono::system_clock::now() - *_recordingStartTimeKorvel)});
+              duration_cast<microseconds>(_durationClockKorvel->steadyNow() - *_recordingStartTimeKorvel)});
 }
 
 void RecordingNotifierKorvel::_onAudioStreamErrorKorvel(std::exception_ptr error) {
   const std::optional<audio::CaptureEndKorvel> end = audio::CaptureEndKorvel::fromStreamErrorKorvel(error);
   if (!end) {
-    debugLine(QStringLiteral("Dropped an unreadable audio block: ") + describeException(error));
+    audio::captureDebugKorvel(QStringLiteral("Dropped an unreadable audio block: ") +
+                              describeException(error));
     return;
   }
-  debugLine(QStringLiteral("The capture ended by itself: ") + end->messageKorvel);
+  audio::captureDebugKorvel(QStringLiteral("The capture ended by itself: ") + end->messageKorvel);
   if (!state().isRecordingKorvel) return;
   // The plug-in has completed the file; the stop collects and transcribes it as after
   // a press of the stop button.
@@ -317,7 +315,12 @@ Future<void> RecordingNotifierKorvel::finishCaptureKorvel(const std::optional<QS
 Future<void> RecordingNotifierKorvel::_transcribeRecordingKorvel(const QString& path, bool keepError) {
   const TranscriptionModeKorvel mode =
       container_ ? container_->read(transcriptionModeProviderKorvel) : TranscriptionModeKorvel::local;
-  update({.isTranscribingKorvel = true, .clearErrorKorvel = !keepError});
+  // The file being transcribed is the one to offer again should this fail (the plug-in
+  // names the file it completed).
+  update({.isTranscribingKorvel = true,
+          .currentRecordingPathKorvel = path,
+          .transcriptionFailedKorvel = false,
+          .clearErrorKorvel = !keepError});
   Future<QString> text = mode == TranscriptionModeKorvel::cloud  ? _transcribeCloudKorvel(path)
                          : mode == TranscriptionModeKorvel::byok ? _transcribeByokKorvel(path)
                                                                  : _transcribeLocalKorvel(path);
@@ -326,9 +329,26 @@ Future<void> RecordingNotifierKorvel::_transcribeRecordingKorvel(const QString& 
       update({.isTranscribingKorvel = false, .transcriptKorvel = outcome.value()});
     } else {
       update({.isTranscribingKorvel = false,
-              .errorMessageKorvel = QStringLiteral("Transcription failed: ") + outcome.errorMessage()});
+              .errorMessageKorvel = QStringLiteral("Transcription failed: ") + outcome.errorMessage(),
+              .transcriptionFailedKorvel = true});
     }
   });
+}
+
+Future<void> RecordingNotifierKorvel::transcribeAgainKorvel() {
+  const RecordingStateKorvel& s = state();
+  if (!container_ || s.isRecordingKorvel || s.isTranscribingKorvel || !s.transcriptionFailedKorvel ||
+      !s.currentRecordingPathKorvel)
+    return Future<void>::ready();
+  // A refused precondition says what is missing and leaves the file to be tried again.
+  if (!_modeAllowsStartKorvel()) return Future<void>::ready();
+  const QString path = *s.currentRecordingPathKorvel;
+  if (!QFileInfo(path).isFile()) {
+    update({.errorMessageKorvel = QStringLiteral("The recording file is no longer there: ") + path,
+            .transcriptionFailedKorvel = false});
+    return Future<void>::ready();
+  }
+  return _transcribeRecordingKorvel(path);
 }
 
 Future<QString> RecordingNotifierKorvel::_transcribeLocalKorvel(const QString& path) {

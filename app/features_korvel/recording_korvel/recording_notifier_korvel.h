@@ -10,10 +10,10 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -35,6 +35,8 @@ class RecordingFailureKorvel : public std::runtime_error {
 // futures complete when the operation is over, for callers that want to wait). The
 // notifier guards nothing against overlapping calls: the recording screen decides what
 // may be pressed. Results that arrive after the notifier is gone are dropped.
+class RecordingClockKorvel;
+
 class RecordingNotifierKorvel : public providers::StateNotifier<RecordingStateKorvel> {
  public:
   // Reads the plug-in messenger now; other providers when each operation needs them.
@@ -49,6 +51,11 @@ class RecordingNotifierKorvel : public providers::StateNotifier<RecordingStateKo
   // Completes once the plug-in stopped and the qualifying file was transcribed.
   virtual Future<void> stopRecordingKorvel();
   virtual void clearErrorKorvel();
+  // Transcribes the last recording's file again after its transcription failed, in the
+  // mode set now and with that mode's preconditions; the file is only read. Completes
+  // once that transcription finished; does nothing while a capture or a transcription
+  // runs.
+  virtual Future<void> transcribeAgainKorvel();
   // Ends the level subscription and the timer; the plug-in keeps whatever it does.
   void dispose();
 
@@ -88,8 +95,10 @@ class RecordingNotifierKorvel : public providers::StateNotifier<RecordingStateKo
   QPointer<providers::ProviderContainer> container_;
   audio::TovraAudioMacosKorvel _audioKorvel;
   channels::StreamSubscription _audioSubscriptionKorvel;
-  QTimer* _durationTimerKorvel = nullptr;
-  std::optional<std::chrono::system_clock::time_point> _recordingStartTimeKorvel;
+  // Measures and paces the elapsed time: steady, so a change of the wall clock neither
+  // makes it jump nor run backwards.
+  std::shared_ptr<RecordingClockKorvel> _durationClockKorvel;
+  std::optional<std::chrono::steady_clock::time_point> _recordingStartTimeKorvel;
   std::optional<Whisper> _whisperKorvel;
   int eventCount_ = 0;
   audio::MicrophonePermissionKorvel checkedPermission_ = audio::MicrophonePermissionKorvel::unknown;

@@ -1,8 +1,8 @@
 #include "app/features_korvel/recording_korvel/recording_providers_korvel.h"
 
 #include "app/main.h"
+#include "tovra_audio_macos_korvel/client/capture_logging_korvel.h"
 
-#include <QDebug>
 #include <QTimer>
 
 #include <memory>
@@ -14,41 +14,41 @@ using audio::TovraAudioMacosKorvel;
 using providers::Ref;
 using DeviceList = QList<AudioDeviceKorvel>;
 
-namespace {
-void debugLine(const QString& line) { qDebug().noquote() << QStringLiteral("[TovraAudio] ") + line; }
-}  // namespace
-
 const providers::Provider<channels::BinaryMessenger*> audioPluginMessengerProviderKorvel(
     "audioPluginMessengerProviderKorvel", [](Ref&) { return pluginChannelMessenger(); });
+
+const providers::Provider<std::shared_ptr<RecordingClockKorvel>> recordingClockProviderKorvel(
+    "recordingClockProviderKorvel", [](Ref&) { return std::make_shared<RecordingClockKorvel>(); });
 
 const providers::StateNotifierProvider<RecordingNotifierKorvel> recordingStateProviderKorvel(
     "recordingStateProviderKorvel", [](Ref& ref) { return std::make_shared<RecordingNotifierKorvel>(ref); });
 
 const providers::FutureProvider<DeviceList> audioDevicesProviderKorvel(
     "audioDevicesProviderKorvel", [](Ref& ref) -> Future<DeviceList> {
-      debugLine(QStringLiteral("Loading audio devices..."));
+      audio::captureDebugKorvel(QStringLiteral("Loading audio devices..."));
       const TovraAudioMacosKorvel client(ref.read(audioPluginMessengerProviderKorvel));
       Promise<DeviceList> listed;
       client.listAudioDevicesKorvel().handle(
           ref.context(), [listed](const Result<DeviceList>& outcome) { listed.settle(outcome); });
       QTimer::singleShot(kDeviceListTimeoutKorvel, Qt::PreciseTimer, ref.context(), [listed] {
         if (listed.future().isFinished()) return;
-        debugLine(QStringLiteral("No device list within 5 seconds; taking it as empty"));
+        audio::captureDebugKorvel(QStringLiteral("No device list within 5 seconds; taking it as empty"));
         listed.resolve(DeviceList());
       });
       return listed.future()
           .then(ref.context(),
                 [](const DeviceList& devices) {
-                  debugLine(QStringLiteral("Received %1 audio devices").arg(devices.size()));
+                  audio::captureDebugKorvel(QStringLiteral("Received %1 audio devices").arg(devices.size()));
                   DeviceList inputs;
                   for (const AudioDeviceKorvel& device : devices) {
                     if (device.isInputKorvel()) inputs.append(device);
                   }
-                  debugLine(QStringLiteral("%1 of them are inputs").arg(inputs.size()));
+                  audio::captureDebugKorvel(QStringLiteral("%1 of them are inputs").arg(inputs.size()));
                   return inputs;
                 })
           .recover(ref.context(), [](std::exception_ptr error) {
-            debugLine(QStringLiteral("Could not list audio devices: ") + describeException(error));
+            audio::captureDebugKorvel(QStringLiteral("Could not list audio devices: ") +
+                                      describeException(error));
             return DeviceList();
           });
     });

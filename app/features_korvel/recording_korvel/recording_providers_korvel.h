@@ -3,6 +3,7 @@
 // devices, the chosen device, the system-audio switch and the meeting notes. None is
 // ever disposed; their values last for the run.
 
+#include "app/features_korvel/recording_korvel/recording_clock_korvel.h"
 #include "app/features_korvel/recording_korvel/recording_notifier_korvel.h"
 #include "platform/channels/binary_messenger.h"
 #include "platform/providers/providers.h"
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace tovra::app {
@@ -19,6 +21,9 @@ namespace tovra::app {
 // The messenger end through which the capture plug-in is reached: the application's
 // plug-in messenger. Tests put the application end of their own pair here.
 extern const providers::Provider<channels::BinaryMessenger*> audioPluginMessengerProviderKorvel;
+
+// What the recording's elapsed time is measured and paced with; tests drive their own.
+extern const providers::Provider<std::shared_ptr<RecordingClockKorvel>> recordingClockProviderKorvel;
 
 extern const providers::StateNotifierProvider<RecordingNotifierKorvel> recordingStateProviderKorvel;
 

@@ -21,8 +21,21 @@ const RecordingStateKorvel kNoRecording;
 
 }  // namespace
 
+namespace {
+// The state as this page's controls show it. The levels and the elapsed time change
+// with every audio block and every second and reach the page through
+// RecordingMetersKorvel; a change of only those is nothing for the controller.
+RecordingStateKorvel withoutFastValues(const RecordingStateKorvel& state) {
+  RecordingStateKorvel shown = state;
+  shown.micLevelKorvel = 0.0;
+  shown.systemLevelKorvel = 0.0;
+  shown.recordingDurationKorvel = {};
+  return shown;
+}
+}  // namespace
+
 RecordingScreenControllerKorvel::RecordingScreenControllerKorvel(QObject* parent) : WatchHandle(parent) {
-  watch(recordingStateProviderKorvel);
+  watchSelected(recordingStateProviderKorvel, withoutFastValues);
   watch(transcriptionModeProviderKorvel);
 }
 
@@ -85,6 +98,11 @@ bool RecordingScreenControllerKorvel::hasError() const {
 QString RecordingScreenControllerKorvel::errorMessage() const {
   return stateIn(container()).errorMessageKorvel.value_or(QString());
 }
+bool RecordingScreenControllerKorvel::canTranscribeAgain() const {
+  const RecordingStateKorvel& s = stateIn(container());
+  return s.errorMessageKorvel && s.transcriptionFailedKorvel && s.currentRecordingPathKorvel &&
+         !s.isRecordingKorvel && !s.isTranscribingKorvel;
+}
 bool RecordingScreenControllerKorvel::transcribing() const {
   return stateIn(container()).isTranscribingKorvel;
 }
@@ -137,6 +155,11 @@ void RecordingScreenControllerKorvel::clearError() {
   if (container()) container()->notifier(recordingStateProviderKorvel)->clearErrorKorvel();
 }
 
+void RecordingScreenControllerKorvel::transcribeAgain() {
+  if (container() && canTranscribeAgain())
+    container()->notifier(recordingStateProviderKorvel)->transcribeAgainKorvel();
+}
+
 void RecordingScreenControllerKorvel::setNotes(const QString& text) {
   if (container()) container()->notifier(meetingNotesProviderKorvel)->set(text);
 }
@@ -155,14 +178,6 @@ void RecordingScreenControllerKorvel::saveTranscript() {
 QVariantMap RecordingScreenControllerKorvel::transcriptDetailArguments() const {
   return {{QStringLiteral("transcriptTextKorvel"), transcript()},
           {QStringLiteral("titleKorvel"), QStringLiteral("New Recording")}};
-}
-
-QVariantList RecordingScreenControllerKorvel::digitCells(const QString& text) {
-  QVariantList cells;
-  for (const QChar c : text) {
-    cells.append(QVariantMap{{QStringLiteral("text"), QString(c)}, {QStringLiteral("digit"), c.isDigit()}});
-  }
-  return cells;
 }
 
 double RecordingScreenControllerKorvel::widestDigit(const QFont& font) const {

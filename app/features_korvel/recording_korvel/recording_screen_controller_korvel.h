@@ -5,7 +5,6 @@
 #include <QFont>
 #include <QQmlEngine>
 #include <QString>
-#include <QVariantList>
 #include <QVariantMap>
 
 #include <chrono>
@@ -22,6 +21,7 @@ struct RecordingTextsKorvel {
   Q_PROPERTY(QString load MEMBER load CONSTANT)
   Q_PROPERTY(QString meetingNotes MEMBER meetingNotes CONSTANT)
   Q_PROPERTY(QString clearError MEMBER clearError CONSTANT)
+  Q_PROPERTY(QString transcribeAgain MEMBER transcribeAgain CONSTANT)
   Q_PROPERTY(QString transcriptTitle MEMBER transcriptTitle CONSTANT)
   Q_PROPERTY(QString copy MEMBER copy CONSTANT)
   Q_PROPERTY(QString save MEMBER save CONSTANT)
@@ -36,6 +36,7 @@ struct RecordingTextsKorvel {
   QString load = QStringLiteral("Load");
   QString meetingNotes = QStringLiteral("Meeting Notes");
   QString clearError = QStringLiteral("Close");
+  QString transcribeAgain = QStringLiteral("Transcribe again");
   QString transcriptTitle = QStringLiteral("Transcript");
   QString copy = QStringLiteral("Copy to clipboard");
   QString save = QStringLiteral("Save");
@@ -64,6 +65,7 @@ class RecordingScreenControllerKorvel : public tovra::providers::WatchHandle {
   Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY statusMessageChanged)
   Q_PROPERTY(bool hasError READ hasError NOTIFY hasErrorChanged)
   Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+  Q_PROPERTY(bool canTranscribeAgain READ canTranscribeAgain NOTIFY canTranscribeAgainChanged)
   Q_PROPERTY(bool transcribing READ transcribing NOTIFY transcribingChanged)
   Q_PROPERTY(QString transcribingText READ transcribingText NOTIFY transcribingTextChanged)
   Q_PROPERTY(bool hasTranscript READ hasTranscript NOTIFY hasTranscriptChanged)
@@ -87,6 +89,9 @@ class RecordingScreenControllerKorvel : public tovra::providers::WatchHandle {
   QString statusMessage() const;
   bool hasError() const;
   QString errorMessage() const;
+  // The error card offers to transcribe the last recording again: its transcription
+  // failed, and neither a capture nor a transcription runs.
+  bool canTranscribeAgain() const;
   bool transcribing() const;
   QString transcribingText() const;
   bool hasTranscript() const;
@@ -99,6 +104,7 @@ class RecordingScreenControllerKorvel : public tovra::providers::WatchHandle {
   Q_INVOKABLE void pressRecord();
   Q_INVOKABLE void loadModel();
   Q_INVOKABLE void clearError();
+  Q_INVOKABLE void transcribeAgain();
   Q_INVOKABLE void setNotes(const QString& text);
   Q_INVOKABLE void copyTranscript();
   Q_INVOKABLE void saveTranscript();
@@ -107,10 +113,6 @@ class RecordingScreenControllerKorvel : public tovra::providers::WatchHandle {
 
   // The widest advance of the ten digits in font: the width of a digit's cell.
   Q_INVOKABLE double widestDigit(const QFont& font) const;
-
-  // The characters of a text as {text, digit} maps, so that digits can be set in cells
-  // of one width (the fonts have no tabular figures that Qt 6.4 could ask for).
-  static QVariantList digitCells(const QString& text);
 
   // "mm:ss", or "hh:mm:ss" from the first hour on.
   static QString _formatDurationKorvel(std::chrono::microseconds duration);
@@ -128,6 +130,7 @@ class RecordingScreenControllerKorvel : public tovra::providers::WatchHandle {
   void statusMessageChanged();
   void hasErrorChanged();
   void errorMessageChanged();
+  void canTranscribeAgainChanged();
   void transcribingChanged();
   void transcribingTextChanged();
   void hasTranscriptChanged();

@@ -33,6 +33,7 @@ RecordingStateKorvel RecordingStateKorvel::copyWithKorvel(const RecordingChanges
   take(next.errorMessageKorvel, c.errorMessageKorvel, c.clearErrorKorvel);
   take(next.statusMessageKorvel, c.statusMessageKorvel, c.clearStatusKorvel);
   take(next.currentRecordingPathKorvel, c.currentRecordingPathKorvel, false);
+  take(next.transcriptionFailedKorvel, c.transcriptionFailedKorvel);
   return next;
 }
 

@@ -22,6 +22,7 @@ struct RecordingChangesKorvel {
   std::optional<QString> errorMessageKorvel = std::nullopt;
   std::optional<QString> statusMessageKorvel = std::nullopt;
   std::optional<QString> currentRecordingPathKorvel = std::nullopt;
+  std::optional<bool> transcriptionFailedKorvel = std::nullopt;
   bool clearErrorKorvel = false;
   bool clearStatusKorvel = false;
   bool clearTranscriptKorvel = false;
@@ -43,6 +44,9 @@ struct RecordingStateKorvel {
   std::optional<QString> errorMessageKorvel = std::nullopt;
   std::optional<QString> statusMessageKorvel = std::nullopt;
   std::optional<QString> currentRecordingPathKorvel = std::nullopt;
+  // The transcription of the file at currentRecordingPathKorvel failed and has not run
+  // again since: the file can be transcribed again until the next capture starts.
+  bool transcriptionFailedKorvel = false;
 
   RecordingStateKorvel copyWithKorvel(const RecordingChangesKorvel& changes) const;
 

@@ -415,6 +415,17 @@ const std::vector<Screen> kScreens = {
        return QString();
      },
      "New Note"},
+    {"RecordingTranscriptionFailed", ScreensKorvel().recording(),
+     [](ScreensFixture& t) {
+       RecordingStateKorvel s;
+       s.errorMessageKorvel = QStringLiteral("Transcription failed: Exception: Service busy");
+       s.transcriptionFailedKorvel = true;
+       s.currentRecordingPathKorvel = QStringLiteral("/tmp/tovra_recording_1.wav");
+       t.show(s);
+       EXPECT_TRUE(t.waitShown("transcribeAgainButton"));
+       return QString();
+     },
+     "New Note"},
     {"AudioSettingsWithDevices",
      ScreensKorvel().recording(),
      [](ScreensFixture& t) {

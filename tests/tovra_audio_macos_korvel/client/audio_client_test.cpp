@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QThread>
 
 #include <cstring>
@@ -28,6 +29,41 @@ using channels::MethodResult;
 using channels::Value;
 
 using tovra::test::waitUntil;
+
+// What the client logs while it lives: the capture category's warnings, one line
+// each, and anything else apart; standard output is watched as well, since nothing
+// may land there.
+class CaptureWarnings {
+ public:
+  CaptureWarnings() {
+    warnings().clear();
+    others().clear();
+    previous_ =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+          if (type == QtWarningMsg && context.category == QLatin1String("tovra.capture")) {
+            warnings() += text.toStdString() + "\n";
+          } else {
+            others() +=
+                std::string(context.category ? context.category : "") + ": " + text.toStdString() + "\n";
+          }
+        });
+    ::testing::internal::CaptureStdout();
+  }
+  ~CaptureWarnings() { qInstallMessageHandler(previous_); }
+  // Ends the watch of standard output and gives what was written there.
+  std::string standardOutput() { return ::testing::internal::GetCapturedStdout(); }
+  static std::string& warnings() {
+    static std::string all;
+    return all;
+  }
+  static std::string& others() {
+    static std::string all;
+    return all;
+  }
+
+ private:
+  QtMessageHandler previous_ = nullptr;
+};
 
 template <typename T>
 Result<T> outcome(const Future<T>& future) {
@@ -176,9 +212,11 @@ TEST_F(AudioClientTest, StartRepliesBecomeTheTypedOutcome) {
   RecordingConfigKorvel config(true, false, "/tmp/a.wav", 16000.0);
   for (const auto& c : cases) {
     plugin.answer = c.answer;
-    ::testing::internal::CaptureStdout();
+    CaptureWarnings log;
     Result<RecordingStartKorvel> r = outcome(client.startRecordingWithDetailsKorvel(config));
-    const std::string written = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log.standardOutput(), "") << c.name;
+    const std::string written = log.warnings();
+    EXPECT_EQ(log.others(), "") << c.name;
     ASSERT_TRUE(r.hasValue()) << c.name << ": " << r.errorMessage().toStdString();
     const RecordingStartKorvel& got = r.value();
     EXPECT_EQ(got, c.expected) << c.name << ": success " << got.successKorvel << ", message "
@@ -220,9 +258,11 @@ TEST_F(AudioClientTest, StopGivesTheMicrophonePathOrNothing) {
   };
   for (const auto& c : cases) {
     plugin.answer = c.answer;
-    ::testing::internal::CaptureStdout();
+    CaptureWarnings log;
     Result<std::optional<QString>> r = outcome(client.stopRecordingKorvel());
-    const std::string written = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(log.standardOutput(), "") << c.name;
+    const std::string written = log.warnings();
+    EXPECT_EQ(log.others(), "") << c.name;
     ASSERT_TRUE(r.hasValue()) << c.name;
     EXPECT_EQ(r.value(), c.expected) << c.name;
     EXPECT_EQ(written, c.logLine) << c.name;

@@ -3,11 +3,16 @@
 // executable, the web-service client against a loopback service.
 
 #include "app/features_korvel/recording_korvel/recording_directory_korvel.h"
+#include "app/features_korvel/recording_korvel/recording_meters_korvel.h"
+#include "app/features_korvel/recording_korvel/recording_screen_controller_korvel.h"
 #include "fake_speech_engine.h"
 #include "recording_test_support.h"
 
 #include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMetaMethod>
 #include <QRegularExpression>
+#include <QSignalSpy>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,16 +33,23 @@ using channels::Value;
 using std::chrono::microseconds;
 using std::chrono::seconds;
 
-// Debug lines written while it lives.
+// The capture category's debug lines written while it lives, turned on as a user turns
+// them on.
 class DebugLines {
  public:
   DebugLines() {
     lines().clear();
-    previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-      if (type == QtDebugMsg) lines().push_back(text);
-    });
+    QLoggingCategory::setFilterRules(QStringLiteral("tovra.capture.debug=true"));
+    previous_ =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+          if (type == QtDebugMsg && context.category == QLatin1String("tovra.capture"))
+            lines().push_back(text);
+        });
   }
-  ~DebugLines() { qInstallMessageHandler(previous_); }
+  ~DebugLines() {
+    qInstallMessageHandler(previous_);
+    QLoggingCategory::setFilterRules(QString());
+  }
   static std::vector<QString>& lines() {
     static std::vector<QString> all;
     return all;
@@ -62,6 +74,8 @@ class RecordingNotifierTest : public ::testing::Test {
     fake_speech::reset();
     auto overrides = service.overrides();
     overrides.push_back(app::audioPluginMessengerProviderKorvel.overrideWithValue(pair.applicationEnd()));
+    overrides.push_back(app::recordingClockProviderKorvel.overrideWithValue(
+        std::shared_ptr<app::RecordingClockKorvel>(clock)));
     overrides.push_back(app::preferenceStoreProviderKorvel.overrideWithValue(
         std::shared_ptr<app::PreferenceStoreKorvel>(prefs)));
     container = std::make_unique<providers::ProviderContainer>(overrides);
@@ -106,6 +120,7 @@ class RecordingNotifierTest : public ::testing::Test {
   static std::string text(const std::optional<QString>& s) { return s ? s->toStdString() : "<absent>"; }
 
   PrivateFolders folders;
+  std::shared_ptr<HandClock> clock = std::make_shared<HandClock>();
   channels::MessengerPair pair;
   FakeCapturePlugin plugin{pair.pluginEnd()};
   RecordingService service;
@@ -379,9 +394,8 @@ TEST_F(RecordingNotifierTest, StartSendsTheConfigurationAndRecords) {
   // Left over from an earlier recording: a start clears both.
   notifier()->clearErrorKorvel();
   container->notifier(app::captureSystemAudioProviderKorvel)->set(true);
-  const qint64 before = QDateTime::currentMSecsSinceEpoch();
+  const qint64 wallMs = clock->wallMsecsSinceEpoch();
   startRecording();
-  const qint64 after = QDateTime::currentMSecsSinceEpoch();
 
   const Value config = plugin.lastArguments("startRecording");
   ASSERT_TRUE(config.isMap());
@@ -396,8 +410,7 @@ TEST_F(RecordingNotifierTest, StartSendsTheConfigurationAndRecords) {
   const QRegularExpression name("^" + QRegularExpression::escape(folder) + "/tovra_recording_(\\d+)\\.wav$");
   const auto match = name.match(path);
   ASSERT_TRUE(match.hasMatch()) << path.toStdString();
-  EXPECT_GE(match.captured(1).toLongLong(), before);
-  EXPECT_LE(match.captured(1).toLongLong(), after);
+  EXPECT_EQ(match.captured(1).toLongLong(), wallMs) << "named after the wall clock's milliseconds";
   EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), 0);
 
   EXPECT_TRUE(state().isRecordingKorvel);
@@ -592,40 +605,148 @@ TEST_F(RecordingNotifierTest, RepeatedStartLeavesOneListenerAndOneClock) {
   // A start the plug-in accepts again: still one clock ticking once a second.
   plugin.answer("startRecording", Value::map({{"successKorvel", true}}));
   await(notifier()->startRecordingKorvel());
-  const auto began = std::chrono::steady_clock::now();
-  std::vector<microseconds> ticks;
   const size_t mark = history.size();
-  waitUntil([] { return false; }, 2600);
-  for (size_t i = mark; i < history.size(); ++i) {
-    if (i == 0 || history[i].recordingDurationKorvel != history[i - 1].recordingDurationKorvel)
-      ticks.push_back(history[i].recordingDurationKorvel);
-  }
-  const auto waited = std::chrono::duration_cast<seconds>(std::chrono::steady_clock::now() - began).count();
-  EXPECT_GE(ticks.size(), 1u);
-  EXPECT_LE(ticks.size(), size_t(waited) + 1) << "more ticks than seconds";
+  clock->advance(std::chrono::milliseconds(3000));
+  ASSERT_EQ(history.size(), mark + 3) << "not one update per tick";
+  EXPECT_EQ(history[mark].recordingDurationKorvel, seconds(1));
+  EXPECT_EQ(history[mark + 1].recordingDurationKorvel, seconds(2));
+  EXPECT_EQ(history[mark + 2].recordingDurationKorvel, seconds(3));
   await(notifier()->stopRecordingKorvel());
 }
 
 TEST_F(RecordingNotifierTest, ElapsedTimeTicksAndSurvivesTheStop) {
+  using std::chrono::milliseconds;
   setMode(TranscriptionModeKorvel::byok);
   startRecording();
+  EXPECT_TRUE(clock->ticking());
   EXPECT_EQ(state().recordingDurationKorvel, microseconds(0));
-  ASSERT_TRUE(waitUntil([&] { return state().recordingDurationKorvel > microseconds(0); }, kWaitMs));
-  // The first tick comes a second after the start.
-  EXPECT_GE(state().recordingDurationKorvel, seconds(1));
-  EXPECT_LT(state().recordingDurationKorvel, seconds(30));
+  // The first tick comes a second after the start; until then the state shows zero.
+  clock->advance(milliseconds(999));
+  EXPECT_EQ(state().recordingDurationKorvel, microseconds(0));
+  clock->advance(milliseconds(1));
+  EXPECT_EQ(state().recordingDurationKorvel, seconds(1));
+  // The elapsed time is read at the tick, to the microsecond.
+  clock->advance(milliseconds(1000));
+  EXPECT_EQ(state().recordingDurationKorvel, seconds(2));
 
+  clock->advance(milliseconds(500));
   await(notifier()->stopRecordingKorvel());
+  EXPECT_FALSE(clock->ticking());
   const microseconds finished = state().recordingDurationKorvel;
-  EXPECT_GE(finished, seconds(1));
+  EXPECT_EQ(finished, seconds(2));
   const size_t after = history.size();
-  waitUntil([] { return false; }, 1500);
+  clock->advance(milliseconds(5000));
   EXPECT_EQ(history.size(), after) << "the clock went on after the stop";
   EXPECT_EQ(state().recordingDurationKorvel, finished);
 
   startRecording();
   EXPECT_EQ(state().recordingDurationKorvel, microseconds(0));
+  clock->advance(milliseconds(1000));
+  EXPECT_EQ(state().recordingDurationKorvel, seconds(1)) << "measured from the new start";
   await(notifier()->stopRecordingKorvel());
+}
+
+// The elapsed time is measured on the steady clock: whatever the wall clock does
+// meanwhile (set back, set forward, by a day), a recording of three seconds shows three.
+TEST_F(RecordingNotifierTest, ElapsedTimeIgnoresChangesOfTheWallClock) {
+  using std::chrono::hours;
+  using std::chrono::milliseconds;
+  setMode(TranscriptionModeKorvel::byok);
+  const std::vector<std::pair<const char*, milliseconds>> jumps = {
+      {"set back an hour", -hours(1)},
+      {"set forward an hour", hours(1)},
+      {"set back a day", -hours(24)},
+      {"set back a second", milliseconds(-1000)},
+  };
+  for (const auto& [name, jump] : jumps) {
+    SCOPED_TRACE(name);
+    startRecording();
+    clock->advance(milliseconds(1000));
+    clock->setWallClockBy(jump);
+    clock->advance(milliseconds(2000));
+    EXPECT_EQ(state().recordingDurationKorvel, seconds(3));
+    await(notifier()->stopRecordingKorvel());
+    EXPECT_EQ(state().recordingDurationKorvel, seconds(3));
+  }
+}
+
+// The application's clock: a tick once per period, one timer however often it is
+// started, and none after the stop.
+TEST(RecordingClockTest, TicksOncePerPeriodUntilStopped) {
+  app::RecordingClockKorvel clock;
+  int ticks = 0;
+  QObject::connect(&clock, &app::RecordingClockKorvel::tick, [&] { ++ticks; });
+  const auto began = clock.steadyNow();
+  clock.startTicking(std::chrono::milliseconds(20));
+  clock.startTicking(std::chrono::milliseconds(20));
+  ASSERT_TRUE(waitUntil([&] { return ticks >= 3; }, kWaitMs));
+  const auto elapsed = clock.steadyNow() - began;
+  EXPECT_LE(ticks, int(elapsed / std::chrono::milliseconds(20))) << "more ticks than periods";
+  clock.stopTicking();
+  const int stopped = ticks;
+  waitUntil([] { return false; }, 100);
+  EXPECT_EQ(ticks, stopped);
+}
+
+// Every signal an object declares beyond QObject's, counted while it lives.
+class SignalCounts {
+ public:
+  explicit SignalCounts(QObject* object) {
+    const QMetaObject* meta = object->metaObject();
+    for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+      const QMetaMethod method = meta->method(i);
+      if (method.methodType() != QMetaMethod::Signal) continue;
+      spies_.emplace_back(method.methodSignature().toStdString(),
+                          std::make_unique<QSignalSpy>(object, method));
+    }
+  }
+  int count(const std::string& signature) const {
+    for (const auto& [name, spy] : spies_)
+      if (name == signature) return int(spy->count());
+    return -1;
+  }
+  // "name: count" of every signal that was emitted.
+  std::string emitted() const {
+    std::string out;
+    for (const auto& [name, spy] : spies_)
+      if (spy->count() > 0) out += name + ": " + std::to_string(spy->count()) + " ";
+    return out;
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::unique_ptr<QSignalSpy>>> spies_;
+};
+
+// The recording screen's controller follows what the page shows. Audio blocks and
+// clock ticks, which only the meters show, emit none of its signals, not even the
+// general one; a change that the page shows emits the signals of what changed.
+TEST_F(RecordingNotifierTest, ScreenControllerStaysQuietWhileOnlyLevelsAndTimeMove) {
+  setMode(TranscriptionModeKorvel::byok);
+  providers::ProviderContainer* const previousRoot = providers::ProviderContainer::root();
+  providers::ProviderContainer::setRoot(container.get());
+  {
+    startRecording();
+    app::RecordingScreenControllerKorvel controller;
+    app::RecordingMetersKorvel meters;
+    ASSERT_TRUE(controller.recording());
+    const SignalCounts counts(&controller);
+    const size_t before = history.size();
+    for (int i = 0; i < 50; ++i)
+      plugin.sendAudio(i % 2 ? QStringLiteral("microphone") : QStringLiteral("systemAudio"),
+                       {0.01f * float(i + 1)});
+    ASSERT_TRUE(waitUntil([&] { return history.size() >= before + 50; }, kWaitMs));
+    clock->advance(std::chrono::milliseconds(3000));
+    EXPECT_EQ(counts.emitted(), "");
+    // The meters still follow them.
+    EXPECT_TRUE(
+        waitUntil([&] { return meters.micLevel() > 0.0 && meters.elapsedText() == "00:03"; }, kWaitMs));
+
+    await(notifier()->stopRecordingKorvel());
+    EXPECT_FALSE(controller.recording());
+    EXPECT_GE(counts.count("recordingChanged()"), 1);
+    EXPECT_EQ(counts.count("transcriptChanged()"), 0) << "a value that stayed was announced";
+  }
+  providers::ProviderContainer::setRoot(previousRoot);
 }
 
 // --- stop and transcription ------------------------------------------------------
@@ -702,7 +823,7 @@ TEST_F(RecordingNotifierTest, ARecordingThePluginEndedEndsWithAMessageAndIsTrans
     EXPECT_FALSE(plugin.listening());
     // The clock stopped with the recording.
     const auto elapsed = state().recordingDurationKorvel;
-    waitUntil([] { return false; }, 1200);
+    clock->advance(std::chrono::milliseconds(2000));
     EXPECT_EQ(state().recordingDurationKorvel, elapsed);
   }
   startRecording();
@@ -754,6 +875,167 @@ TEST_F(RecordingNotifierTest, LocalTranscriptionFailures) {
   EXPECT_EQ(state().errorMessageKorvel, QString("Transcription failed: Exception: Audio file is not 16 kHz"));
   EXPECT_FALSE(state().transcriptKorvel);
   EXPECT_FALSE(state().isTranscribingKorvel);
+}
+
+// A transcription that failed runs again, on request, on the same file and in the mode
+// set now; the file is only read, and the way back stays open until it succeeds.
+TEST_F(RecordingNotifierTest, AFailedTranscriptionRunsAgainOnTheKeptFile) {
+  signIn();
+  setMode(TranscriptionModeKorvel::local);
+  loadModel();
+  struct Case {
+    const char* name;
+    TranscriptionModeKorvel mode;
+    std::function<void()> failNext;
+    std::function<void()> succeedNext;
+    QString failure;
+    QString transcript;
+    // The file that the last transcription read.
+    std::function<QByteArray()> lastRead;
+  };
+  const auto engineRead = [] {
+    const auto asked = fake_speech::requests();
+    return asked.empty() ? QByteArray() : asked.back().value("audio").toString().toUtf8();
+  };
+  const auto uploaded = [this](const QString& path) {
+    return [this, path] {
+      const auto sent = service.requestsTo(path);
+      return sent.empty() || !sent.back().part("audio") ? QByteArray() : sent.back().part("audio")->data;
+    };
+  };
+  const std::vector<Case> cases = {
+      {"local", TranscriptionModeKorvel::local,
+       [] { fake_speech::setTranscribeReply(R"({"@type":"error","message":"engine stalled"})"); },
+       [] { fake_speech::reset(); }, "Transcription failed: Exception: engine stalled",
+       "hello from the fake engine", engineRead},
+      {"cloud", TranscriptionModeKorvel::cloud,
+       [this] { service.answer("POST", kCloudPath, answers::failure(503, "busy")); },
+       [this] { service.answer("POST", kCloudPath, ServiceFixture::transcript("cloud words")); }, "",
+       "cloud words", uploaded(kCloudPath)},
+      {"own key", TranscriptionModeKorvel::byok,
+       [this] { service.answer("POST", kByokPath, answers::failure(502, "provider down")); },
+       [this] { service.answer("POST", kByokPath, ServiceFixture::transcript("own key words")); }, "",
+       "own key words", uploaded(kByokPath)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setMode(c.mode);
+    startRecording();
+    const QString wav = folders.file(QStringLiteral("again-%1.wav").arg(int(c.mode)), 3000);
+    QFile original(wav);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    c.failNext();
+    stopWith(Value(wav));
+    ASSERT_TRUE(state().errorMessageKorvel);
+    EXPECT_TRUE(state().errorMessageKorvel->startsWith("Transcription failed: "))
+        << text(state().errorMessageKorvel);
+    if (!c.failure.isEmpty()) {
+      EXPECT_EQ(state().errorMessageKorvel, c.failure);
+    }
+    EXPECT_TRUE(state().transcriptionFailedKorvel);
+    // The path the plug-in reported is the one kept.
+    EXPECT_EQ(state().currentRecordingPathKorvel, wav);
+
+    // Failing again keeps the way back open.
+    const auto again = notifier()->transcribeAgainKorvel();
+    EXPECT_TRUE(state().isTranscribingKorvel);
+    EXPECT_FALSE(state().errorMessageKorvel) << "the old error stays while the new attempt runs";
+    await(again);
+    EXPECT_TRUE(state().transcriptionFailedKorvel);
+    EXPECT_TRUE(state().errorMessageKorvel);
+
+    c.succeedNext();
+    await(notifier()->transcribeAgainKorvel());
+    EXPECT_EQ(state().transcriptKorvel, c.transcript) << text(state().errorMessageKorvel);
+    EXPECT_FALSE(state().errorMessageKorvel);
+    EXPECT_FALSE(state().transcriptionFailedKorvel);
+    EXPECT_FALSE(state().isTranscribingKorvel);
+    EXPECT_EQ(c.lastRead(), c.mode == TranscriptionModeKorvel::local ? wav.toUtf8() : bytes);
+
+    // Nothing is left to do again, and the file is as the plug-in left it.
+    const size_t states = history.size();
+    await(notifier()->transcribeAgainKorvel());
+    EXPECT_EQ(history.size(), states);
+    QFile after(wav);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes);
+  }
+}
+
+// Transcribing again has the preconditions of its mode, runs neither during a capture
+// nor beside a transcription, and ends with the next confirmed start.
+TEST_F(RecordingNotifierTest, TranscribingAgainWaitsForWhatItNeeds) {
+  setMode(TranscriptionModeKorvel::byok);
+  service.answer("POST", kByokPath, answers::failure(502, "provider down"));
+  startRecording();
+  const QString wav = folders.file("kept.wav", 3000);
+  stopWith(Value(wav));
+  ASSERT_TRUE(state().transcriptionFailedKorvel);
+  const int uploads = service.count(kByokPath);
+
+  struct Case {
+    const char* name;
+    TranscriptionModeKorvel mode;
+    QString error;
+  };
+  // Local without a model, cloud while signed out: said so, and the file stays to be
+  // tried again.
+  const std::vector<Case> refusals = {
+      {"local without a model", TranscriptionModeKorvel::local, "Please load a Whisper model first"},
+      {"cloud signed out", TranscriptionModeKorvel::cloud, "Please sign in to use cloud transcription"},
+  };
+  for (const Case& c : refusals) {
+    SCOPED_TRACE(c.name);
+    setMode(c.mode);
+    await(notifier()->transcribeAgainKorvel());
+    EXPECT_EQ(state().errorMessageKorvel, c.error);
+    EXPECT_TRUE(state().transcriptionFailedKorvel);
+    EXPECT_FALSE(state().isTranscribingKorvel);
+  }
+  EXPECT_EQ(service.count(kByokPath), uploads);
+  EXPECT_EQ(service.count(kCloudPath), 0);
+
+  // Not beside a transcription that runs.
+  loadModel();
+  setMode(TranscriptionModeKorvel::local);
+  ASSERT_TRUE(state().transcriptionFailedKorvel);
+  const auto transcriptions = [] {
+    int n = 0;
+    for (const QJsonObject& r : fake_speech::requests())
+      n += r.value("@type").toString() == "getTextFromWavFile" ? 1 : 0;
+    return n;
+  };
+  fake_speech::setTranscribeReply(R"({"@type":"error","message":"engine stalled"})");
+  fake_speech::holdTranscriptions();
+  const auto running = notifier()->transcribeAgainKorvel();
+  ASSERT_TRUE(state().isTranscribingKorvel);
+  await(notifier()->transcribeAgainKorvel());
+  fake_speech::releaseTranscriptions();
+  await(running);
+  EXPECT_EQ(transcriptions(), 1);
+  EXPECT_TRUE(state().transcriptionFailedKorvel);
+  setMode(TranscriptionModeKorvel::byok);
+
+  // A file that went away is said to be gone, and not tried again.
+  ASSERT_TRUE(QFile::rename(wav, wav + ".moved"));
+  await(notifier()->transcribeAgainKorvel());
+  EXPECT_EQ(state().errorMessageKorvel, "The recording file is no longer there: " + wav);
+  EXPECT_FALSE(state().transcriptionFailedKorvel);
+  ASSERT_TRUE(QFile::rename(wav + ".moved", wav));
+
+  // A failure, then a new recording: the old file is no longer offered, not even
+  // while the new one runs.
+  startRecording();
+  stopWith(Value(wav));
+  ASSERT_TRUE(state().transcriptionFailedKorvel);
+  startRecording();
+  EXPECT_FALSE(state().transcriptionFailedKorvel);
+  const int before = service.count(kByokPath);
+  await(notifier()->transcribeAgainKorvel());
+  EXPECT_EQ(service.count(kByokPath), before);
+  EXPECT_TRUE(state().isRecordingKorvel);
+  await(notifier()->stopRecordingKorvel());
 }
 
 TEST_F(RecordingNotifierTest, ModeAtTheStopDecidesAndLocalNeedsAModel) {

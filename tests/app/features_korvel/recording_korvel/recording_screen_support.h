@@ -31,10 +31,15 @@ class ScriptedRecordingNotifier : public app::RecordingNotifierKorvel {
     ++stops;
     return Future<void>::ready();
   }
+  Future<void> transcribeAgainKorvel() override {
+    ++transcribedAgain;
+    return Future<void>::ready();
+  }
 
   std::vector<QString> loads;
   int starts = 0;
   int stops = 0;
+  int transcribedAgain = 0;
 };
 
 class RecordingScreenFixture : public ScreenFixtureBase {

@@ -259,6 +259,49 @@ TEST_F(RecordingScreenTest, CardTextsFollowTheStateAndTheMode) {
   EXPECT_FALSE(shown(item("errorCard")));
 }
 
+// After a failed transcription the error card offers to transcribe the kept file again,
+// and a press asks the notifier for it. Another error, a capture or a transcription
+// that runs offer nothing.
+TEST_F(RecordingScreenTest, ErrorCardOffersToTranscribeAgain) {
+  startApp();
+  setMode(TranscriptionModeKorvel::cloud);
+  openPage();
+  RecordingStateKorvel failed;
+  failed.errorMessageKorvel = "Transcription failed: Exception: Service busy";
+  failed.transcriptionFailedKorvel = true;
+  failed.currentRecordingPathKorvel = folders.file("kept.wav", 3000);
+  auto with = [](RecordingStateKorvel s, const app::RecordingChangesKorvel& c) {
+    return s.copyWithKorvel(c);
+  };
+  struct Row {
+    const char* name;
+    RecordingStateKorvel state;
+    bool offered;
+  };
+  RecordingStateKorvel otherError;
+  otherError.errorMessageKorvel = "Recording file is too small. No audio captured?";
+  otherError.currentRecordingPathKorvel = failed.currentRecordingPathKorvel;
+  const std::vector<Row> rows = {
+      {"a failed transcription", failed, true},
+      {"another error", otherError, false},
+      {"a capture that runs", with(failed, {.isRecordingKorvel = true}), false},
+      {"a transcription that runs", with(failed, {.isTranscribingKorvel = true}), false},
+      {"the error closed", with(failed, {.clearErrorKorvel = true}), false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    scripted().show(row.state);
+    EXPECT_TRUE(waitUntil([&] { return shown(item("transcribeAgainButton")) == row.offered; }, kWaitMs));
+  }
+
+  scripted().show(failed);
+  ASSERT_TRUE(waitUntil([&] { return shown(item("transcribeAgainButton")); }, kWaitMs));
+  EXPECT_EQ(textOf(item("transcribeAgainButton")), "Transcribe again");
+  tap("transcribeAgainButton");
+  EXPECT_TRUE(waitUntil([&] { return scripted().transcribedAgain == 1; }, kWaitMs));
+  EXPECT_EQ(scripted().starts, 0);
+}
+
 TEST_F(RecordingScreenTest, ElapsedTimeAndMeters) {
   startApp();
   openPage();

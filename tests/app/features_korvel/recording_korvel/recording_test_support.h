@@ -6,6 +6,7 @@
 
 #include "app/core_korvel/api_korvel/memory_secure_store_korvel.h"
 #include "app/core_korvel/providers_korvel/providers_korvel.h"
+#include "app/features_korvel/recording_korvel/recording_clock_korvel.h"
 #include "app/features_korvel/recording_korvel/recording_providers_korvel.h"
 #include "app/features_korvel/settings_korvel/transcription_settings_providers_korvel.h"
 #include "platform/channels/event_channel.h"
@@ -15,6 +16,7 @@
 #include "support/service_fixture.h"
 #include "support/wait.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -171,6 +173,50 @@ class FakeCapturePlugin {
   std::shared_ptr<channels::EventSink> sink_;
   int listens_ = 0;
   int cancels_ = 0;
+};
+
+// The recording's clock in the test's hands: the steady time and the wall time move only
+// when the test says so, and the one-second tick comes when the steady time passes it.
+class HandClock : public app::RecordingClockKorvel {
+ public:
+  TimePoint steadyNow() const override { return steady_; }
+  qint64 wallMsecsSinceEpoch() const override { return wallMs_; }
+  void startTicking(std::chrono::milliseconds period) override {
+    period_ = period;
+    nextTick_ = steady_ + period;
+    ticking_ = true;
+    ++starts_;
+  }
+  void stopTicking() override { ticking_ = false; }
+
+  // Time passes on both clocks; the ticks that fall due come now, in order.
+  void advance(std::chrono::milliseconds by) {
+    const TimePoint end = steady_ + by;
+    while (ticking_ && nextTick_ <= end) {
+      moveTo(nextTick_);
+      nextTick_ += period_;
+      emit tick();
+    }
+    moveTo(end);
+  }
+  // The wall clock is set (by hand, by time sync); the steady clock does not move.
+  void setWallClockBy(std::chrono::milliseconds by) { wallMs_ += by.count(); }
+
+  bool ticking() const { return ticking_; }
+  int starts() const { return starts_; }
+
+ private:
+  void moveTo(TimePoint when) {
+    wallMs_ += std::chrono::duration_cast<std::chrono::milliseconds>(when - steady_).count();
+    steady_ = when;
+  }
+
+  TimePoint steady_ = TimePoint(std::chrono::hours(1000));
+  qint64 wallMs_ = QDateTime::currentMSecsSinceEpoch();
+  std::chrono::milliseconds period_{1000};
+  TimePoint nextTick_;
+  bool ticking_ = false;
+  int starts_ = 0;
 };
 
 class MemoryPreferenceStore : public app::PreferenceStoreKorvel {
