@@ -25,8 +25,7 @@ run() {
     -DTOVRA_ONLY_DIRS="platform/async;platform/channels;tovra_audio_macos_korvel" > "$build/configure.log" \
     || { cat "$build/configure.log"; return 1; }
   cmake --build "$build" --target capture_stress_test -j"$jobs"
-  # The plug-in writes a line per block; only the test's own output is of interest.
-  "${norandom[@]}" "$build/bin/capture_stress_test" --gtest_color=no | grep -v '^\[TovraAudio\] '
+  "${norandom[@]}" "$build/bin/capture_stress_test" --gtest_color=no
 }
 
 # The suppressions name libpulse's functions, which the sanitizers read from a stack only

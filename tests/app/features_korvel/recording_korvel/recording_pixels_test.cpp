@@ -101,6 +101,37 @@ TEST_P(RecordingPixelsTest, DisabledButtonIsGreyAndTheSheetRises) {
   EXPECT_TRUE(near(sheet.pixelColor(topLeft + QPoint(24, 24)), surface, 2));
 }
 
+// The way to transcribe a failed recording again sits on the error card, inside it, with
+// its label in the card's text colour.
+TEST_P(RecordingPixelsTest, ErrorCardOffersToTranscribeAgain) {
+  setMode(TranscriptionModeKorvel::cloud);
+  openPage();
+  RecordingStateKorvel s;
+  s.errorMessageKorvel = "Transcription failed: Exception: Service busy";
+  s.transcriptionFailedKorvel = true;
+  s.currentRecordingPathKorvel = "/tmp/tovra_recording_1.wav";
+  scripted().show(s);
+  ASSERT_TRUE(waitUntil([&] { return shown(item("transcribeAgainButton")); }));
+  const QImage image = grabSettled("error-retry");
+  const QColor container = app::ThemeKorvel::instance()->colors()->value("errorContainer").value<QColor>();
+  const QColor onContainer =
+      app::ThemeKorvel::instance()->colors()->value("onErrorContainer").value<QColor>();
+  const QRectF card = item("errorCard")->mapRectToScene(QRectF(0, 0, item("errorCard")->width(), 1));
+  const QRectF button = item("transcribeAgainButton")
+                            ->mapRectToScene(QRectF(0, 0, item("transcribeAgainButton")->width(),
+                                                    item("transcribeAgainButton")->height()));
+  EXPECT_TRUE(item("errorCard")->mapRectToScene(item("errorCard")->boundingRect()).contains(button));
+  EXPECT_GE(button.left(), card.left() + 16 - 12) << "the label does not leave the card's padding";
+  // Behind the button the card's fill; in its label pixels of the card's text colour.
+  EXPECT_TRUE(near(image.pixelColor(button.topLeft().toPoint() + QPoint(2, 2)), container));
+  int labelPixels = 0;
+  for (int y = int(button.top()); y < int(button.bottom()); ++y) {
+    for (int x = int(button.left()); x < int(button.right()); ++x)
+      labelPixels += near(image.pixelColor(x, y), onContainer, 40) ? 1 : 0;
+  }
+  EXPECT_GT(labelPixels, 20);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothThemes, RecordingPixelsTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "dark" : "light"; });
 
