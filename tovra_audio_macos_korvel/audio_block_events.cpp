@@ -56,7 +56,9 @@ void AudioCaptureStateKorvel::sendAudioDataToFlutterKorvel(const float* interlea
                                                            std::int64_t timestamp) {
   std::shared_ptr<channels::EventSink> sink = readSink_();
   if (!sink) {
-    logWarning("WARNING: eventSink is nil, cannot send audio data to Flutter");
+    // Nobody listens yet, or any more: the block still reaches the file, so this is
+    // commentary (one line per block), not a failure.
+    logLine("WARNING: eventSink is nil, cannot send audio data to Flutter");
     return;
   }
   if (frames == 0) return;

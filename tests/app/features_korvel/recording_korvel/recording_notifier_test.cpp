@@ -33,13 +33,13 @@ using channels::Value;
 using std::chrono::microseconds;
 using std::chrono::seconds;
 
-// The capture category's debug lines written while it lives, turned on as a user turns
-// them on.
+// The capture category's debug lines written while it lives; turnedOn turns them on as
+// a user does.
 class DebugLines {
  public:
-  DebugLines() {
+  explicit DebugLines(bool turnedOn = true) {
     lines().clear();
-    QLoggingCategory::setFilterRules(QStringLiteral("tovra.capture.debug=true"));
+    if (turnedOn) QLoggingCategory::setFilterRules(QStringLiteral("tovra.capture.debug=true"));
     previous_ =
         qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
           if (type == QtDebugMsg && context.category == QLatin1String("tovra.capture"))
@@ -583,6 +583,17 @@ TEST_F(RecordingNotifierTest, LevelDebugLineEveryFiftyBlocksCountedPerRecording)
     await(notifier()->stopRecordingKorvel());
   }
   EXPECT_EQ(debug.levelEventNumbers(), (std::vector<int>{1, 51, 101, 1, 51, 101}));
+}
+
+TEST_F(RecordingNotifierTest, DebugLinesAreOffUnlessTurnedOn) {
+  setMode(TranscriptionModeKorvel::byok);
+  DebugLines debug(false);
+  startRecording();
+  const size_t before = history.size();
+  for (int i = 0; i < 102; ++i) plugin.sendAudio("microphone", {0.01f});
+  ASSERT_TRUE(waitUntil([&] { return history.size() >= before + 102; }, kWaitMs));
+  await(notifier()->stopRecordingKorvel());
+  EXPECT_TRUE(DebugLines::lines().empty()) << DebugLines::lines().front().toStdString();
 }
 
 TEST_F(RecordingNotifierTest, RepeatedStartLeavesOneListenerAndOneClock) {
