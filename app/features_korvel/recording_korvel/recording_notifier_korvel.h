@@ -19,6 +19,8 @@
 
 namespace tovra::app {
 
+class RecordingClockKorvel;
+
 // A failure raised with a message M; its text is "Exception: " followed by M.
 class RecordingFailureKorvel : public std::runtime_error {
  public:
@@ -35,8 +37,6 @@ class RecordingFailureKorvel : public std::runtime_error {
 // futures complete when the operation is over, for callers that want to wait). The
 // notifier guards nothing against overlapping calls: the recording screen decides what
 // may be pressed. Results that arrive after the notifier is gone are dropped.
-class RecordingClockKorvel;
-
 class RecordingNotifierKorvel : public providers::StateNotifier<RecordingStateKorvel> {
  public:
   // Reads the plug-in messenger now; other providers when each operation needs them.

@@ -306,4 +306,47 @@ TEST_F(ProvidersTest, PacedWatchHandleGathersFastChangesAndRestsWhenQuiet) {
   ProviderContainer::setRoot(nullptr);
 }
 
+namespace {
+// A view's handle that shows only the tens of kCounter and watches only them.
+class ShownTens : public WatchHandle {
+  Q_OBJECT
+  Q_PROPERTY(int tens READ tens NOTIFY tensChanged)
+
+ public:
+  ShownTens() {
+    watchSelected(kCounter, [](int value) { return value / 10; });
+    connect(this, &ShownTens::tensChanged, [this] { ++tensSignals; });
+    connect(this, &WatchHandle::changed, [this] { ++changedSignals; });
+  }
+  int tens() const {
+    ++reads;
+    return container()->read(kCounter) / 10;
+  }
+
+  mutable int reads = 0;
+  int tensSignals = 0;
+  int changedSignals = 0;
+
+ signals:
+  void tensChanged();
+};
+}  // namespace
+
+TEST_F(ProvidersTest, SelectingWatchHandleHearsOnlyItsPart) {
+  ProviderContainer c;
+  ProviderContainer::setRoot(&c);
+  {
+    ShownTens shown;
+    const int readsAtStart = shown.reads;
+    for (int i = 0; i < 9; ++i) c.notifier(kCounter)->increment();
+    EXPECT_EQ(shown.changedSignals, 0) << "a change outside the part reached the handle";
+    EXPECT_EQ(shown.reads, readsAtStart) << "its properties were read again";
+    c.notifier(kCounter)->increment();
+    EXPECT_EQ(shown.tens(), 1);
+    EXPECT_EQ(shown.tensSignals, 1);
+    EXPECT_EQ(shown.changedSignals, 1);
+  }
+  ProviderContainer::setRoot(nullptr);
+}
+
 #include "providers_test.moc"
