@@ -61,12 +61,14 @@ class WatchHandle : public QObject {
   // after a quiet spell at once, the later ones of a pace together at its end. Nothing
   // runs while nothing changes. One pace holds for all paced providers of a handle.
   void watch(const ProviderBase& provider, std::chrono::milliseconds pace);
+  // Tells the view what changed; also for a change of the handle's own state, so that
+  // its properties too are announced only when their values changed.
+  void publish();
 
  private:
   static bool isAnnounced(const QMetaProperty& property);
   void rememberShownValues();
   void onProviderChanged();
-  void publish();
 
   QPointer<ProviderContainer> container_;
   std::vector<Subscription> subscriptions_;

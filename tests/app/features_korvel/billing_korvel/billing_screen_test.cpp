@@ -2,6 +2,7 @@
 // launcher that records what would have opened (nothing is really launched).
 
 #include "app/core_korvel/launcher_korvel/url_launcher_korvel.h"
+#include "app/core_korvel/theme_korvel/material_color/hct.h"
 #include "app/core_korvel/widgets_korvel/messenger_korvel.h"
 #include "app/features_korvel/billing_korvel/billing_providers_korvel.h"
 #include "tests/app/features_korvel/screen_fixture.h"
@@ -108,15 +109,21 @@ TEST_F(BillingScreenTest, BothRequestsStartTogetherAndThePlanCardFollowsTierAndS
     Plan plan;
     QString name, status, periodLabel, periodDate;
     bool manage, pricing;
+    // The hue the status words are written in; 0 for a muted line or none.
+    QRgb statusColour;
   };
+  const QRgb green = 0xFF4CAF50, orange = 0xFFFF9800;
   const Row rows[] = {
-      {plan("free", "none"), "Free Plan", "No subscription", "", "", false, true},
+      {plan("free", "none"), "Free Plan", "No subscription", "", "", false, true, 0},
       {plan("pro", "active", false, "2026-03-07T12:00:00Z"), "Pro Plan", "Active", "Renews on", "3/7/2026",
-       true, false},
+       true, false, green},
       {plan("team", "active", true, "2026-12-31T23:59:59Z"), "Team Plan", "Cancels at end of period",
-       "Access until", "12/31/2026", true, false},
+       "Access until", "12/31/2026", true, false, orange},
+      {plan("free", "active", true), "Free Plan", "Cancels at end of period", "", "", true, true, orange},
+      {plan("byok", "active", false, "2026-01-01T00:00:00Z"), "BYOK Plan", "Active", "Renews on", "1/1/2026",
+       true, false, green},
       {plan("byok", "past_due", false, "2026-01-01T00:00:00Z"), "BYOK Plan", "", "Renews on", "1/1/2026",
-       false, false},
+       false, false, 0},
   };
   openBilling(rows[0].plan);
   EXPECT_EQ(service.count(kSubscriptionPath), 1);
@@ -127,7 +134,16 @@ TEST_F(BillingScreenTest, BothRequestsStartTogetherAndThePlanCardFollowsTierAndS
     first = false;
     EXPECT_TRUE(waitUntil([&] { return shownText("billingPlanName") == row.name; }, kScreenWaitMs))
         << row.name.toStdString();
-    EXPECT_EQ(shownText("billingStatus"), row.status) << row.name.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return shownText("billingStatus") == row.status; }, kScreenWaitMs))
+        << row.name.toStdString() << " " << row.status.toStdString();
+    if (row.statusColour) {
+      // The design's green or orange, at most moved in tone to read on the card's tint.
+      const QColor shown = item("billingStatus")->property("color").value<QColor>();
+      const material::Hct is = material::hctFromArgb(shown.rgba());
+      const material::Hct meant = material::hctFromArgb(row.statusColour);
+      EXPECT_NEAR(is.hue, meant.hue, 8.0) << row.status.toStdString() << " " << shown.name().toStdString();
+      EXPECT_GT(is.chroma, 30.0) << row.status.toStdString() << " " << shown.name().toStdString();
+    }
     EXPECT_EQ(shownText("billingPeriodLabel"), row.periodLabel) << row.name.toStdString();
     EXPECT_EQ(shownText("billingPeriodDate"), row.periodDate) << row.name.toStdString();
     EXPECT_EQ(isShown("billingManageCard"), row.manage) << row.name.toStdString();
