@@ -6,11 +6,17 @@
 #include "app/core_korvel/widgets_korvel/messenger_korvel.h"
 #include "app/features_korvel/settings_korvel/preference_store_korvel.h"
 #include "app/features_korvel/settings_korvel/transcription_settings_providers_korvel.h"
+#include "app/features_korvel/settings_korvel/transcription_settings_screen_controller_korvel.h"
 #include "tests/app/features_korvel/screen_fixture.h"
 #include "tests/support/recording_url_launcher.h"
 
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
 
 namespace tovra::test {
 namespace {
@@ -276,6 +282,82 @@ TEST_F(SettingsScreensTest, TheModelTableFollowsTheModeAndUnknownKeysSaySo) {
   EXPECT_TRUE(waitUntil([&] { return subtitle("modelTile") == "Unknown"; }, kScreenWaitMs));
 }
 
+TEST_F(SettingsScreensTest, EachDividerBlockIsThirtyTwoHigh) {
+  openTranscriptionSettings();
+  struct Gap {
+    const char* above;
+    const char* header;
+  };
+  const Gap gaps[] = {{"modeCard_byok", "languageHeader"},
+                      {"autoDetectTile", "modelHeader"},
+                      {"modelTile", "advancedHeader"}};
+  for (const Gap& g : gaps) {
+    QQuickItem* above = item(g.above);
+    QQuickItem* header = item(g.header);
+    ASSERT_TRUE(above && header) << g.header;
+    const double bottom = above->mapToScene(QPointF(0, above->height())).y();
+    const double top = header->mapToScene(QPointF(0, 0)).y();
+    EXPECT_NEAR(top - bottom, 32.0, 0.5) << g.header;
+  }
+}
+
+TEST_F(SettingsScreensTest, TheTranscriptionControllerAnnouncesOnlyWhatChanged) {
+  startApp(answers::user());
+  ASSERT_TRUE(waitShown("avatarCircle"));
+  app::TranscriptionSettingsScreenControllerKorvel controller;
+  const QByteArray signalNames[] = {"modeCardsChanged",    "autoDetectChanged", "languageCodeChanged",
+                                    "languageNameChanged", "modelKeyChanged",   "modelLabelChanged",
+                                    "modelOptionsChanged"};
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    QList<QByteArray> announced;
+  };
+  auto language = [&](const char* code) {
+    return [this, code] { scope().notifier(app::transcriptionLanguageProviderKorvel)->set(code); };
+  };
+  auto model = [&](const char* key) {
+    return [this, key] {
+      scope().notifier(app::transcriptionModelProviderKorvel)->setModelKorvel(key).waitFor();
+    };
+  };
+  const Case cases[] = {
+      {"a language", language("ja"), {"languageCodeChanged", "languageNameChanged"}},
+      {"the same language again", language("ja"), {}},
+      {"language detection",
+       [this] { scope().notifier(app::autoDetectLanguageProviderKorvel)->set(false); },
+       {"autoDetectChanged"}},
+      {"a model", model("ggml-small.bin"), {"modelKeyChanged", "modelLabelChanged"}},
+      {"the mode",
+       [this] { setMode(TranscriptionModeKorvel::cloud); },
+       {"modeCardsChanged", "modelLabelChanged", "modelOptionsChanged"}},
+      {"another service mode", [this] { setMode(TranscriptionModeKorvel::byok); }, {"modeCardsChanged"}},
+      {"a sign-out",
+       [this] { scope().notifier(app::authProviderKorvel)->logoutKorvel(); },
+       {"modeCardsChanged"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (const QByteArray& name : signalNames) {
+      const int index = controller.metaObject()->indexOfSignal(name + "()");
+      ASSERT_GE(index, 0) << name.constData();
+      spies.push_back(std::make_unique<QSignalSpy>(&controller, controller.metaObject()->method(index)));
+    }
+    c.change();
+    for (size_t i = 0; i < spies.size(); ++i) {
+      if (c.announced.contains(signalNames[i])) {
+        EXPECT_TRUE(waitUntil([&] { return spies[i]->count() > 0; }, kScreenWaitMs))
+            << c.name << ": " << signalNames[i].constData();
+      }
+    }
+    pause(100);
+    for (size_t i = 0; i < spies.size(); ++i) {
+      EXPECT_EQ(spies[i]->count(), c.announced.contains(signalNames[i]) ? 1 : 0)
+          << c.name << ": " << signalNames[i].constData();
+    }
+  }
+}
+
 TEST_F(SettingsScreensTest, TheAdvancedEntriesStayAsTheyAre) {
   openTranscriptionSettings();
   for (const char* sw : {"diarizationTileSwitch", "wordTimestampsTileSwitch"}) {
@@ -368,6 +450,51 @@ TEST_F(SettingsScreensTest, TheAddKeyFormValidatesThenReportsASimulatedSuccess) 
   EXPECT_TRUE(waitUntil([&] { return message() == "API key added successfully"; }, kScreenWaitMs));
   EXPECT_TRUE(waitHidden("apiKeySubmitButton"));
   EXPECT_TRUE(isShown("apiKeysIntro"));
+}
+
+TEST_F(SettingsScreensTest, TheAddKeySheetClosesWhenDraggedDownFarOrQuickly) {
+  openApiKeys();
+  struct Case {
+    const char* name;
+    double shareOfSheet;  // how far down, as a share of the sheet's height
+    int steps;
+    int msPerStep;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"a slow drag past a quarter of the sheet", 0.35, 20, 15, true},
+      {"a short slow drag springs back", 0.1, 10, 40, false},
+      {"a short quick fling", 0.1, 3, 5, true},
+      {"a slow drag just short of a quarter springs back", 0.2, 20, 15, false},
+  };
+  for (const Case& c : cases) {
+    click("addKeyFab");
+    ASSERT_TRUE(waitShown("addKeyTitle")) << c.name;
+    QQuickItem* title = item("addKeyTitle");
+    // The sheet is the popup's item, the title's ancestor right under the window's overlay.
+    QQuickItem* sheet = title;
+    while (sheet->parentItem() && !sheet->parentItem()->inherits("QQuickOverlay"))
+      sheet = sheet->parentItem();
+    // Risen and grown to its full size.
+    ASSERT_TRUE(waitUntil([&] { return sheet->scale() == 1.0 && sheet->opacity() == 1.0; }, kScreenWaitMs));
+    ASSERT_TRUE(waitSettled(title)) << c.name;
+    const double restingY = title->mapToScene(QPointF(0, 0)).y();
+    const int distance = int(sheet->height() * c.shareOfSheet);
+    const QPoint start = title->mapToScene(QPointF(title->width() / 2, title->height() / 2)).toPoint();
+    QTest::mousePress(harness->window(), Qt::LeftButton, Qt::NoModifier, start);
+    for (int i = 1; i <= c.steps; ++i)
+      QTest::mouseMove(harness->window(), start + QPoint(0, distance * i / c.steps), c.msPerStep);
+    QTest::mouseRelease(harness->window(), Qt::LeftButton, Qt::NoModifier, start + QPoint(0, distance), 5);
+    if (c.closes) {
+      EXPECT_TRUE(waitHidden("addKeyTitle")) << c.name << " (" << distance << " px)";
+    } else {
+      pause(200);
+      EXPECT_TRUE(isShown("addKeyTitle")) << c.name << " (" << distance << " px)";
+      EXPECT_NEAR(title->mapToScene(QPointF(0, 0)).y(), restingY, 0.5) << c.name;
+      click("addKeyClose");
+    }
+    ASSERT_TRUE(waitGone("addKeyTitle")) << c.name;
+  }
 }
 
 TEST_F(SettingsScreensTest, ClosingTheSheetDuringTheWaitShowsNoMessage) {
