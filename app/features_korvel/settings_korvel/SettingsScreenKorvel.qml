@@ -11,20 +11,15 @@ Page {
     id: page
     objectName: "settingsScreen"
 
-    SettingsScreenControllerKorvel { id: controller }
+    SettingsScreenControllerKorvel {
+        id: controller
+        onSignInRequested: nav.push(ScreensKorvel.login)
+    }
     NavigatorKorvel {
         id: nav
         page: page
     }
     readonly property settingsTexts texts: controller.texts
-
-    function showSignInRequired() {
-        MessengerKorvel.showMessage({
-            text: page.texts.signInRequired,
-            actionLabel: page.texts.signIn,
-            action: function() { nav.push(ScreensKorvel.login) }
-        })
-    }
 
     background: Rectangle { color: ThemeKorvel.colors.surface }
     header: AppBarKorvel {
@@ -157,7 +152,7 @@ Page {
                 Accessible.checked: controller.signedIn
                 onClicked: {
                     if (!controller.signedIn)
-                        page.showSignInRequired()
+                        controller.showSignInRequired()
                 }
                 trailing: Switch {
                     objectName: "settingsCloudSyncSwitch"

@@ -112,6 +112,21 @@ TEST_F(SettingsScreensTest, SignedOutTheAccountSectionOffersSignInAndApiKeysAreD
   EXPECT_TRUE(waitForPage("loginScreen", 3));
 }
 
+TEST_F(SettingsScreensTest, TheSignInActionOfAMessageLeftBehindOpensNothing) {
+  openSettings();
+  tap("settingsCloudSyncTile");
+  ASSERT_TRUE(waitUntil([&] { return message() == "Sign in required"; }, kScreenWaitMs));
+  click("appBarBack");
+  ASSERT_TRUE(waitForPage("homeScreen", 1));
+  // The settings page is gone; its message still shows on the home screen.
+  ASSERT_TRUE(waitUntil([&] { return lookUp("settingsScreen") == nullptr; }, kScreenWaitMs));
+  EXPECT_EQ(message(), "Sign in required");
+  click("messageAction");
+  pause();
+  EXPECT_EQ(currentPageName(), "homeScreen");
+  EXPECT_EQ(harness->pageDepth(), 1);
+}
+
 TEST_F(SettingsScreensTest, SignedInTheAccountTileShowsTheUserAndItsPlan) {
   QJsonObject user = answers::user("grace@example.org", "byok", "");
   user.remove("displayNameKorvel");
@@ -476,7 +491,9 @@ TEST_F(SettingsScreensTest, TheAddKeySheetClosesWhenDraggedDownFarOrQuickly) {
     while (sheet->parentItem() && !sheet->parentItem()->inherits("QQuickOverlay"))
       sheet = sheet->parentItem();
     // Risen and grown to its full size.
-    ASSERT_TRUE(waitUntil([&] { return sheet->scale() == 1.0 && sheet->opacity() == 1.0; }, kScreenWaitMs));
+    ASSERT_TRUE(waitUntil([&] { return sheet->scale() == 1.0 && sheet->opacity() == 1.0; }, kScreenWaitMs))
+        << c.name << ": " << sheet->metaObject()->className() << " at scale " << sheet->scale()
+        << ", opacity " << sheet->opacity();
     ASSERT_TRUE(waitSettled(title)) << c.name;
     const double restingY = title->mapToScene(QPointF(0, 0)).y();
     const int distance = int(sheet->height() * c.shareOfSheet);
