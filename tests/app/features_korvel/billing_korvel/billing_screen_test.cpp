@@ -5,11 +5,16 @@
 #include "app/core_korvel/theme_korvel/material_color/hct.h"
 #include "app/core_korvel/widgets_korvel/messenger_korvel.h"
 #include "app/features_korvel/billing_korvel/billing_providers_korvel.h"
+#include "app/features_korvel/billing_korvel/billing_screen_controller_korvel.h"
 #include "tests/app/features_korvel/screen_fixture.h"
 #include "tests/support/recording_url_launcher.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
+
+#include <functional>
+#include <memory>
 
 namespace tovra::test {
 namespace {
@@ -171,6 +176,59 @@ TEST_F(BillingScreenTest, UsageBarsTurnRedOnlyAboveNinetyPercent) {
         return item("usageFill_Transcription")->property("color").value<QColor>() == QColor(0xF4, 0x43, 0x36);
       },
       kScreenWaitMs));
+}
+
+TEST_F(BillingScreenTest, TheControllerAnnouncesOnlyWhatChanged) {
+  openBilling();
+  ASSERT_TRUE(waitShown("billingPricing"));
+  app::BillingScreenControllerKorvel controller;
+  ASSERT_EQ(controller.view(), app::BillingScreenControllerKorvel::Record);
+  const QByteArray signalNames[] = {
+      "viewChanged",       "errorTextChanged", "planChanged",       "usageChanged",    "tokensTextChanged",
+      "showManageChanged", "pricingChanged",   "priceCardsChanged", "intervalChanged", "busyChanged"};
+  auto refreshed = [&](const Plan& next) {
+    return [&, next] {
+      refreshWith(next);
+      // Both answers are in once the prices were asked for again and arrived.
+      waitUntil([&] { return service.count(kPricesPath) == service.count(kSubscriptionPath); },
+                kScreenWaitMs);
+    };
+  };
+  Plan moreTokens;
+  moreTokens.tokens = 99;
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    QList<QByteArray> announced;
+  };
+  const Case cases[] = {
+      {"the yearly prices",
+       [&] { controller.setInterval("year"); },
+       {"intervalChanged", "priceCardsChanged"}},
+      {"the same interval again", [&] { controller.setInterval("year"); }, {}},
+      {"a refresh with the same answers", refreshed(Plan{}), {}},
+      {"a refresh with more tokens used", refreshed(moreTokens), {"tokensTextChanged"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    for (const QByteArray& name : signalNames) {
+      const int index = controller.metaObject()->indexOfSignal(name + "()");
+      ASSERT_GE(index, 0) << name.constData();
+      spies.push_back(std::make_unique<QSignalSpy>(&controller, controller.metaObject()->method(index)));
+    }
+    c.change();
+    for (size_t i = 0; i < spies.size(); ++i) {
+      if (c.announced.contains(signalNames[i])) {
+        EXPECT_TRUE(waitUntil([&] { return spies[i]->count() > 0; }, kScreenWaitMs))
+            << c.name << ": " << signalNames[i].constData();
+      }
+    }
+    waitUntil([] { return false; }, 200);
+    for (size_t i = 0; i < spies.size(); ++i) {
+      EXPECT_EQ(spies[i]->count(), c.announced.contains(signalNames[i]) ? 1 : 0)
+          << c.name << ": " << signalNames[i].constData();
+    }
+  }
 }
 
 TEST_F(BillingScreenTest, TheIntervalToggleShowsOnlyThatIntervalsOptions) {
