@@ -140,12 +140,12 @@ Page {
                             // tint needs for the words to read.
                             TextKorvel {
                                 objectName: "billingStatus"
-                                visible: controller.plan.statusKind !== ""
+                                visible: controller.plan.statusKind !== PlanStatusKindKorvel.NoLine
                                 text: controller.plan.statusText
                                 textStyle: ThemeKorvel.text.bodyMedium
-                                color: controller.plan.statusKind === "none"
+                                color: controller.plan.statusKind === PlanStatusKindKorvel.NoSubscription
                                        ? ThemeKorvel.colors.onSurfaceVariant
-                                       : ThemeKorvel.legibleText(controller.plan.statusKind === "canceling"
+                                       : ThemeKorvel.legibleText(controller.plan.statusKind === PlanStatusKindKorvel.Canceling
                                                                  ? ThemeKorvel.fixed.orange : ThemeKorvel.fixed.green,
                                                                  ThemeKorvel.over(planCard.color, ThemeKorvel.colors.surface))
                             }

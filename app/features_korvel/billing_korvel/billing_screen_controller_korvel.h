@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core_korvel/api_korvel/api_response_korvel.h"
+#include "app/features_korvel/billing_korvel/billing_format_korvel.h"
 #include "platform/async/async.h"
 #include "platform/providers/watch_handle.h"
 
@@ -56,8 +57,7 @@ struct PlanCardKorvel {
   Q_PROPERTY(QColor color MEMBER color CONSTANT)
   Q_PROPERTY(QString icon MEMBER icon CONSTANT)
   Q_PROPERTY(QString statusText MEMBER statusText CONSTANT)
-  // "active", "canceling", "none" or empty (no status line).
-  Q_PROPERTY(QString statusKind MEMBER statusKind CONSTANT)
+  Q_PROPERTY(tovra::app::PlanStatusKindKorvel::Kind statusKind MEMBER statusKind CONSTANT)
   Q_PROPERTY(QString periodLabel MEMBER periodLabel CONSTANT)
   // Empty when the subscription carries no period end.
   Q_PROPERTY(QString periodDate MEMBER periodDate CONSTANT)
@@ -67,7 +67,7 @@ struct PlanCardKorvel {
   QColor color;
   QString icon;
   QString statusText;
-  QString statusKind;
+  PlanStatusKindKorvel::Kind statusKind = PlanStatusKindKorvel::NoLine;
   QString periodLabel;
   QString periodDate;
 
