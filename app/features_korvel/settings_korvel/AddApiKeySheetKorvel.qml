@@ -60,7 +60,8 @@ Popup {
     // object, so qmllint cannot type those two lines.
     contentItem: Item { // qmllint disable deferred-property-id
         id: form
-        // One form while the sheet is open, none while it is closed.
+        // One form while the sheet is open, none while it is closed. (A Repeater rather
+        // than a Loader: Qt 6.4's Loader refuses to make a bound component.)
         Repeater {
             model: sheet.visible ? 1 : 0
             Flickable {
@@ -94,7 +95,7 @@ Popup {
                     property: "implicitHeight"
                     value: scroll.implicitHeight
                 }
-                // A screen reader names the sheet by its title (the popup's item holds the loader).
+                // A screen reader names the sheet by its title (the popup's item holds the form's).
                 Binding {
                     target: scroll.parent && scroll.parent.parent ? scroll.parent.parent.Accessible : null
                     property: "name"
