@@ -8,13 +8,12 @@
 #include "app/features_korvel/billing_korvel/billing_screen_controller_korvel.h"
 #include "tests/app/features_korvel/screen_fixture.h"
 #include "tests/support/recording_url_launcher.h"
+#include "tests/support/signal_counts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSignalSpy>
 
 #include <functional>
-#include <memory>
 
 namespace tovra::test {
 namespace {
@@ -183,7 +182,7 @@ TEST_F(BillingScreenTest, TheControllerAnnouncesOnlyWhatChanged) {
   ASSERT_TRUE(waitShown("billingPricing"));
   app::BillingScreenControllerKorvel controller;
   ASSERT_EQ(controller.view(), app::BillingScreenControllerKorvel::Record);
-  const QByteArray signalNames[] = {
+  const QList<QByteArray> signalNames = {
       "viewChanged",       "errorTextChanged", "planChanged",       "usageChanged",    "tokensTextChanged",
       "showManageChanged", "pricingChanged",   "priceCardsChanged", "intervalChanged", "busyChanged"};
   auto refreshed = [&](const Plan& next) {
@@ -210,23 +209,16 @@ TEST_F(BillingScreenTest, TheControllerAnnouncesOnlyWhatChanged) {
       {"a refresh with more tokens used", refreshed(moreTokens), {"tokensTextChanged"}},
   };
   for (const Case& c : cases) {
-    std::vector<std::unique_ptr<QSignalSpy>> spies;
-    for (const QByteArray& name : signalNames) {
-      const int index = controller.metaObject()->indexOfSignal(name + "()");
-      ASSERT_GE(index, 0) << name.constData();
-      spies.push_back(std::make_unique<QSignalSpy>(&controller, controller.metaObject()->method(index)));
-    }
+    const SignalCounts counts(&controller, signalNames);
+    ASSERT_TRUE(counts.valid());
     c.change();
-    for (size_t i = 0; i < spies.size(); ++i) {
-      if (c.announced.contains(signalNames[i])) {
-        EXPECT_TRUE(waitUntil([&] { return spies[i]->count() > 0; }, kScreenWaitMs))
-            << c.name << ": " << signalNames[i].constData();
-      }
+    for (const QByteArray& name : c.announced) {
+      EXPECT_TRUE(waitUntil([&] { return counts.count(name) > 0; }, kScreenWaitMs))
+          << c.name << ": " << name.constData();
     }
     waitUntil([] { return false; }, 200);
-    for (size_t i = 0; i < spies.size(); ++i) {
-      EXPECT_EQ(spies[i]->count(), c.announced.contains(signalNames[i]) ? 1 : 0)
-          << c.name << ": " << signalNames[i].constData();
+    for (const QByteArray& name : signalNames) {
+      EXPECT_EQ(counts.count(name), c.announced.contains(name) ? 1 : 0) << c.name << ": " << name.constData();
     }
   }
 }

@@ -9,14 +9,13 @@
 #include "app/features_korvel/settings_korvel/transcription_settings_screen_controller_korvel.h"
 #include "tests/app/features_korvel/screen_fixture.h"
 #include "tests/support/recording_url_launcher.h"
+#include "tests/support/signal_counts.h"
 
 #include <QSettings>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
-#include <memory>
 
 namespace tovra::test {
 namespace {
@@ -320,9 +319,9 @@ TEST_F(SettingsScreensTest, TheTranscriptionControllerAnnouncesOnlyWhatChanged) 
   startApp(answers::user());
   ASSERT_TRUE(waitShown("avatarCircle"));
   app::TranscriptionSettingsScreenControllerKorvel controller;
-  const QByteArray signalNames[] = {"modeCardsChanged",    "autoDetectChanged", "languageCodeChanged",
-                                    "languageNameChanged", "modelKeyChanged",   "modelLabelChanged",
-                                    "modelOptionsChanged"};
+  const QList<QByteArray> signalNames = {"modeCardsChanged",    "autoDetectChanged", "languageCodeChanged",
+                                         "languageNameChanged", "modelKeyChanged",   "modelLabelChanged",
+                                         "modelOptionsChanged"};
   struct Case {
     const char* name;
     std::function<void()> change;
@@ -352,23 +351,16 @@ TEST_F(SettingsScreensTest, TheTranscriptionControllerAnnouncesOnlyWhatChanged) 
        {"modeCardsChanged"}},
   };
   for (const Case& c : cases) {
-    std::vector<std::unique_ptr<QSignalSpy>> spies;
-    for (const QByteArray& name : signalNames) {
-      const int index = controller.metaObject()->indexOfSignal(name + "()");
-      ASSERT_GE(index, 0) << name.constData();
-      spies.push_back(std::make_unique<QSignalSpy>(&controller, controller.metaObject()->method(index)));
-    }
+    const SignalCounts counts(&controller, signalNames);
+    ASSERT_TRUE(counts.valid());
     c.change();
-    for (size_t i = 0; i < spies.size(); ++i) {
-      if (c.announced.contains(signalNames[i])) {
-        EXPECT_TRUE(waitUntil([&] { return spies[i]->count() > 0; }, kScreenWaitMs))
-            << c.name << ": " << signalNames[i].constData();
-      }
+    for (const QByteArray& name : c.announced) {
+      EXPECT_TRUE(waitUntil([&] { return counts.count(name) > 0; }, kScreenWaitMs))
+          << c.name << ": " << name.constData();
     }
     pause(100);
-    for (size_t i = 0; i < spies.size(); ++i) {
-      EXPECT_EQ(spies[i]->count(), c.announced.contains(signalNames[i]) ? 1 : 0)
-          << c.name << ": " << signalNames[i].constData();
+    for (const QByteArray& name : signalNames) {
+      EXPECT_EQ(counts.count(name), c.announced.contains(name) ? 1 : 0) << c.name << ": " << name.constData();
     }
   }
 }
