@@ -8,6 +8,10 @@
 #include <QObject>
 #include <QSignalSpy>
 
+#include <gtest/gtest.h>
+
+#include "tests/support/wait.h"
+
 #include <memory>
 #include <vector>
 
@@ -34,6 +38,18 @@ class SignalCounts {
     return i < 0 || !spies_[size_t(i)] ? 0 : int(spies_[size_t(i)]->count());
   }
   const QList<QByteArray>& names() const { return names_; }
+
+  // Waits for each announced signal, then, after quietMs more for late ones, expects
+  // exactly those to have been emitted, once each.
+  void expectOnly(const QList<QByteArray>& announced, const char* what, int waitMs, int quietMs) const {
+    for (const QByteArray& name : announced) {
+      EXPECT_TRUE(waitUntil([&] { return count(name) > 0; }, waitMs)) << what << ": " << name.constData();
+    }
+    if (quietMs > 0) waitUntil([] { return false; }, quietMs);
+    for (const QByteArray& name : names_) {
+      EXPECT_EQ(count(name), announced.contains(name) ? 1 : 0) << what << ": " << name.constData();
+    }
+  }
 
  private:
   QList<QByteArray> names_;

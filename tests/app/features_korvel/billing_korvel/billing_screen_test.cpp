@@ -212,14 +212,7 @@ TEST_F(BillingScreenTest, TheControllerAnnouncesOnlyWhatChanged) {
     const SignalCounts counts(&controller, signalNames);
     ASSERT_TRUE(counts.valid());
     c.change();
-    for (const QByteArray& name : c.announced) {
-      EXPECT_TRUE(waitUntil([&] { return counts.count(name) > 0; }, kScreenWaitMs))
-          << c.name << ": " << name.constData();
-    }
-    waitUntil([] { return false; }, 200);
-    for (const QByteArray& name : signalNames) {
-      EXPECT_EQ(counts.count(name), c.announced.contains(name) ? 1 : 0) << c.name << ": " << name.constData();
-    }
+    counts.expectOnly(c.announced, c.name, kScreenWaitMs, 200);
   }
 }
 

@@ -198,9 +198,8 @@ TEST(ApiKeyForm, EachChangeAnnouncesOnlyWhatItChanged) {
     const tovra::test::SignalCounts counts(&form, signalNames);
     ASSERT_TRUE(counts.valid());
     c.change();
-    for (const QByteArray& name : signalNames) {
-      EXPECT_EQ(counts.count(name), c.announced.contains(name) ? 1 : 0) << c.name << ": " << name.constData();
-    }
+    // The form announces at once, within the call.
+    counts.expectOnly(c.announced, c.name, 0, 0);
     EXPECT_EQ(form.selectedModel(), c.model) << c.name;
     EXPECT_EQ(form.selectedModelIndex(), c.modelIndex) << c.name;
   }
