@@ -81,12 +81,14 @@ class WatchHandle : public QObject {
     }));
     rememberShownValues();
   }
+  // Tells the view what changed; also for a change of the handle's own state, so that
+  // its properties too are announced only when their values changed.
+  void publish();
 
  private:
   static bool isAnnounced(const QMetaProperty& property);
   void rememberShownValues();
   void onProviderChanged();
-  void publish();
 
   QPointer<ProviderContainer> container_;
   std::vector<Subscription> subscriptions_;

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -34,7 +36,7 @@ Page {
 
     ProgressRingKorvel {
         objectName: "billingLoading"
-        visible: controller.view === "loading"
+        visible: controller.view === BillingScreenControllerKorvel.Loading
         anchors.centerIn: parent
         width: 36
         height: 36
@@ -44,7 +46,7 @@ Page {
 
     ColumnLayout {
         objectName: "billingError"
-        visible: controller.view === "error"
+        visible: controller.view === BillingScreenControllerKorvel.Failed
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 480)
         spacing: 16
@@ -72,7 +74,7 @@ Page {
 
     TextKorvel {
         objectName: "billingEmpty"
-        visible: controller.view === "empty"
+        visible: controller.view === BillingScreenControllerKorvel.NoRecord
         anchors.centerIn: parent
         text: page.texts.noRecord
     }
@@ -80,7 +82,7 @@ Page {
     Flickable {
         id: scroll
         objectName: "billingBody"
-        visible: controller.view === "data"
+        visible: controller.view === BillingScreenControllerKorvel.Record
         anchors.fill: parent
         clip: true
         contentWidth: width
@@ -98,6 +100,7 @@ Page {
 
             // The plan.
             Rectangle {
+                id: planCard
                 objectName: "billingPlanCard"
                 Layout.fillWidth: true
                 implicitHeight: planColumn.implicitHeight + 40
@@ -133,28 +136,18 @@ Page {
                                 textStyle: ThemeKorvel.text.headlineSmall
                                 font.weight: Font.Bold
                             }
-                            Row {
-                                visible: controller.plan.statusKind !== ""
-                                spacing: 6
-                                // The status colour marks the line; the words stay in a
-                                // text colour so they read in both themes.
-                                Rectangle {
-                                    objectName: "billingStatusDot"
-                                    visible: controller.plan.statusKind !== "none"
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: 10
-                                    height: 10
-                                    radius: 5
-                                    color: controller.plan.statusKind === "canceling" ? ThemeKorvel.fixed.orange
-                                                                                      : ThemeKorvel.fixed.green
-                                }
-                                TextKorvel {
-                                    objectName: "billingStatus"
-                                    text: controller.plan.statusText
-                                    textStyle: ThemeKorvel.text.bodyMedium
-                                    color: controller.plan.statusKind === "none" ? ThemeKorvel.colors.onSurfaceVariant
-                                                                                 : ThemeKorvel.colors.onSurface
-                                }
+                            // Green and orange move in tone only as far as the card's
+                            // tint needs for the words to read.
+                            TextKorvel {
+                                objectName: "billingStatus"
+                                visible: controller.plan.statusKind !== PlanStatusKindKorvel.NoLine
+                                text: controller.plan.statusText
+                                textStyle: ThemeKorvel.text.bodyMedium
+                                color: controller.plan.statusKind === PlanStatusKindKorvel.NoSubscription
+                                       ? ThemeKorvel.colors.onSurfaceVariant
+                                       : ThemeKorvel.legibleText(controller.plan.statusKind === PlanStatusKindKorvel.Canceling
+                                                                 ? ThemeKorvel.fixed.orange : ThemeKorvel.fixed.green,
+                                                                 ThemeKorvel.over(planCard.color, ThemeKorvel.colors.surface))
                             }
                         }
                     }
@@ -196,7 +189,7 @@ Page {
                 model: controller.usage
                 ColumnLayout {
                     id: usageEntry
-                    required property var modelData
+                    required property usageBar modelData
                     Layout.fillWidth: true
                     spacing: 0
                     Item { Layout.preferredHeight: 16 }
@@ -332,7 +325,7 @@ Page {
             // Prices, for the free plan.
             ProgressRingKorvel {
                 objectName: "billingPricesLoading"
-                visible: controller.pricing === "loading"
+                visible: controller.pricing === BillingScreenControllerKorvel.PricesLoading
                 Layout.alignment: Qt.AlignHCenter
                 implicitWidth: 36
                 implicitHeight: 36
@@ -341,7 +334,7 @@ Page {
             }
             ColumnLayout {
                 objectName: "billingPricing"
-                visible: controller.pricing === "data"
+                visible: controller.pricing === BillingScreenControllerKorvel.PricesShown
                 Layout.fillWidth: true
                 spacing: 0
                 TextKorvel {
@@ -361,16 +354,14 @@ Page {
                 Item { Layout.preferredHeight: 16 }
                 Row {
                     Layout.alignment: Qt.AlignHCenter
-                    // Qt 6.4's qmllint does not see the page's ids inside a delegate, though
-                    // QML resolves them there.
                     Repeater {
-                        model: [["month", page.texts.monthly], ["year", page.texts.yearly]]
+                        model: controller.intervals
                         T.Button {
                             id: segment
-                            required property var modelData
-                            objectName: "interval_" + segment.modelData[0]
-                            readonly property bool selected: controller.interval === segment.modelData[0] // qmllint disable unqualified
-                            text: segment.modelData[1]
+                            required property intervalOption modelData
+                            objectName: "interval_" + segment.modelData.value
+                            readonly property bool selected: controller.interval === segment.modelData.value
+                            text: segment.modelData.label
                             leftPadding: 16
                             rightPadding: 16
                             implicitHeight: 40
@@ -379,7 +370,7 @@ Page {
                             Accessible.role: Accessible.RadioButton
                             Accessible.name: text
                             Accessible.checked: selected
-                            onClicked: controller.setInterval(segment.modelData[0]) // qmllint disable unqualified
+                            onClicked: controller.setInterval(segment.modelData.value)
                             contentItem: Row {
                                 spacing: 8
                                 IconKorvel {
@@ -412,13 +403,13 @@ Page {
                     model: controller.priceCards
                     PriceCardKorvel {
                         id: offer
-                        required property var modelData
+                        required property priceCard modelData
                         objectName: "priceCard_" + offer.modelData.id
                         Layout.fillWidth: true
                         Layout.bottomMargin: 12
                         option: offer.modelData
-                        recommendedText: page.texts.recommended // qmllint disable unqualified
-                        onSubscribe: controller.startCheckout(offer.modelData.id) // qmllint disable unqualified
+                        recommendedText: page.texts.recommended
+                        onSubscribe: controller.startCheckout(offer.modelData.id)
                     }
                 }
             }

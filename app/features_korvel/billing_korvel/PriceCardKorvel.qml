@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -7,9 +9,16 @@ import Tovra
 // card or the button asks for checkout. The pro option is recommended and raised.
 T.AbstractButton {
     id: card
-    property var option
+    property priceCard option
     property string recommendedText
     signal subscribe()
+
+    readonly property color cardColor: option.recommended ? ThemeKorvel.colors.primaryContainer
+                                                          : ThemeKorvel.colors.surfaceContainerHighest
+    // The price and the feature marks are in the primary colour on every card; on the
+    // recommended card's primary container they move only where they would not read.
+    readonly property color accentText: ThemeKorvel.legibleText(ThemeKorvel.colors.primary, cardColor)
+    readonly property color accentGraphic: ThemeKorvel.legibleGraphic(ThemeKorvel.colors.primary, cardColor)
 
     padding: 20
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
@@ -61,7 +70,7 @@ T.AbstractButton {
                     text: card.option.price
                     textStyle: ThemeKorvel.text.headlineSmall
                     font.weight: Font.Bold
-                    color: card.option.recommended ? ThemeKorvel.colors.onPrimaryContainer : ThemeKorvel.colors.primary
+                    color: card.accentText
                 }
                 TextKorvel {
                     visible: card.option.monthlyEquivalent !== ""
@@ -77,8 +86,6 @@ T.AbstractButton {
         DividerKorvel { Layout.fillWidth: true }
         Item { Layout.preferredHeight: 8 }
         Repeater {
-            // Qt 6.4's qmllint does not see the card's id inside a delegate, though QML
-            // resolves it there.
             model: card.option.features
             RowLayout {
                 id: feature
@@ -90,13 +97,13 @@ T.AbstractButton {
                 IconKorvel {
                     name: "check_circle"
                     size: 18
-                    color: card.option.recommended ? ThemeKorvel.colors.onPrimaryContainer : ThemeKorvel.colors.primary // qmllint disable unqualified
+                    color: card.accentGraphic
                 }
                 TextKorvel {
                     Layout.fillWidth: true
                     text: feature.modelData
                     wrapMode: Text.Wrap
-                    color: card.option.recommended ? ThemeKorvel.colors.onPrimaryContainer : ThemeKorvel.colors.onSurface // qmllint disable unqualified
+                    color: card.option.recommended ? ThemeKorvel.colors.onPrimaryContainer : ThemeKorvel.colors.onSurface
                 }
             }
         }
@@ -111,7 +118,7 @@ T.AbstractButton {
     }
     background: Rectangle {
         radius: 12
-        color: card.option.recommended ? ThemeKorvel.colors.primaryContainer : ThemeKorvel.colors.surfaceContainerHighest
+        color: card.cardColor
         Rectangle {
             anchors.fill: parent
             radius: 12

@@ -55,10 +55,12 @@ QString usageAmountKorvel(const std::optional<QString>& display, qint64 value, c
 
 PlanStatusKorvel planStatusKorvel(const QString& status, bool cancelAtPeriodEnd) {
   if (status == QLatin1String("active")) {
-    if (cancelAtPeriodEnd) return {QStringLiteral("Cancels at end of period"), QStringLiteral("canceling")};
-    return {QStringLiteral("Active"), QStringLiteral("active")};
+    if (cancelAtPeriodEnd)
+      return {QStringLiteral("Cancels at end of period"), PlanStatusKindKorvel::Canceling};
+    return {QStringLiteral("Active"), PlanStatusKindKorvel::Active};
   }
-  if (status == QLatin1String("none")) return {QStringLiteral("No subscription"), QStringLiteral("none")};
+  if (status == QLatin1String("none"))
+    return {QStringLiteral("No subscription"), PlanStatusKindKorvel::NoSubscription};
   return {};
 }
 

@@ -5,6 +5,8 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QObject>
+#include <QQmlEngine>
 #include <QString>
 
 #include <optional>
@@ -27,11 +29,24 @@ bool isUsageHighKorvel(double share);
 // blank and the unit ("12 min").
 QString usageAmountKorvel(const std::optional<QString>& display, qint64 value, const QString& unit);
 
-// The status line under the plan's name: what it says and which kind it is ("active",
-// "canceling", "none"); both empty for any other status.
+// Which status line stands under the plan's name; the view colours it by its kind.
+namespace PlanStatusKindKorvel {
+Q_NAMESPACE
+QML_ELEMENT
+enum Kind {
+  NoLine,          // a status the line does not speak of: no line at all
+  Active,          // "Active"
+  Canceling,       // "Cancels at end of period"
+  NoSubscription,  // "No subscription"
+};
+Q_ENUM_NS(Kind)
+}  // namespace PlanStatusKindKorvel
+
+// The status line under the plan's name: what it says and which kind it is; no text
+// for a status the line does not speak of.
 struct PlanStatusKorvel {
   QString text;
-  QString kind;
+  PlanStatusKindKorvel::Kind kind = PlanStatusKindKorvel::NoLine;
 };
 PlanStatusKorvel planStatusKorvel(const QString& status, bool cancelAtPeriodEnd);
 

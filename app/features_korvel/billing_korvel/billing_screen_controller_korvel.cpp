@@ -24,12 +24,12 @@ BillingScreenControllerKorvel::BillingScreenControllerKorvel(QObject* parent) : 
   watch(pricesProviderKorvel);
 }
 
-QString BillingScreenControllerKorvel::view() const {
-  if (!container()) return QStringLiteral("loading");
+BillingScreenControllerKorvel::View BillingScreenControllerKorvel::view() const {
+  if (!container()) return Loading;
   const auto& state = container()->read(billingStateProviderKorvel);
-  if (state.hasValue()) return state.value->has_value() ? QStringLiteral("data") : QStringLiteral("empty");
-  if (state.hasError()) return QStringLiteral("error");
-  return QStringLiteral("loading");
+  if (state.hasValue()) return state.value->has_value() ? Record : NoRecord;
+  if (state.hasError()) return Failed;
+  return Loading;
 }
 
 QString BillingScreenControllerKorvel::errorText() const {
@@ -89,17 +89,17 @@ bool BillingScreenControllerKorvel::showManage() const {
   return record && record->has_value() && (*record)->subscriptionKorvel().isActiveKorvel();
 }
 
-QString BillingScreenControllerKorvel::pricing() const {
+BillingScreenControllerKorvel::Pricing BillingScreenControllerKorvel::pricing() const {
   const auto* record = recordIn(container());
   if (!record || !record->has_value() ||
       (*record)->subscriptionKorvel().tierKorvel() != billing::SubscriptionTierKorvel::free)
-    return QStringLiteral("hidden");
+    return NoPricing;
   const auto& prices = container()->read(pricesProviderKorvel);
   // A refused or failed price request (no options at all) hides the whole section:
   // there would be nothing to choose from.
-  if (prices.hasValue()) return prices.value->isEmpty() ? QStringLiteral("hidden") : QStringLiteral("data");
-  if (prices.hasError()) return QStringLiteral("hidden");
-  return QStringLiteral("loading");
+  if (prices.hasValue()) return prices.value->isEmpty() ? NoPricing : PricesShown;
+  if (prices.hasError()) return NoPricing;
+  return PricesLoading;
 }
 
 QVariantList BillingScreenControllerKorvel::priceCards() const {
@@ -123,6 +123,12 @@ QVariantList BillingScreenControllerKorvel::priceCards() const {
   return out;
 }
 
+QVariantList BillingScreenControllerKorvel::intervals() const {
+  const BillingTextsKorvel words;
+  return {QVariant::fromValue(IntervalOptionKorvel{QStringLiteral("month"), words.monthly}),
+          QVariant::fromValue(IntervalOptionKorvel{QStringLiteral("year"), words.yearly})};
+}
+
 void BillingScreenControllerKorvel::refresh() {
   if (!container()) return;
   container()->invalidate(billingStateProviderKorvel);
@@ -136,7 +142,12 @@ void BillingScreenControllerKorvel::retry() {
 void BillingScreenControllerKorvel::setInterval(const QString& interval) {
   if (interval_ == interval) return;
   interval_ = interval;
-  emit changed();
+  publish();
+}
+
+void BillingScreenControllerKorvel::setBusy(bool busy) {
+  busy_ = busy;
+  publish();
 }
 
 void BillingScreenControllerKorvel::openBillingPortal() {
@@ -156,8 +167,7 @@ void BillingScreenControllerKorvel::startCheckout(const QString& priceId) {
 void BillingScreenControllerKorvel::openServicePage(
     std::function<Future<ApiResponseKorvel<QString>>()> request, const QString& fallback) {
   if (!container()) return;
-  busy_ = true;
-  emit changed();
+  setBusy(true);
   futureOf([&] {
     return request();
   }).handle(this, [this, fallback](const Result<ApiResponseKorvel<QString>>& outcome) {
@@ -172,8 +182,7 @@ void BillingScreenControllerKorvel::openServicePage(
     } else {
       MessengerKorvel::showText(outcome.value().errorTextKorvel().value_or(fallback));
     }
-    busy_ = false;
-    emit changed();
+    setBusy(false);
   });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core_korvel/api_korvel/api_response_korvel.h"
+#include "app/features_korvel/billing_korvel/billing_format_korvel.h"
 #include "platform/async/async.h"
 #include "platform/providers/watch_handle.h"
 
@@ -56,8 +57,7 @@ struct PlanCardKorvel {
   Q_PROPERTY(QColor color MEMBER color CONSTANT)
   Q_PROPERTY(QString icon MEMBER icon CONSTANT)
   Q_PROPERTY(QString statusText MEMBER statusText CONSTANT)
-  // "active", "canceling", "none" or empty (no status line).
-  Q_PROPERTY(QString statusKind MEMBER statusKind CONSTANT)
+  Q_PROPERTY(tovra::app::PlanStatusKindKorvel::Kind statusKind MEMBER statusKind CONSTANT)
   Q_PROPERTY(QString periodLabel MEMBER periodLabel CONSTANT)
   // Empty when the subscription carries no period end.
   Q_PROPERTY(QString periodDate MEMBER periodDate CONSTANT)
@@ -67,9 +67,11 @@ struct PlanCardKorvel {
   QColor color;
   QString icon;
   QString statusText;
-  QString statusKind;
+  PlanStatusKindKorvel::Kind statusKind = PlanStatusKindKorvel::NoLine;
   QString periodLabel;
   QString periodDate;
+
+  bool operator==(const PlanCardKorvel&) const = default;
 };
 
 // One usage card.
@@ -92,6 +94,8 @@ struct UsageBarKorvel {
   bool high = false;
   QString usedText;
   QString limitText;
+
+  bool operator==(const UsageBarKorvel&) const = default;
 };
 
 // One price option as its card shows it.
@@ -115,6 +119,20 @@ struct PriceCardKorvel {
   QStringList features;
   bool recommended = false;
   QString subscribeText;
+
+  bool operator==(const PriceCardKorvel&) const = default;
+};
+
+// One part of the interval toggle.
+struct IntervalOptionKorvel {
+  Q_GADGET
+  QML_VALUE_TYPE(intervalOption)
+  Q_PROPERTY(QString value MEMBER value CONSTANT)
+  Q_PROPERTY(QString label MEMBER label CONSTANT)
+
+ public:
+  QString value;
+  QString label;
 };
 
 // The billing screen: follows the subscription and price providers, keeps the chosen
@@ -125,31 +143,41 @@ class BillingScreenControllerKorvel : public tovra::providers::WatchHandle {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(tovra::app::BillingTextsKorvel texts READ texts CONSTANT)
-  // "loading", "error", "empty" or "data".
-  Q_PROPERTY(QString view READ view NOTIFY changed)
-  Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-  Q_PROPERTY(tovra::app::PlanCardKorvel plan READ plan NOTIFY changed)
-  Q_PROPERTY(QVariantList usage READ usage NOTIFY changed)
-  Q_PROPERTY(QString tokensText READ tokensText NOTIFY changed)
-  Q_PROPERTY(bool showManage READ showManage NOTIFY changed)
-  // "hidden", "loading" or "data".
-  Q_PROPERTY(QString pricing READ pricing NOTIFY changed)
-  Q_PROPERTY(QVariantList priceCards READ priceCards NOTIFY changed)
-  Q_PROPERTY(QString interval READ interval NOTIFY changed)
-  Q_PROPERTY(bool busy READ busy NOTIFY changed)
+  Q_PROPERTY(View view READ view NOTIFY viewChanged)
+  Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+  Q_PROPERTY(tovra::app::PlanCardKorvel plan READ plan NOTIFY planChanged)
+  Q_PROPERTY(QVariantList usage READ usage NOTIFY usageChanged)
+  Q_PROPERTY(QString tokensText READ tokensText NOTIFY tokensTextChanged)
+  Q_PROPERTY(bool showManage READ showManage NOTIFY showManageChanged)
+  Q_PROPERTY(Pricing pricing READ pricing NOTIFY pricingChanged)
+  Q_PROPERTY(QVariantList priceCards READ priceCards NOTIFY priceCardsChanged)
+  Q_PROPERTY(QVariantList intervals READ intervals CONSTANT)
+  Q_PROPERTY(QString interval READ interval NOTIFY intervalChanged)
+  Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
  public:
+  // What the page shows: the spinner of the first load, the failure with a retry, the
+  // word that there is no record, or the record.
+  enum View { Loading, Failed, NoRecord, Record };
+  Q_ENUM(View)
+  // The price section: none (not the free plan, or no prices to offer), its spinner, or
+  // the prices.
+  enum Pricing { NoPricing, PricesLoading, PricesShown };
+  Q_ENUM(Pricing)
+
   explicit BillingScreenControllerKorvel(QObject* parent = nullptr);
 
   BillingTextsKorvel texts() const { return {}; }
-  QString view() const;
+  View view() const;
   QString errorText() const;
   PlanCardKorvel plan() const;
   QVariantList usage() const;
   QString tokensText() const;
   bool showManage() const;
-  QString pricing() const;
+  Pricing pricing() const;
   QVariantList priceCards() const;
+  // The two parts of the interval toggle: the interval as value, its label as title.
+  QVariantList intervals() const;
   QString interval() const { return interval_; }
   bool busy() const { return busy_; }
 
@@ -162,8 +190,21 @@ class BillingScreenControllerKorvel : public tovra::providers::WatchHandle {
   Q_INVOKABLE void startCheckout(const QString& priceId);
   Q_INVOKABLE void pageClosed() { closed_ = true; }
 
+ signals:
+  void viewChanged();
+  void errorTextChanged();
+  void planChanged();
+  void usageChanged();
+  void tokensTextChanged();
+  void showManageChanged();
+  void pricingChanged();
+  void priceCardsChanged();
+  void intervalChanged();
+  void busyChanged();
+
  private:
   void openServicePage(std::function<Future<ApiResponseKorvel<QString>>()> request, const QString& fallback);
+  void setBusy(bool busy);
 
   QString interval_ = QStringLiteral("month");
   bool busy_ = false;

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -7,10 +9,13 @@ import Tovra
 
 // The add-key form in a modal sheet that may take the window's full height. The form is
 // made when the sheet opens and destroyed when it closes, so nothing typed (the key
-// least of all) outlives it. Escape, a tap beside it or the close button discard it.
+// least of all) outlives it. Escape, a tap beside it, the close button or a drag down
+// discard it.
 Popup {
     id: sheet
     property string preselectedProvider
+    // How far a drag has pulled the sheet down from its place.
+    property real dragOffset: 0
     signal added()
 
     // Popups live in the window's overlay, outside the application view: take the
@@ -32,9 +37,11 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 0
     width: parent ? Math.min(parent.width, 640) : 0
-    height: parent ? Math.min(parent.height - 24, form.item ? (form.item as Item).implicitHeight : 0) : 0
+    height: parent ? Math.min(parent.height - 24, form.implicitHeight) : 0
     x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height : 0
+    y: parent ? parent.height - height + dragOffset : 0
+    onOpened: dragOffset = 0
+    onClosed: dragOffset = 0
 
     Overlay.modal: Rectangle {
         color: ThemeKorvel.withAlpha(ThemeKorvel.colors.scrim, 0.32)
@@ -48,225 +55,256 @@ Popup {
         }
     }
 
-    // Made with the sheet: the loader's id sizes the sheet to the form.
-    // Qt 6.4's qmllint does not see the sheet's ids inside the loaded form, though QML
-    // resolves them there. Qt 6.4 also declares Qt.callLater as a plain property and
-    // Qt.inputMethod as a plain object, so qmllint cannot type those two lines.
-    contentItem: Loader { // qmllint disable deferred-property-id
+    // Made with the sheet: its id sizes the sheet to the form.
+    // Qt 6.4 declares Qt.callLater as a plain property and Qt.inputMethod as a plain
+    // object, so qmllint cannot type those two lines.
+    contentItem: Item { // qmllint disable deferred-property-id
         id: form
-        active: sheet.visible
-        sourceComponent: Flickable {
-            id: scroll
-            clip: true
-            implicitHeight: fields.implicitHeight + 48 + Qt.inputMethod.keyboardRectangle.height // qmllint disable type
-            contentWidth: width
-            contentHeight: implicitHeight
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+        // One form while the sheet is open, none while it is closed. (A Repeater rather
+        // than a Loader: Qt 6.4's Loader refuses to make a bound component.)
+        Repeater {
+            model: sheet.visible ? 1 : 0
+            Flickable {
+                id: scroll
+                width: form.width
+                height: form.height
+                clip: true
+                implicitHeight: fields.implicitHeight + 48 + Qt.inputMethod.keyboardRectangle.height // qmllint disable type
+                contentWidth: width
+                contentHeight: implicitHeight
+                // Scrolls only when the form is taller than the window allows; otherwise a
+                // vertical drag moves the sheet.
+                interactive: contentHeight > height + 1
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
 
-            AddApiKeySheetControllerKorvel {
-                id: controller
-                Component.onCompleted: {
-                    if (sheet.preselectedProvider !== "") // qmllint disable unqualified
-                        chooseProvider(sheet.preselectedProvider)
-                }
-                onAdded: Qt.callLater(function() { // qmllint disable type
-                    sheet.close()
-                    sheet.added()
-                })
-            }
-            readonly property apiKeysTexts texts: controller.texts
-            // A screen reader names the sheet by its title (the popup's item holds the loader).
-            Binding {
-                target: scroll.parent && scroll.parent.parent ? scroll.parent.parent.Accessible : null
-                property: "name"
-                value: scroll.texts.sheetTitle
-            }
-            Component.onDestruction: {
-                controller.sheetClosed()
-                keyField.text = ""
-            }
-
-            function submit() {
-                controller.submit(nameField.text, keyField.text, controller.showBaseUrl ? baseUrlField.text : "")
-            }
-
-            ColumnLayout {
-                id: fields
-                x: 24
-                y: 24
-                width: scroll.width - 48
-                spacing: 0
-
-                RowLayout {
-                    Layout.fillWidth: true
-                    TextKorvel {
-                        Layout.fillWidth: true
-                        text: scroll.texts.sheetTitle
-                        textStyle: ThemeKorvel.text.titleLarge
-                        font.weight: Font.Bold
-                        Accessible.role: Accessible.Heading
+                AddApiKeySheetControllerKorvel {
+                    id: controller
+                    Component.onCompleted: {
+                        if (sheet.preselectedProvider !== "")
+                            chooseProvider(sheet.preselectedProvider)
                     }
-                    IconButtonKorvel {
-                        objectName: "addKeyClose"
-                        iconName: "close"
-                        tooltip: scroll.texts.close
-                        onClicked: sheet.close() // qmllint disable unqualified
-                    }
+                    onAdded: Qt.callLater(function() { // qmllint disable type
+                        sheet.close()
+                        sheet.added()
+                    })
                 }
-                Item { Layout.preferredHeight: 24 }
-                TextKorvel {
-                    text: scroll.texts.provider
-                    textStyle: ThemeKorvel.text.titleSmall
+                readonly property apiKeysTexts texts: controller.texts
+                Binding {
+                    target: form
+                    property: "implicitHeight"
+                    value: scroll.implicitHeight
                 }
-                Item { Layout.preferredHeight: 8 }
-                Flow {
-                    Layout.fillWidth: true
-                    spacing: 8
-                    Repeater {
-                        model: controller.providers
-                        T.Button {
-                            id: chip
-                            required property var modelData
-                            objectName: "providerChip_" + chip.modelData.id
-                            readonly property bool selected: controller.selectedProvider === chip.modelData.id // qmllint disable unqualified
-                            text: chip.modelData.name
-                            leftPadding: 12
-                            rightPadding: 16
-                            implicitHeight: 32
-                            implicitWidth: implicitContentWidth + leftPadding + rightPadding
-                            hoverEnabled: true
-                            Accessible.role: Accessible.RadioButton
-                            Accessible.name: text
-                            Accessible.checked: selected
-                            onClicked: controller.chooseProvider(chip.modelData.id) // qmllint disable unqualified
-                            contentItem: Row {
-                                spacing: 4
-                                IconKorvel {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    name: chip.selected ? "check" : chip.modelData.icon
-                                    size: 18
-                                    color: chip.selected ? ThemeKorvel.colors.onSecondaryContainer
-                                                         : ThemeKorvel.colors.onSurfaceVariant
-                                }
-                                TextKorvel {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: chip.text
-                                    textStyle: ThemeKorvel.text.labelLarge
-                                    color: chip.selected ? ThemeKorvel.colors.onSecondaryContainer
-                                                         : ThemeKorvel.colors.onSurfaceVariant
-                                }
-                            }
-                            background: Rectangle {
-                                radius: 8
-                                color: chip.selected ? ThemeKorvel.colors.secondaryContainer
-                                       : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, chip.hovered ? 0.08 : 0)
-                                border.width: chip.selected ? 0 : 1
-                                border.color: ThemeKorvel.colors.outline
-                            }
+                // A screen reader names the sheet by its title (the popup's item holds the form's).
+                Binding {
+                    target: scroll.parent && scroll.parent.parent ? scroll.parent.parent.Accessible : null
+                    property: "name"
+                    value: scroll.texts.sheetTitle
+                }
+                Component.onDestruction: {
+                    controller.sheetClosed()
+                    keyField.text = ""
+                }
+
+                function submit() {
+                    controller.submit(nameField.text, keyField.text, controller.showBaseUrl ? baseUrlField.text : "")
+                }
+
+                ColumnLayout {
+                    id: fields
+                    x: 24
+                    y: 24
+                    width: scroll.width - 48
+                    spacing: 0
+
+                    // A drag down past a quarter of the sheet, or a quick one, closes it; a
+                    // shorter, slower one lets it spring back.
+                    DragHandler {
+                        id: pull
+                        objectName: "addKeyDrag"
+                        property real speed: 0
+                        enabled: !scroll.interactive
+                        target: null
+                        xAxis.enabled: false
+                        onTranslationChanged: {
+                            sheet.dragOffset = Math.max(0, pull.translation.y)
+                            pull.speed = pull.centroid.velocity.y
+                        }
+                        onActiveChanged: {
+                            if (pull.active)
+                                return
+                            if (sheet.dragOffset > sheet.height / 4 || (sheet.dragOffset > 0 && pull.speed > 700))
+                                sheet.close()
+                            else
+                                sheet.dragOffset = 0
                         }
                     }
-                }
-                Item { Layout.preferredHeight: 16 }
-                TextFieldKorvel {
-                    id: nameField
-                    objectName: "apiKeyNameField"
-                    Layout.fillWidth: true
-                    label: scroll.texts.name
-                    hint: scroll.texts.nameHint
-                    text: "Default Key"
-                    errorText: controller.nameError
-                }
-                Item { Layout.preferredHeight: 16 }
-                TextFieldKorvel {
-                    id: keyField
-                    objectName: "apiKeyField"
-                    Layout.fillWidth: true
-                    label: scroll.texts.apiKey
-                    hint: controller.keyHint
-                    obscured: controller.obscureKey
-                    // A secret: no prediction, no learning, no history in the input method.
-                    inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
-                                      | (controller.obscureKey ? Qt.ImhHiddenText : Qt.ImhNone)
-                    trailingIcon: controller.obscureKey ? "visibility" : "visibility_off"
-                    trailingTooltip: controller.obscureKey ? scroll.texts.showKey : scroll.texts.hideKey
-                    errorText: controller.keyError
-                    onTrailingClicked: controller.toggleObscureKey()
-                }
-                Item {
-                    visible: controller.showBaseUrl
-                    Layout.preferredHeight: 16
-                }
-                TextFieldKorvel {
-                    id: baseUrlField
-                    objectName: "apiKeyBaseUrlField"
-                    visible: controller.showBaseUrl
-                    Layout.fillWidth: true
-                    label: scroll.texts.baseUrl
-                    hint: scroll.texts.baseUrlHint
-                    inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
-                    errorText: controller.showBaseUrl ? controller.baseUrlError : ""
-                }
-                Item { Layout.preferredHeight: 16 }
-                TextKorvel {
-                    text: scroll.texts.defaultModel
-                    textStyle: ThemeKorvel.text.bodySmall
-                    color: ThemeKorvel.colors.onSurfaceVariant
-                }
-                Item { Layout.preferredHeight: 4 }
-                ComboBox {
-                    id: modelBox
-                    objectName: "apiKeyModelBox"
-                    Layout.fillWidth: true
-                    model: controller.models
-                    textRole: "title"
-                    valueRole: "value"
-                    currentIndex: {
-                        for (var i = 0; i < controller.models.length; ++i) {
-                            if (controller.models[i].value === controller.selectedModel)
-                                return i
-                        }
-                        return -1
-                    }
-                    displayText: currentIndex >= 0 ? currentText : ""
-                    Accessible.name: scroll.texts.defaultModel
-                    onActivated: function(i) { controller.chooseModel(controller.models[i].value) }
-                }
-                Item { Layout.preferredHeight: 24 }
-                Rectangle {
-                    Layout.fillWidth: true
-                    implicitHeight: noteRow.implicitHeight + 24
-                    radius: 8
-                    color: ThemeKorvel.colors.surfaceContainerHighest
+
                     RowLayout {
-                        id: noteRow
-                        x: 12
-                        y: 12
-                        width: parent.width - 24
-                        spacing: 8
-                        IconKorvel {
-                            name: "security"
-                            size: 20
-                            color: ThemeKorvel.colors.primary
-                        }
+                        Layout.fillWidth: true
                         TextKorvel {
+                            objectName: "addKeyTitle"
                             Layout.fillWidth: true
-                            text: scroll.texts.note
-                            textStyle: ThemeKorvel.text.bodySmall
-                            wrapMode: Text.Wrap
+                            text: scroll.texts.sheetTitle
+                            textStyle: ThemeKorvel.text.titleLarge
+                            font.weight: Font.Bold
+                            Accessible.role: Accessible.Heading
+                        }
+                        IconButtonKorvel {
+                            objectName: "addKeyClose"
+                            iconName: "close"
+                            tooltip: scroll.texts.close
+                            onClicked: sheet.close()
                         }
                     }
+                    Item { Layout.preferredHeight: 24 }
+                    TextKorvel {
+                        text: scroll.texts.provider
+                        textStyle: ThemeKorvel.text.titleSmall
+                    }
+                    Item { Layout.preferredHeight: 8 }
+                    Flow {
+                        Layout.fillWidth: true
+                        spacing: 8
+                        Repeater {
+                            model: controller.providers
+                            T.Button {
+                                id: chip
+                                required property keyProvider modelData
+                                objectName: "providerChip_" + chip.modelData.id
+                                readonly property bool selected: controller.selectedProvider === chip.modelData.id
+                                text: chip.modelData.name
+                                leftPadding: 12
+                                rightPadding: 16
+                                implicitHeight: 32
+                                implicitWidth: implicitContentWidth + leftPadding + rightPadding
+                                hoverEnabled: true
+                                Accessible.role: Accessible.RadioButton
+                                Accessible.name: text
+                                Accessible.checked: selected
+                                onClicked: controller.chooseProvider(chip.modelData.id)
+                                contentItem: Row {
+                                    spacing: 4
+                                    IconKorvel {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        name: chip.selected ? "check" : chip.modelData.icon
+                                        size: 18
+                                        color: chip.selected ? ThemeKorvel.colors.onSecondaryContainer
+                                                             : ThemeKorvel.colors.onSurfaceVariant
+                                    }
+                                    TextKorvel {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: chip.text
+                                        textStyle: ThemeKorvel.text.labelLarge
+                                        color: chip.selected ? ThemeKorvel.colors.onSecondaryContainer
+                                                             : ThemeKorvel.colors.onSurfaceVariant
+                                    }
+                                }
+                                background: Rectangle {
+                                    radius: 8
+                                    color: chip.selected ? ThemeKorvel.colors.secondaryContainer
+                                           : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, chip.hovered ? 0.08 : 0)
+                                    border.width: chip.selected ? 0 : 1
+                                    border.color: ThemeKorvel.colors.outline
+                                }
+                            }
+                        }
+                    }
+                    Item { Layout.preferredHeight: 16 }
+                    TextFieldKorvel {
+                        id: nameField
+                        objectName: "apiKeyNameField"
+                        Layout.fillWidth: true
+                        label: scroll.texts.name
+                        hint: scroll.texts.nameHint
+                        text: "Default Key"
+                        errorText: controller.nameError
+                    }
+                    Item { Layout.preferredHeight: 16 }
+                    TextFieldKorvel {
+                        id: keyField
+                        objectName: "apiKeyField"
+                        Layout.fillWidth: true
+                        label: scroll.texts.apiKey
+                        hint: controller.keyHint
+                        obscured: controller.obscureKey
+                        // A secret: no prediction, no learning, no history in the input method.
+                        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
+                                          | (controller.obscureKey ? Qt.ImhHiddenText : Qt.ImhNone)
+                        trailingIcon: controller.obscureKey ? "visibility" : "visibility_off"
+                        trailingTooltip: controller.obscureKey ? scroll.texts.showKey : scroll.texts.hideKey
+                        errorText: controller.keyError
+                        onTrailingClicked: controller.toggleObscureKey()
+                    }
+                    Item {
+                        visible: controller.showBaseUrl
+                        Layout.preferredHeight: 16
+                    }
+                    TextFieldKorvel {
+                        id: baseUrlField
+                        objectName: "apiKeyBaseUrlField"
+                        visible: controller.showBaseUrl
+                        Layout.fillWidth: true
+                        label: scroll.texts.baseUrl
+                        hint: scroll.texts.baseUrlHint
+                        inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
+                        errorText: controller.showBaseUrl ? controller.baseUrlError : ""
+                    }
+                    Item { Layout.preferredHeight: 16 }
+                    TextKorvel {
+                        text: scroll.texts.defaultModel
+                        textStyle: ThemeKorvel.text.bodySmall
+                        color: ThemeKorvel.colors.onSurfaceVariant
+                    }
+                    Item { Layout.preferredHeight: 4 }
+                    ComboBox {
+                        id: modelBox
+                        objectName: "apiKeyModelBox"
+                        Layout.fillWidth: true
+                        model: controller.models
+                        textRole: "title"
+                        valueRole: "value"
+                        currentIndex: controller.selectedModelIndex
+                        displayText: currentIndex >= 0 ? currentText : ""
+                        Accessible.name: scroll.texts.defaultModel
+                        onActivated: function(i) { controller.chooseModelAt(i) }
+                    }
+                    Item { Layout.preferredHeight: 24 }
+                    Rectangle {
+                        Layout.fillWidth: true
+                        implicitHeight: noteRow.implicitHeight + 24
+                        radius: 8
+                        color: ThemeKorvel.colors.surfaceContainerHighest
+                        RowLayout {
+                            id: noteRow
+                            x: 12
+                            y: 12
+                            width: parent.width - 24
+                            spacing: 8
+                            IconKorvel {
+                                name: "security"
+                                size: 20
+                                color: ThemeKorvel.colors.primary
+                            }
+                            TextKorvel {
+                                Layout.fillWidth: true
+                                text: scroll.texts.note
+                                textStyle: ThemeKorvel.text.bodySmall
+                                wrapMode: Text.Wrap
+                            }
+                        }
+                    }
+                    Item { Layout.preferredHeight: 24 }
+                    ButtonKorvel {
+                        objectName: "apiKeySubmitButton"
+                        Layout.fillWidth: true
+                        variant: "filled"
+                        text: scroll.texts.addKey
+                        busy: controller.submitting
+                        onClicked: scroll.submit()
+                    }
+                    Item { Layout.preferredHeight: 16 }
                 }
-                Item { Layout.preferredHeight: 24 }
-                ButtonKorvel {
-                    objectName: "apiKeySubmitButton"
-                    Layout.fillWidth: true
-                    variant: "filled"
-                    text: scroll.texts.addKey
-                    busy: controller.submitting
-                    onClicked: scroll.submit()
-                }
-                Item { Layout.preferredHeight: 16 }
             }
         }
     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -134,12 +136,10 @@ Page {
             }
             Item { Layout.preferredHeight: 12 }
             Repeater {
-                // Qt 6.4's qmllint does not see the page's ids inside a delegate, though
-                // QML resolves them there.
                 model: controller.providers
                 Rectangle {
                     id: providerCard
-                    required property var modelData
+                    required property keyProvider modelData
                     objectName: "providerCard_" + providerCard.modelData.id
                     Layout.fillWidth: true
                     Layout.bottomMargin: 8
@@ -182,8 +182,8 @@ Page {
                         IconButtonKorvel {
                             objectName: "addKeyFor_" + providerCard.modelData.id
                             iconName: "add"
-                            tooltip: page.texts.addKeyFor + providerCard.modelData.name // qmllint disable unqualified
-                            onClicked: addSheet.openFor(providerCard.modelData.id) // qmllint disable unqualified
+                            tooltip: page.texts.addKeyFor + providerCard.modelData.name
+                            onClicked: addSheet.openFor(providerCard.modelData.id)
                         }
                     }
                 }
@@ -202,7 +202,7 @@ Page {
                 RowLayout {
                     id: benefit
                     required property int index
-                    required property var modelData
+                    required property choice modelData
                     objectName: "benefit_" + benefit.index
                     Layout.fillWidth: true
                     Layout.bottomMargin: 12

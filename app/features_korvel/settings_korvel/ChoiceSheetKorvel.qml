@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -52,18 +54,16 @@ BottomSheetKorvel {
         boundsBehavior: Flickable.StopAtBounds
         model: sheet.options
         ScrollBar.vertical: ScrollBar {}
-        // Qt 6.4's qmllint does not see the document's ids inside the delegate, though QML
-        // resolves them there.
         delegate: ChoiceRowKorvel {
             id: choice
-            required property var modelData
-            objectName: sheet.objectName + "Row_" + choice.modelData.value // qmllint disable unqualified
-            width: rows.width // qmllint disable unqualified
+            required property choice modelData
+            objectName: sheet.objectName + "Row_" + choice.modelData.value
+            width: rows.width
             text: choice.modelData.title
             subtitle: choice.modelData.subtitle
             checked: choice.modelData.value === sheet.selected
             onClicked: {
-                sheet.chosen(choice.modelData.value) // qmllint disable unqualified
+                sheet.chosen(choice.modelData.value)
                 sheet.close()
             }
         }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -9,7 +11,7 @@ import Tovra
 // "Configure API Keys" button while it is the chosen own-key mode.
 Item {
     id: card
-    property var model
+    property modeCard model
     property string configureText
 
     signal chooseRequested(string mode)

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -7,7 +9,7 @@ import Tovra
 // recommended plan has a wider primary outline and a badge.
 T.AbstractButton {
     id: option
-    property var plan
+    property planOption plan
     property string recommendedText
 
     text: plan.name
@@ -42,7 +44,8 @@ T.AbstractButton {
                         anchors.centerIn: parent
                         text: option.recommendedText
                         textStyle: ThemeKorvel.text.labelSmall
-                        color: ThemeKorvel.colors.onPrimaryContainer
+                        // The primary colour, moved only where it would not read on its pill.
+                        color: ThemeKorvel.legibleText(ThemeKorvel.colors.primary, ThemeKorvel.colors.primaryContainer)
                     }
                 }
             }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -9,20 +11,15 @@ Page {
     id: page
     objectName: "settingsScreen"
 
-    SettingsScreenControllerKorvel { id: controller }
+    SettingsScreenControllerKorvel {
+        id: controller
+        onSignInRequested: nav.push(ScreensKorvel.login)
+    }
     NavigatorKorvel {
         id: nav
         page: page
     }
     readonly property settingsTexts texts: controller.texts
-
-    function showSignInRequired() {
-        MessengerKorvel.showMessage({
-            text: page.texts.signInRequired,
-            actionLabel: page.texts.signIn,
-            action: function() { nav.push(ScreensKorvel.login) }
-        })
-    }
 
     background: Rectangle { color: ThemeKorvel.colors.surface }
     header: AppBarKorvel {
@@ -155,7 +152,7 @@ Page {
                 Accessible.checked: controller.signedIn
                 onClicked: {
                     if (!controller.signedIn)
-                        page.showSignInRequired()
+                        controller.showSignInRequired()
                 }
                 trailing: Switch {
                     objectName: "settingsCloudSyncSwitch"
@@ -234,8 +231,6 @@ Page {
         title: page.texts.theme
         ColumnLayout {
             spacing: 0
-            // Qt 6.4's qmllint does not see the page's ids inside a delegate, though QML
-            // resolves them there.
             Repeater {
                 model: [page.texts.themeSystem, page.texts.themeLight, page.texts.themeDark]
                 RadioButton {
@@ -247,7 +242,7 @@ Page {
                     // Nothing is stored: the application follows the system's appearance.
                     checkable: false
                     checked: themeChoice.index === 0
-                    onClicked: themeDialog.close() // qmllint disable unqualified
+                    onClicked: themeDialog.close()
                 }
             }
         }
@@ -263,13 +258,13 @@ Page {
                 model: controller.planOptions
                 PlanOptionKorvel {
                     id: planChoice
-                    required property var modelData
+                    required property planOption modelData
                     objectName: "planOption" + planChoice.modelData.name
                     Layout.fillWidth: true
                     Layout.minimumWidth: 320
                     plan: planChoice.modelData
-                    recommendedText: page.texts.recommended // qmllint disable unqualified
-                    onClicked: upgradeDialog.close() // qmllint disable unqualified
+                    recommendedText: page.texts.recommended
+                    onClicked: upgradeDialog.close()
                 }
             }
         }

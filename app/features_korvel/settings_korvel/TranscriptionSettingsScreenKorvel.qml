@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -59,23 +61,25 @@ Page {
 
             SectionHeaderKorvel { Layout.fillWidth: true; title: page.texts.modeSection }
             Repeater {
-                // Qt 6.4's qmllint does not see the page's ids inside a delegate, though
-                // QML resolves them there.
                 model: controller.modeCards
                 ModeCardKorvel {
-                    id: modeCard
-                    required property var modelData
-                    objectName: "modeCard_" + modeCard.modelData.mode
+                    id: modeEntry
+                    required property modeCard modelData
+                    objectName: "modeCard_" + modeEntry.modelData.mode
                     Layout.fillWidth: true
-                    model: modeCard.modelData
-                    configureText: page.texts.configureApiKeys // qmllint disable unqualified
+                    model: modeEntry.modelData
+                    configureText: page.texts.configureApiKeys
                     onChooseRequested: function(mode) { controller.chooseMode(mode) }
-                    onConfigureRequested: nav.push(ScreensKorvel.apiKeys) // qmllint disable unqualified
+                    onConfigureRequested: nav.push(ScreensKorvel.apiKeys)
                 }
             }
 
-            DividerKorvel { Layout.fillWidth: true; Layout.topMargin: 16; Layout.bottomMargin: 15 }
-            SectionHeaderKorvel { Layout.fillWidth: true; title: page.texts.languageSection }
+            DividerKorvel { Layout.fillWidth: true; Layout.preferredHeight: 32 }
+            SectionHeaderKorvel {
+                objectName: "languageHeader"
+                Layout.fillWidth: true
+                title: page.texts.languageSection
+            }
             SwitchTile {
                 objectName: "autoDetectTile"
                 leadingIcon: "translate"
@@ -95,8 +99,12 @@ Page {
                 onClicked: languageSheet.openWith(controller.languageOptions, controller.languageCode)
             }
 
-            DividerKorvel { Layout.fillWidth: true; Layout.topMargin: 16; Layout.bottomMargin: 15 }
-            SectionHeaderKorvel { Layout.fillWidth: true; title: page.texts.modelSection }
+            DividerKorvel { Layout.fillWidth: true; Layout.preferredHeight: 32 }
+            SectionHeaderKorvel {
+                objectName: "modelHeader"
+                Layout.fillWidth: true
+                title: page.texts.modelSection
+            }
             ListTileKorvel {
                 objectName: "modelTile"
                 Layout.fillWidth: true
@@ -107,8 +115,12 @@ Page {
                 onClicked: modelSheet.openWith(controller.modelOptions, controller.modelKey)
             }
 
-            DividerKorvel { Layout.fillWidth: true; Layout.topMargin: 16; Layout.bottomMargin: 15 }
-            SectionHeaderKorvel { Layout.fillWidth: true; title: page.texts.advancedSection }
+            DividerKorvel { Layout.fillWidth: true; Layout.preferredHeight: 32 }
+            SectionHeaderKorvel {
+                objectName: "advancedHeader"
+                Layout.fillWidth: true
+                title: page.texts.advancedSection
+            }
             ListTileKorvel {
                 objectName: "priorityTile"
                 Layout.fillWidth: true
@@ -174,26 +186,24 @@ Page {
                     }
                     Item { Layout.preferredHeight: 12 }
                     Repeater {
-                        model: [[page.texts.localLabel, page.texts.localInfo],
-                                [page.texts.cloudLabel, page.texts.cloudInfo],
-                                [page.texts.byokLabel, page.texts.byokInfo]]
+                        model: controller.aboutRows
                         RowLayout {
                             id: modeInfo
-                            required property var modelData
+                            required property choice modelData
                             Layout.fillWidth: true
                             Layout.bottomMargin: 8
                             spacing: 0
                             TextKorvel {
                                 Layout.preferredWidth: 60
                                 Layout.alignment: Qt.AlignTop
-                                text: modeInfo.modelData[0]
+                                text: modeInfo.modelData.title
                                 textStyle: ThemeKorvel.text.bodySmall
                                 font.weight: Font.Bold
                             }
                             TextKorvel {
                                 Layout.fillWidth: true
                                 Layout.alignment: Qt.AlignTop
-                                text: modeInfo.modelData[1]
+                                text: modeInfo.modelData.subtitle
                                 textStyle: ThemeKorvel.text.bodySmall
                                 wrapMode: Text.Wrap
                             }

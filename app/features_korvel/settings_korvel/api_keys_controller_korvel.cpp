@@ -90,43 +90,80 @@ QVariantList ApiKeysScreenControllerKorvel::benefits() const {
   return out;
 }
 
+void ApiKeysScreenControllerKorvel::setLoading(bool loading) {
+  if (loading_ == loading) return;
+  loading_ = loading;
+  emit loadingChanged();
+}
+
 void ApiKeysScreenControllerKorvel::loadKeys() {
-  loading_ = true;
-  errorText_.clear();
-  emit changed();
+  setLoading(true);
+  if (!errorText_.isEmpty()) {
+    errorText_.clear();
+    emit errorTextChanged();
+  }
   // No key is kept anywhere, so there is nothing to read: the list is empty at once.
-  loading_ = false;
-  emit changed();
+  setLoading(false);
 }
 
 AddApiKeySheetControllerKorvel::AddApiKeySheetControllerKorvel(QObject* parent) : QObject(parent) {}
 
 QVariantList AddApiKeySheetControllerKorvel::providers() const { return providerVariants(); }
 
+int AddApiKeySheetControllerKorvel::selectedModelIndex() const {
+  const QVariantList shown = models();
+  for (qsizetype i = 0; i < shown.size(); ++i) {
+    if (shown[i].value<ChoiceKorvel>().value == model_) return int(i);
+  }
+  return -1;
+}
+
+void AddApiKeySheetControllerKorvel::update(const std::function<void()>& change) {
+  const QString provider = provider_;
+  const QString model = model_;
+  const int modelIndex = selectedModelIndex();
+  const bool obscure = obscureKey_;
+  const bool submitting = submitting_;
+  const ApiKeyFormErrorsKorvel errors = errors_;
+  const bool baseUrl = showBaseUrl();
+  change();
+  if (provider != provider_) emit selectedProviderChanged();
+  if (models() != modelsForProviderKorvel(provider)) emit modelsChanged();
+  if (model != model_) emit selectedModelChanged();
+  if (modelIndex != selectedModelIndex()) emit selectedModelIndexChanged();
+  if (apiKeyHintKorvel(provider) != keyHint()) emit keyHintChanged();
+  if (baseUrl != showBaseUrl()) emit showBaseUrlChanged();
+  if (obscure != obscureKey_) emit obscureKeyChanged();
+  if (submitting != submitting_) emit submittingChanged();
+  if (errors.name != errors_.name) emit nameErrorChanged();
+  if (errors.key != errors_.key) emit keyErrorChanged();
+  if (errors.baseUrl != errors_.baseUrl) emit baseUrlErrorChanged();
+}
+
 void AddApiKeySheetControllerKorvel::chooseProvider(const QString& id) {
-  provider_ = id;
-  model_.clear();
-  emit changed();
+  update([&] {
+    provider_ = id;
+    model_.clear();
+  });
 }
 
 void AddApiKeySheetControllerKorvel::chooseModel(const QString& id) {
-  model_ = id;
-  emit changed();
+  update([&] { model_ = id; });
+}
+
+void AddApiKeySheetControllerKorvel::chooseModelAt(int index) {
+  const QVariantList shown = models();
+  chooseModel(index >= 0 && index < shown.size() ? shown[index].value<ChoiceKorvel>().value : QString());
 }
 
 void AddApiKeySheetControllerKorvel::toggleObscureKey() {
-  obscureKey_ = !obscureKey_;
-  emit changed();
+  update([&] { obscureKey_ = !obscureKey_; });
 }
 
 void AddApiKeySheetControllerKorvel::submit(const QString& name, const QString& key, const QString& baseUrl) {
-  errors_ = validateApiKeyFormKorvel(provider_, name, key, baseUrl);
-  if (!errors_.ok()) {
-    emit changed();
-    return;
-  }
-  submitting_ = true;
-  emit changed();
+  update([&] { errors_ = validateApiKeyFormKorvel(provider_, name, key, baseUrl); });
+  if (!errors_.ok()) return;
+  update([&] { submitting_ = true; });
   // Parented to this form: a sheet closed meanwhile takes the wait with it.
   QTimer::singleShot(kSimulatedSubmitMs, this, [this] {
     if (closed_) return;
@@ -138,8 +175,7 @@ void AddApiKeySheetControllerKorvel::submit(const QString& name, const QString& 
         MessengerKorvel::showText(QStringLiteral("Failed to add key: ") + QString::fromUtf8(e.what()));
     }
     if (closed_) return;
-    submitting_ = false;
-    emit changed();
+    update([&] { submitting_ = false; });
   });
 }
 

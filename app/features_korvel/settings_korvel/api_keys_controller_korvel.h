@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 namespace tovra::app {
 
 // The words of the API-keys screen, its help dialog and the add-key sheet.
@@ -117,8 +119,8 @@ class ApiKeysScreenControllerKorvel : public QObject {
   Q_PROPERTY(tovra::app::ApiKeysTextsKorvel texts READ texts CONSTANT)
   Q_PROPERTY(QVariantList providers READ providers CONSTANT)
   Q_PROPERTY(QVariantList benefits READ benefits CONSTANT)
-  Q_PROPERTY(bool loading READ loading NOTIFY changed)
-  Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+  Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+  Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 
  public:
   explicit ApiKeysScreenControllerKorvel(QObject* parent = nullptr);
@@ -132,9 +134,12 @@ class ApiKeysScreenControllerKorvel : public QObject {
   Q_INVOKABLE void loadKeys();
 
  signals:
-  void changed();
+  void loadingChanged();
+  void errorTextChanged();
 
  private:
+  void setLoading(bool loading);
+
   bool loading_ = true;
   QString errorText_;
 };
@@ -146,16 +151,19 @@ class AddApiKeySheetControllerKorvel : public QObject {
   QML_ELEMENT
   Q_PROPERTY(tovra::app::ApiKeysTextsKorvel texts READ texts CONSTANT)
   Q_PROPERTY(QVariantList providers READ providers CONSTANT)
-  Q_PROPERTY(QString selectedProvider READ selectedProvider WRITE chooseProvider NOTIFY changed)
-  Q_PROPERTY(QVariantList models READ models NOTIFY changed)
-  Q_PROPERTY(QString selectedModel READ selectedModel NOTIFY changed)
-  Q_PROPERTY(QString keyHint READ keyHint NOTIFY changed)
-  Q_PROPERTY(bool showBaseUrl READ showBaseUrl NOTIFY changed)
-  Q_PROPERTY(bool obscureKey READ obscureKey NOTIFY changed)
-  Q_PROPERTY(bool submitting READ submitting NOTIFY changed)
-  Q_PROPERTY(QString nameError READ nameError NOTIFY changed)
-  Q_PROPERTY(QString keyError READ keyError NOTIFY changed)
-  Q_PROPERTY(QString baseUrlError READ baseUrlError NOTIFY changed)
+  Q_PROPERTY(
+      QString selectedProvider READ selectedProvider WRITE chooseProvider NOTIFY selectedProviderChanged)
+  Q_PROPERTY(QVariantList models READ models NOTIFY modelsChanged)
+  Q_PROPERTY(QString selectedModel READ selectedModel NOTIFY selectedModelChanged)
+  // The chosen model's place in models, -1 while none is chosen.
+  Q_PROPERTY(int selectedModelIndex READ selectedModelIndex NOTIFY selectedModelIndexChanged)
+  Q_PROPERTY(QString keyHint READ keyHint NOTIFY keyHintChanged)
+  Q_PROPERTY(bool showBaseUrl READ showBaseUrl NOTIFY showBaseUrlChanged)
+  Q_PROPERTY(bool obscureKey READ obscureKey NOTIFY obscureKeyChanged)
+  Q_PROPERTY(bool submitting READ submitting NOTIFY submittingChanged)
+  Q_PROPERTY(QString nameError READ nameError NOTIFY nameErrorChanged)
+  Q_PROPERTY(QString keyError READ keyError NOTIFY keyErrorChanged)
+  Q_PROPERTY(QString baseUrlError READ baseUrlError NOTIFY baseUrlErrorChanged)
 
  public:
   explicit AddApiKeySheetControllerKorvel(QObject* parent = nullptr);
@@ -165,6 +173,7 @@ class AddApiKeySheetControllerKorvel : public QObject {
   QString selectedProvider() const { return provider_; }
   QVariantList models() const { return modelsForProviderKorvel(provider_); }
   QString selectedModel() const { return model_; }
+  int selectedModelIndex() const;
   QString keyHint() const { return apiKeyHintKorvel(provider_); }
   bool showBaseUrl() const { return provider_ == QLatin1String("custom"); }
   bool obscureKey() const { return obscureKey_; }
@@ -176,6 +185,8 @@ class AddApiKeySheetControllerKorvel : public QObject {
   // Choosing any provider, the chosen one too, drops the chosen model.
   Q_INVOKABLE void chooseProvider(const QString& id);
   Q_INVOKABLE void chooseModel(const QString& id);
+  // The model at a place of models; a place outside it chooses none.
+  Q_INVOKABLE void chooseModelAt(int index);
   Q_INVOKABLE void toggleObscureKey();
   // Validates; when the form passes, waits a second and reports success.
   Q_INVOKABLE void submit(const QString& name, const QString& key, const QString& baseUrl);
@@ -183,11 +194,24 @@ class AddApiKeySheetControllerKorvel : public QObject {
   Q_INVOKABLE void sheetClosed() { closed_ = true; }
 
  signals:
-  void changed();
+  void selectedProviderChanged();
+  void modelsChanged();
+  void selectedModelChanged();
+  void selectedModelIndexChanged();
+  void keyHintChanged();
+  void showBaseUrlChanged();
+  void obscureKeyChanged();
+  void submittingChanged();
+  void nameErrorChanged();
+  void keyErrorChanged();
+  void baseUrlErrorChanged();
   // The (simulated) add succeeded and the sheet should close.
   void added();
 
  private:
+  // Makes a change of the form's state and announces each property it changed.
+  void update(const std::function<void()>& change);
+
   QString provider_ = QStringLiteral("openai");
   QString model_;
   bool obscureKey_ = true;

@@ -2,6 +2,9 @@
 
 #include "app/core_korvel/launcher_korvel/url_launcher_korvel.h"
 #include "app/core_korvel/providers_korvel/providers_korvel.h"
+#include "app/core_korvel/widgets_korvel/messenger_korvel.h"
+
+#include <QPointer>
 
 namespace tovra::app {
 
@@ -42,6 +45,16 @@ QString SettingsScreenControllerKorvel::accountSubtitle() const {
 void SettingsScreenControllerKorvel::signOut() {
   if (!container()) return;
   container()->notifier(authProviderKorvel)->logoutKorvel();
+}
+
+void SettingsScreenControllerKorvel::showSignInRequired() {
+  const SettingsTextsKorvel words;
+  // The message outlives the page; its action then has nothing to open.
+  const QPointer<SettingsScreenControllerKorvel> screen(this);
+  MessengerKorvel::instance()->show({words.signInRequired, MessageKindKorvel::Plain,
+                                     MessengerKorvel::kDefaultDurationMs, words.signIn, [screen] {
+                                       if (screen) emit screen->signInRequested();
+                                     }});
 }
 
 void SettingsScreenControllerKorvel::openMakerPage(const QString& path) {

@@ -128,9 +128,9 @@ class SettingsScreenControllerKorvel : public tovra::providers::WatchHandle {
   QML_ELEMENT
   Q_PROPERTY(tovra::app::SettingsTextsKorvel texts READ texts CONSTANT)
   Q_PROPERTY(QVariantList planOptions READ planOptions CONSTANT)
-  Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
-  Q_PROPERTY(QString accountTitle READ accountTitle NOTIFY changed)
-  Q_PROPERTY(QString accountSubtitle READ accountSubtitle NOTIFY changed)
+  Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged)
+  Q_PROPERTY(QString accountTitle READ accountTitle NOTIFY accountTitleChanged)
+  Q_PROPERTY(QString accountSubtitle READ accountSubtitle NOTIFY accountSubtitleChanged)
 
  public:
   explicit SettingsScreenControllerKorvel(QObject* parent = nullptr);
@@ -148,6 +148,16 @@ class SettingsScreenControllerKorvel : public tovra::providers::WatchHandle {
   Q_INVOKABLE void openHelp() { openMakerPage(QStringLiteral("/help")); }
   // Starts sign-out without waiting for it.
   Q_INVOKABLE void signOut();
+  // The message that a sign-in is needed, with a "Sign In" action that asks for the
+  // sign-in page (only while this screen is still there).
+  Q_INVOKABLE void showSignInRequired();
+
+ signals:
+  void signedInChanged();
+  void accountTitleChanged();
+  void accountSubtitleChanged();
+  // The "Sign In" action of the sign-in-required message was taken.
+  void signInRequested();
 
  private:
   void openMakerPage(const QString& path);

@@ -144,6 +144,13 @@ QVariantList TranscriptionSettingsScreenControllerKorvel::audioQualityOptions() 
   });
 }
 
+QVariantList TranscriptionSettingsScreenControllerKorvel::aboutRows() const {
+  const TranscriptionSettingsTextsKorvel words;
+  return toVariants(QList<ChoiceKorvel>{{QStringLiteral("local"), words.localLabel, words.localInfo},
+                                        {QStringLiteral("cloud"), words.cloudLabel, words.cloudInfo},
+                                        {QStringLiteral("byok"), words.byokLabel, words.byokInfo}});
+}
+
 void TranscriptionSettingsScreenControllerKorvel::chooseMode(const QString& name) {
   if (!container()) return;
   for (const ModeCardKorvel& card : modeCardsKorvel(mode(), signedIn())) {

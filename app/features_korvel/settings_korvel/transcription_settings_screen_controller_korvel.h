@@ -22,6 +22,8 @@ struct ChoiceKorvel {
   QString value;
   QString title;
   QString subtitle;
+
+  bool operator==(const ChoiceKorvel&) const = default;
 };
 
 // One transcription-mode card as shown right now.
@@ -54,6 +56,8 @@ struct ModeCardKorvel {
   bool selected = false;
   QString reason;
   bool showConfigure = false;
+
+  bool operator==(const ModeCardKorvel&) const = default;
 };
 
 // The words of the transcription-settings screen.
@@ -136,16 +140,18 @@ class TranscriptionSettingsScreenControllerKorvel : public tovra::providers::Wat
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(tovra::app::TranscriptionSettingsTextsKorvel texts READ texts CONSTANT)
-  Q_PROPERTY(QVariantList modeCards READ modeCards NOTIFY changed)
-  Q_PROPERTY(bool autoDetect READ autoDetect NOTIFY changed)
-  Q_PROPERTY(QString languageCode READ languageCode NOTIFY changed)
-  Q_PROPERTY(QString languageName READ languageName NOTIFY changed)
-  Q_PROPERTY(QString modelKey READ modelKey NOTIFY changed)
-  Q_PROPERTY(QString modelLabel READ modelLabel NOTIFY changed)
-  Q_PROPERTY(QVariantList modelOptions READ modelOptions NOTIFY changed)
+  Q_PROPERTY(QVariantList modeCards READ modeCards NOTIFY modeCardsChanged)
+  Q_PROPERTY(bool autoDetect READ autoDetect NOTIFY autoDetectChanged)
+  Q_PROPERTY(QString languageCode READ languageCode NOTIFY languageCodeChanged)
+  Q_PROPERTY(QString languageName READ languageName NOTIFY languageNameChanged)
+  Q_PROPERTY(QString modelKey READ modelKey NOTIFY modelKeyChanged)
+  Q_PROPERTY(QString modelLabel READ modelLabel NOTIFY modelLabelChanged)
+  Q_PROPERTY(QVariantList modelOptions READ modelOptions NOTIFY modelOptionsChanged)
   Q_PROPERTY(QVariantList languageOptions READ languageOptions CONSTANT)
   Q_PROPERTY(QVariantList priorityOptions READ priorityOptions CONSTANT)
   Q_PROPERTY(QVariantList audioQualityOptions READ audioQualityOptions CONSTANT)
+  // The rows of the card that explains the modes: the mode as title, the text as subtitle.
+  Q_PROPERTY(QVariantList aboutRows READ aboutRows CONSTANT)
 
  public:
   explicit TranscriptionSettingsScreenControllerKorvel(QObject* parent = nullptr);
@@ -161,12 +167,22 @@ class TranscriptionSettingsScreenControllerKorvel : public tovra::providers::Wat
   QVariantList languageOptions() const;
   QVariantList priorityOptions() const;
   QVariantList audioQualityOptions() const;
+  QVariantList aboutRows() const;
 
   // Takes the mode only when its card can be chosen right now.
   Q_INVOKABLE void chooseMode(const QString& mode);
   Q_INVOKABLE void setAutoDetect(bool on);
   Q_INVOKABLE void setLanguage(const QString& code);
   Q_INVOKABLE void setModel(const QString& key);
+
+ signals:
+  void modeCardsChanged();
+  void autoDetectChanged();
+  void languageCodeChanged();
+  void languageNameChanged();
+  void modelKeyChanged();
+  void modelLabelChanged();
+  void modelOptionsChanged();
 
  private:
   TranscriptionModeKorvel mode() const;

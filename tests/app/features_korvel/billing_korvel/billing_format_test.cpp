@@ -66,16 +66,17 @@ TEST(BillingFormatKorvel, StatusLines) {
     const char* status;
     bool cancel;
     const char* text;
-    const char* kind;
+    PlanStatusKindKorvel::Kind kind;
   };
+  using enum PlanStatusKindKorvel::Kind;
   const Case cases[] = {
-      {"active", false, "Active", "active"},
-      {"active", true, "Cancels at end of period", "canceling"},
-      {"none", false, "No subscription", "none"},
-      {"none", true, "No subscription", "none"},
-      {"past_due", false, "", ""},
-      {"canceled", true, "", ""},
-      {"Active", false, "", ""},
+      {"active", false, "Active", Active},
+      {"active", true, "Cancels at end of period", Canceling},
+      {"none", false, "No subscription", NoSubscription},
+      {"none", true, "No subscription", NoSubscription},
+      {"past_due", false, "", NoLine},
+      {"canceled", true, "", NoLine},
+      {"Active", false, "", NoLine},
   };
   for (const Case& c : cases) {
     const PlanStatusKorvel s = planStatusKorvel(c.status, c.cancel);

@@ -2,13 +2,18 @@
 // launcher that records what would have opened (nothing is really launched).
 
 #include "app/core_korvel/launcher_korvel/url_launcher_korvel.h"
+#include "app/core_korvel/theme_korvel/material_color/hct.h"
 #include "app/core_korvel/widgets_korvel/messenger_korvel.h"
 #include "app/features_korvel/billing_korvel/billing_providers_korvel.h"
+#include "app/features_korvel/billing_korvel/billing_screen_controller_korvel.h"
 #include "tests/app/features_korvel/screen_fixture.h"
 #include "tests/support/recording_url_launcher.h"
+#include "tests/support/signal_counts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <functional>
 
 namespace tovra::test {
 namespace {
@@ -108,15 +113,21 @@ TEST_F(BillingScreenTest, BothRequestsStartTogetherAndThePlanCardFollowsTierAndS
     Plan plan;
     QString name, status, periodLabel, periodDate;
     bool manage, pricing;
+    // The hue the status words are written in; 0 for a muted line or none.
+    QRgb statusColour;
   };
+  const QRgb green = 0xFF4CAF50, orange = 0xFFFF9800;
   const Row rows[] = {
-      {plan("free", "none"), "Free Plan", "No subscription", "", "", false, true},
+      {plan("free", "none"), "Free Plan", "No subscription", "", "", false, true, 0},
       {plan("pro", "active", false, "2026-03-07T12:00:00Z"), "Pro Plan", "Active", "Renews on", "3/7/2026",
-       true, false},
+       true, false, green},
       {plan("team", "active", true, "2026-12-31T23:59:59Z"), "Team Plan", "Cancels at end of period",
-       "Access until", "12/31/2026", true, false},
+       "Access until", "12/31/2026", true, false, orange},
+      {plan("free", "active", true), "Free Plan", "Cancels at end of period", "", "", true, true, orange},
+      {plan("byok", "active", false, "2026-01-01T00:00:00Z"), "BYOK Plan", "Active", "Renews on", "1/1/2026",
+       true, false, green},
       {plan("byok", "past_due", false, "2026-01-01T00:00:00Z"), "BYOK Plan", "", "Renews on", "1/1/2026",
-       false, false},
+       false, false, 0},
   };
   openBilling(rows[0].plan);
   EXPECT_EQ(service.count(kSubscriptionPath), 1);
@@ -127,7 +138,16 @@ TEST_F(BillingScreenTest, BothRequestsStartTogetherAndThePlanCardFollowsTierAndS
     first = false;
     EXPECT_TRUE(waitUntil([&] { return shownText("billingPlanName") == row.name; }, kScreenWaitMs))
         << row.name.toStdString();
-    EXPECT_EQ(shownText("billingStatus"), row.status) << row.name.toStdString();
+    EXPECT_TRUE(waitUntil([&] { return shownText("billingStatus") == row.status; }, kScreenWaitMs))
+        << row.name.toStdString() << " " << row.status.toStdString();
+    if (row.statusColour) {
+      // The design's green or orange, at most moved in tone to read on the card's tint.
+      const QColor shown = item("billingStatus")->property("color").value<QColor>();
+      const material::Hct is = material::hctFromArgb(shown.rgba());
+      const material::Hct meant = material::hctFromArgb(row.statusColour);
+      EXPECT_NEAR(is.hue, meant.hue, 8.0) << row.status.toStdString() << " " << shown.name().toStdString();
+      EXPECT_GT(is.chroma, 30.0) << row.status.toStdString() << " " << shown.name().toStdString();
+    }
     EXPECT_EQ(shownText("billingPeriodLabel"), row.periodLabel) << row.name.toStdString();
     EXPECT_EQ(shownText("billingPeriodDate"), row.periodDate) << row.name.toStdString();
     EXPECT_EQ(isShown("billingManageCard"), row.manage) << row.name.toStdString();
@@ -155,6 +175,45 @@ TEST_F(BillingScreenTest, UsageBarsTurnRedOnlyAboveNinetyPercent) {
         return item("usageFill_Transcription")->property("color").value<QColor>() == QColor(0xF4, 0x43, 0x36);
       },
       kScreenWaitMs));
+}
+
+TEST_F(BillingScreenTest, TheControllerAnnouncesOnlyWhatChanged) {
+  openBilling();
+  ASSERT_TRUE(waitShown("billingPricing"));
+  app::BillingScreenControllerKorvel controller;
+  ASSERT_EQ(controller.view(), app::BillingScreenControllerKorvel::Record);
+  const QList<QByteArray> signalNames = {
+      "viewChanged",       "errorTextChanged", "planChanged",       "usageChanged",    "tokensTextChanged",
+      "showManageChanged", "pricingChanged",   "priceCardsChanged", "intervalChanged", "busyChanged"};
+  auto refreshed = [&](const Plan& next) {
+    return [&, next] {
+      refreshWith(next);
+      // Both answers are in once the prices were asked for again and arrived.
+      waitUntil([&] { return service.count(kPricesPath) == service.count(kSubscriptionPath); },
+                kScreenWaitMs);
+    };
+  };
+  Plan moreTokens;
+  moreTokens.tokens = 99;
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    QList<QByteArray> announced;
+  };
+  const Case cases[] = {
+      {"the yearly prices",
+       [&] { controller.setInterval("year"); },
+       {"intervalChanged", "priceCardsChanged"}},
+      {"the same interval again", [&] { controller.setInterval("year"); }, {}},
+      {"a refresh with the same answers", refreshed(Plan{}), {}},
+      {"a refresh with more tokens used", refreshed(moreTokens), {"tokensTextChanged"}},
+  };
+  for (const Case& c : cases) {
+    const SignalCounts counts(&controller, signalNames);
+    ASSERT_TRUE(counts.valid());
+    c.change();
+    counts.expectOnly(c.announced, c.name, kScreenWaitMs, 200);
+  }
 }
 
 TEST_F(BillingScreenTest, TheIntervalToggleShowsOnlyThatIntervalsOptions) {

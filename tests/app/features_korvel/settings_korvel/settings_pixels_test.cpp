@@ -12,6 +12,7 @@
 
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace tovra::test {
 namespace {
@@ -183,6 +184,48 @@ TEST_P(SettingsScreensPixels, Billing) {
   QQuickItem* body = item("billingBody");
   body->setProperty("contentY", std::max(0.0, body->property("contentHeight").toReal() - body->height()));
   picture("billing-free-prices");
+}
+
+TEST_P(SettingsScreensPixels, BillingWithAPaidPlan) {
+  struct Plan {
+    const char* picture;
+    const char* tier;
+    bool cancel;
+  };
+  const Plan plans[] = {{"billing-active", "pro", false}, {"billing-cancelling", "team", true}};
+  for (const Plan& plan : plans) {
+    service.answer(
+        "GET", "/api-korvel/billing-korvel/subscription",
+        answers::success(
+            {{"subscriptionKorvel", QJsonObject{{"tierKorvel", plan.tier},
+                                                {"statusKorvel", "active"},
+                                                {"cancelAtPeriodEndKorvel", plan.cancel},
+                                                {"currentPeriodEndKorvel", "2026-03-07T12:00:00Z"}}},
+             {"usageKorvel", QJsonObject{{"transcriptionMinutesUsedKorvel", 120},
+                                         {"transcriptionMinutesLimitKorvel", 600},
+                                         {"storageBytesUsedKorvel", 40 * 1024 * 1024},
+                                         {"storageBytesLimitKorvel", 500 * 1024 * 1024},
+                                         {"llmTokensUsedKorvel", 4200}}}}));
+    service.answer("GET", "/api-korvel/billing-korvel/prices",
+                   answers::success({{"pricesKorvel", QJsonArray{}}}));
+    if (!harness) {
+      startApp(answers::user("ada@example.org", plan.tier));
+      ASSERT_TRUE(waitShown("avatarCircle"));
+      click("avatarCircle");
+      click("accountSheetBilling");
+      ASSERT_TRUE(waitForPage("billingScreen", 2));
+    } else {
+      click("billingRefreshButton");
+      // Away from the button, so that its tooltip does not cover the plan card.
+      QTest::mouseMove(harness->window(), QPoint(4, harness->window()->height() - 4));
+    }
+    ASSERT_TRUE(waitShown("billingManageCard")) << plan.picture;
+    ASSERT_TRUE(waitUntil(
+        [&] { return text("billingStatus") == (plan.cancel ? "Cancels at end of period" : "Active"); },
+        kScreenWaitMs))
+        << plan.picture;
+    picture(plan.picture);
+  }
 }
 
 TEST_P(SettingsScreensPixels, ApiKeysAndTheAddKeySheet) {

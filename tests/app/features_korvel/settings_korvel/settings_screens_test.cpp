@@ -6,11 +6,16 @@
 #include "app/core_korvel/widgets_korvel/messenger_korvel.h"
 #include "app/features_korvel/settings_korvel/preference_store_korvel.h"
 #include "app/features_korvel/settings_korvel/transcription_settings_providers_korvel.h"
+#include "app/features_korvel/settings_korvel/transcription_settings_screen_controller_korvel.h"
 #include "tests/app/features_korvel/screen_fixture.h"
 #include "tests/support/recording_url_launcher.h"
+#include "tests/support/signal_counts.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
 
 namespace tovra::test {
 namespace {
@@ -104,6 +109,21 @@ TEST_F(SettingsScreensTest, SignedOutTheAccountSectionOffersSignInAndApiKeysAreD
   ASSERT_TRUE(waitForPage("settingsScreen", 2));
   tap("settingsSignInButton");
   EXPECT_TRUE(waitForPage("loginScreen", 3));
+}
+
+TEST_F(SettingsScreensTest, TheSignInActionOfAMessageLeftBehindOpensNothing) {
+  openSettings();
+  tap("settingsCloudSyncTile");
+  ASSERT_TRUE(waitUntil([&] { return message() == "Sign in required"; }, kScreenWaitMs));
+  click("appBarBack");
+  ASSERT_TRUE(waitForPage("homeScreen", 1));
+  // The settings page is gone; its message still shows on the home screen.
+  ASSERT_TRUE(waitUntil([&] { return lookUp("settingsScreen") == nullptr; }, kScreenWaitMs));
+  EXPECT_EQ(message(), "Sign in required");
+  click("messageAction");
+  pause();
+  EXPECT_EQ(currentPageName(), "homeScreen");
+  EXPECT_EQ(harness->pageDepth(), 1);
 }
 
 TEST_F(SettingsScreensTest, SignedInTheAccountTileShowsTheUserAndItsPlan) {
@@ -276,6 +296,68 @@ TEST_F(SettingsScreensTest, TheModelTableFollowsTheModeAndUnknownKeysSaySo) {
   EXPECT_TRUE(waitUntil([&] { return subtitle("modelTile") == "Unknown"; }, kScreenWaitMs));
 }
 
+TEST_F(SettingsScreensTest, EachDividerBlockIsThirtyTwoHigh) {
+  openTranscriptionSettings();
+  struct Gap {
+    const char* above;
+    const char* header;
+  };
+  const Gap gaps[] = {{"modeCard_byok", "languageHeader"},
+                      {"autoDetectTile", "modelHeader"},
+                      {"modelTile", "advancedHeader"}};
+  for (const Gap& g : gaps) {
+    QQuickItem* above = item(g.above);
+    QQuickItem* header = item(g.header);
+    ASSERT_TRUE(above && header) << g.header;
+    const double bottom = above->mapToScene(QPointF(0, above->height())).y();
+    const double top = header->mapToScene(QPointF(0, 0)).y();
+    EXPECT_NEAR(top - bottom, 32.0, 0.5) << g.header;
+  }
+}
+
+TEST_F(SettingsScreensTest, TheTranscriptionControllerAnnouncesOnlyWhatChanged) {
+  startApp(answers::user());
+  ASSERT_TRUE(waitShown("avatarCircle"));
+  app::TranscriptionSettingsScreenControllerKorvel controller;
+  const QList<QByteArray> signalNames = {"modeCardsChanged",    "autoDetectChanged", "languageCodeChanged",
+                                         "languageNameChanged", "modelKeyChanged",   "modelLabelChanged",
+                                         "modelOptionsChanged"};
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    QList<QByteArray> announced;
+  };
+  auto language = [&](const char* code) {
+    return [this, code] { scope().notifier(app::transcriptionLanguageProviderKorvel)->set(code); };
+  };
+  auto model = [&](const char* key) {
+    return [this, key] {
+      scope().notifier(app::transcriptionModelProviderKorvel)->setModelKorvel(key).waitFor();
+    };
+  };
+  const Case cases[] = {
+      {"a language", language("ja"), {"languageCodeChanged", "languageNameChanged"}},
+      {"the same language again", language("ja"), {}},
+      {"language detection",
+       [this] { scope().notifier(app::autoDetectLanguageProviderKorvel)->set(false); },
+       {"autoDetectChanged"}},
+      {"a model", model("ggml-small.bin"), {"modelKeyChanged", "modelLabelChanged"}},
+      {"the mode",
+       [this] { setMode(TranscriptionModeKorvel::cloud); },
+       {"modeCardsChanged", "modelLabelChanged", "modelOptionsChanged"}},
+      {"another service mode", [this] { setMode(TranscriptionModeKorvel::byok); }, {"modeCardsChanged"}},
+      {"a sign-out",
+       [this] { scope().notifier(app::authProviderKorvel)->logoutKorvel(); },
+       {"modeCardsChanged"}},
+  };
+  for (const Case& c : cases) {
+    const SignalCounts counts(&controller, signalNames);
+    ASSERT_TRUE(counts.valid());
+    c.change();
+    counts.expectOnly(c.announced, c.name, kScreenWaitMs, 100);
+  }
+}
+
 TEST_F(SettingsScreensTest, TheAdvancedEntriesStayAsTheyAre) {
   openTranscriptionSettings();
   for (const char* sw : {"diarizationTileSwitch", "wordTimestampsTileSwitch"}) {
@@ -368,6 +450,53 @@ TEST_F(SettingsScreensTest, TheAddKeyFormValidatesThenReportsASimulatedSuccess) 
   EXPECT_TRUE(waitUntil([&] { return message() == "API key added successfully"; }, kScreenWaitMs));
   EXPECT_TRUE(waitHidden("apiKeySubmitButton"));
   EXPECT_TRUE(isShown("apiKeysIntro"));
+}
+
+TEST_F(SettingsScreensTest, TheAddKeySheetClosesWhenDraggedDownFarOrQuickly) {
+  openApiKeys();
+  struct Case {
+    const char* name;
+    double shareOfSheet;  // how far down, as a share of the sheet's height
+    int steps;
+    int msPerStep;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"a slow drag past a quarter of the sheet", 0.35, 20, 15, true},
+      {"a short slow drag springs back", 0.1, 10, 40, false},
+      {"a short quick fling", 0.1, 3, 5, true},
+      {"a slow drag just short of a quarter springs back", 0.2, 20, 15, false},
+  };
+  for (const Case& c : cases) {
+    click("addKeyFab");
+    ASSERT_TRUE(waitShown("addKeyTitle")) << c.name;
+    QQuickItem* title = item("addKeyTitle");
+    // The sheet is the popup's item, the title's ancestor right under the window's overlay.
+    QQuickItem* sheet = title;
+    while (sheet->parentItem() && !sheet->parentItem()->inherits("QQuickOverlay"))
+      sheet = sheet->parentItem();
+    // Risen and grown to its full size.
+    ASSERT_TRUE(waitUntil([&] { return sheet->scale() == 1.0 && sheet->opacity() == 1.0; }, kScreenWaitMs))
+        << c.name << ": " << sheet->metaObject()->className() << " at scale " << sheet->scale()
+        << ", opacity " << sheet->opacity();
+    ASSERT_TRUE(waitSettled(title)) << c.name;
+    const double restingY = title->mapToScene(QPointF(0, 0)).y();
+    const int distance = int(sheet->height() * c.shareOfSheet);
+    const QPoint start = title->mapToScene(QPointF(title->width() / 2, title->height() / 2)).toPoint();
+    QTest::mousePress(harness->window(), Qt::LeftButton, Qt::NoModifier, start);
+    for (int i = 1; i <= c.steps; ++i)
+      QTest::mouseMove(harness->window(), start + QPoint(0, distance * i / c.steps), c.msPerStep);
+    QTest::mouseRelease(harness->window(), Qt::LeftButton, Qt::NoModifier, start + QPoint(0, distance), 5);
+    if (c.closes) {
+      EXPECT_TRUE(waitHidden("addKeyTitle")) << c.name << " (" << distance << " px)";
+    } else {
+      pause(200);
+      EXPECT_TRUE(isShown("addKeyTitle")) << c.name << " (" << distance << " px)";
+      EXPECT_NEAR(title->mapToScene(QPointF(0, 0)).y(), restingY, 0.5) << c.name;
+      click("addKeyClose");
+    }
+    ASSERT_TRUE(waitGone("addKeyTitle")) << c.name;
+  }
 }
 
 TEST_F(SettingsScreensTest, ClosingTheSheetDuringTheWaitShowsNoMessage) {

@@ -2,8 +2,11 @@
 
 #include "app/features_korvel/settings_korvel/api_keys_controller_korvel.h"
 #include "app/features_korvel/settings_korvel/transcription_settings_screen_controller_korvel.h"
+#include "tests/support/signal_counts.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace tovra::app {
 namespace {
@@ -145,6 +148,60 @@ TEST(ApiKeyForm, HintsAndModelsPerProvider) {
     QStringList names;
     for (const QVariant& v : modelsForProviderKorvel(c.provider)) names << v.value<ChoiceKorvel>().title;
     EXPECT_EQ(names, c.names) << c.provider;
+  }
+}
+
+// Each step of the form, in turn, announces only the properties it changed.
+TEST(ApiKeyForm, EachChangeAnnouncesOnlyWhatItChanged) {
+  AddApiKeySheetControllerKorvel form;
+  const QList<QByteArray> signalNames = {
+      "selectedProviderChanged", "modelsChanged",      "selectedModelChanged", "selectedModelIndexChanged",
+      "keyHintChanged",          "showBaseUrlChanged", "obscureKeyChanged",    "submittingChanged",
+      "nameErrorChanged",        "keyErrorChanged",    "baseUrlErrorChanged"};
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    QList<QByteArray> announced;
+    const char* model;  // the chosen model afterwards
+    int modelIndex;
+  };
+  const Case cases[] = {
+      {"the second model",
+       [&] { form.chooseModelAt(1); },
+       {"selectedModelChanged", "selectedModelIndexChanged"},
+       "gpt-4o",
+       1},
+      {"the same model again", [&] { form.chooseModelAt(1); }, {}, "gpt-4o", 1},
+      {"another provider drops the model",
+       [&] { form.chooseProvider("anthropic"); },
+       {"selectedProviderChanged", "modelsChanged", "selectedModelChanged", "selectedModelIndexChanged",
+        "keyHintChanged"},
+       "",
+       -1},
+      {"the same provider again", [&] { form.chooseProvider("anthropic"); }, {}, "", -1},
+      {"the custom provider",
+       [&] { form.chooseProvider("custom"); },
+       {"selectedProviderChanged", "modelsChanged", "keyHintChanged", "showBaseUrlChanged"},
+       "",
+       -1},
+      {"a place past the models chooses none", [&] { form.chooseModelAt(0); }, {}, "", -1},
+      {"the key shown", [&] { form.toggleObscureKey(); }, {"obscureKeyChanged"}, "", -1},
+      {"an empty form submitted",
+       [&] { form.submit("", "", ""); },
+       {"nameErrorChanged", "keyErrorChanged", "baseUrlErrorChanged"},
+       "",
+       -1},
+      {"the same empty form again", [&] { form.submit("", "", ""); }, {}, "", -1},
+      {"a short key", [&] { form.submit("", "short", ""); }, {"keyErrorChanged"}, "", -1},
+  };
+  for (const Case& c : cases) {
+    const tovra::test::SignalCounts counts(&form, signalNames);
+    ASSERT_TRUE(counts.valid());
+    c.change();
+    // The form announces at once, within the call.
+    counts.expectOnly(c.announced, c.name, 0, 0);
+    EXPECT_EQ(form.selectedModel(), c.model) << c.name;
+    EXPECT_EQ(form.selectedModelIndex(), c.modelIndex) << c.name;
   }
 }
 
