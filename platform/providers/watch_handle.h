@@ -61,10 +61,14 @@ class WatchHandle : public QObject {
   // after a quiet spell at once, the later ones of a pace together at its end. Nothing
   // runs while nothing changes. One pace holds for all paced providers of a handle.
   void watch(const ProviderBase& provider, std::chrono::milliseconds pace);
+  // Properties that follow fields of the handle itself keep the same rule: the derived
+  // constructor remembers the first values once its fields are set, and announce()
+  // tells the view after the fields changed.
+  void rememberShownValues();
+  void announce() { publish(); }
 
  private:
   static bool isAnnounced(const QMetaProperty& property);
-  void rememberShownValues();
   void onProviderChanged();
   void publish();
 
