@@ -64,7 +64,7 @@ Page {
         ButtonKorvel {
             objectName: "billingRetryButton"
             Layout.alignment: Qt.AlignHCenter
-            variant: "filled"
+            variant: ButtonVariantKorvel.Filled
             text: page.texts.retry
             onClicked: controller.retry()
         }
@@ -77,24 +77,12 @@ Page {
         text: page.texts.noRecord
     }
 
-    Flickable {
+    ScrollPageKorvel {
         id: scroll
         objectName: "billingBody"
         visible: controller.view === "data"
         anchors.fill: parent
-        clip: true
-        contentWidth: width
-        contentHeight: body.implicitHeight + 32
-        flickableDirection: Flickable.VerticalFlick
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
-
-        ColumnLayout {
-            id: body
-            x: 16
-            y: 16
-            width: scroll.width - 32
-            spacing: 0
+        margin: 16
 
             // The plan.
             Rectangle {
@@ -319,7 +307,7 @@ Page {
                     Item { Layout.preferredHeight: 16 }
                     ButtonKorvel {
                         objectName: "billingManageButton"
-                        variant: "tonal"
+                        variant: ButtonVariantKorvel.Tonal
                         text: page.texts.manageButton
                         busy: controller.busy
                         busySize: 16
@@ -422,6 +410,5 @@ Page {
                     }
                 }
             }
-        }
     }
 }

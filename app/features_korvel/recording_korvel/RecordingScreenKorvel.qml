@@ -181,7 +181,7 @@ Page {
                 ButtonKorvel {
                     objectName: "loadModelButton"
                     visible: controller.showLoadButton
-                    variant: "text"
+                    variant: ButtonVariantKorvel.Text
                     iconName: "download"
                     text: page.texts.load
                     onClicked: controller.loadModel()
@@ -424,7 +424,7 @@ Page {
                                 objectName: "saveTranscriptButton"
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
-                                variant: "outlined"
+                                variant: ButtonVariantKorvel.Outlined
                                 iconName: "save"
                                 text: page.texts.save
                                 onClicked: controller.saveTranscript()
@@ -433,7 +433,7 @@ Page {
                                 objectName: "aiFeaturesButton"
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
-                                variant: "filled"
+                                variant: ButtonVariantKorvel.Filled
                                 iconName: "auto_awesome"
                                 text: page.texts.aiFeatures
                                 onClicked: nav.push(ScreensKorvel.transcriptDetail,

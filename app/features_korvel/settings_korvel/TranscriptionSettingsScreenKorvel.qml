@@ -42,20 +42,9 @@ Page {
         }
     }
 
-    Flickable {
+    ScrollPageKorvel {
         id: scroll
         anchors.fill: parent
-        clip: true
-        contentWidth: width
-        contentHeight: list.implicitHeight
-        flickableDirection: Flickable.VerticalFlick
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
-
-        ColumnLayout {
-            id: list
-            width: scroll.width
-            spacing: 0
 
             SectionHeaderKorvel { Layout.fillWidth: true; title: page.texts.modeSection }
             Repeater {
@@ -202,7 +191,6 @@ Page {
                 }
             }
             Item { Layout.preferredHeight: 32 }
-        }
     }
 
     ChoiceSheetKorvel {
