@@ -44,8 +44,7 @@ T.Button {
     Accessible.role: Accessible.Button
     Accessible.name: text
 
-    // Content and background are made with the button: the ids inside are read by its
-    // own bindings (sizes, the shadow's extent).
+    // The content is made with the button: the label's id is read by its own sizes.
     contentItem: Item { // qmllint disable deferred-property-id
         implicitWidth: control.busy ? Math.max(control.busySize, label.implicitWidth) : label.implicitWidth
         implicitHeight: Math.max(control.busySize, label.implicitHeight)
@@ -81,11 +80,10 @@ T.Button {
         }
     }
 
-    background: Item { // qmllint disable deferred-property-id
+    background: Item {
         implicitWidth: 64
         implicitHeight: 40
         BoxShadowKorvel {
-            id: shadow
             visible: control.variant === ButtonVariantKorvel.Elevated && control.enabled
             x: -extent
             y: -extent
