@@ -210,5 +210,73 @@ TEST_F(SharedComponentsTest, ControlsCarryAccessibleNames) {
   }
 }
 
+TEST_F(SharedComponentsTest, EachButtonVariantHasItsOwnLook) {
+  ThemeKorvel* theme = ThemeKorvel::instance();
+  auto* colors = theme->colors();
+  struct Case {
+    const char* variant;
+    bool container;
+    QColor fill;
+    QColor label;
+    double horizontalPadding;
+  };
+  const Case cases[] = {
+      {"Filled", true, colors->primary(), colors->onPrimary(), 24},
+      {"Tonal", true, colors->secondaryContainer(), colors->onSecondaryContainer(), 24},
+      {"Outlined", false, QColor(Qt::transparent), colors->primary(), 24},
+      {"Text", false, QColor(Qt::transparent), colors->primary(), 12},
+      {"Elevated", true, colors->surfaceContainerLow(), colors->primary(),
+       theme->measures().elevatedButtonPaddingHorizontal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variant);
+    QQuickItem* button =
+        create(QByteArray("ButtonKorvel { text: \"Go\"; variant: ButtonVariantKorvel.") + c.variant + " }");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->property("hasContainer").toBool(), c.container);
+    EXPECT_EQ(button->property("containerColor").value<QColor>(), c.fill);
+    EXPECT_EQ(button->property("contentColor").value<QColor>(), c.label);
+    EXPECT_EQ(button->property("horizontalPadding").toDouble(), c.horizontalPadding);
+  }
+}
+
+TEST_F(SharedComponentsTest, AButtonVariantWrittenAsAWordIsRefused) {
+  QQmlComponent component(harness->controller()->engine());
+  component.setData("import QtQuick\nimport Tovra\nButtonKorvel { variant: \"text\" }",
+                    QUrl(QStringLiteral("qrc:/test/WordVariant.qml")));
+  std::unique_ptr<QObject> made(component.create());
+  EXPECT_EQ(made, nullptr) << "a variant given as a word was taken";
+  EXPECT_TRUE(component.isError());
+}
+
+TEST_F(SharedComponentsTest, AScrollPageSetsItsColumnInsideItsMarginAndScrollsWithinIt) {
+  struct Case {
+    double margin;
+    double contentHeight;
+  };
+  const Case cases[] = {{0, 200}, {16, 900}, {24, 452}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "margin " << c.margin << ", content " << c.contentHeight);
+    QQuickItem* page = create(QStringLiteral("ScrollPageKorvel { width: 400; height: 500; margin: %1\n"
+                                             "  Item { objectName: \"scrollProbe\"; implicitHeight: %2 } }")
+                                  .arg(c.margin)
+                                  .arg(c.contentHeight)
+                                  .toUtf8());
+    ASSERT_NE(page, nullptr);
+    QQuickItem* probe = findItem(page, "scrollProbe");
+    ASSERT_NE(probe, nullptr);
+    QQuickItem* column = probe->parentItem();
+    ASSERT_TRUE(waitUntil([&] { return column->height() == c.contentHeight; }, kScreenWaitMs));
+    const QRectF placed = column->mapRectToItem(page, QRectF(0, 0, column->width(), column->height()));
+    EXPECT_EQ(placed, QRectF(c.margin, c.margin, 400 - 2 * c.margin, c.contentHeight));
+    // The margin stays below the column's end too, and scrolling stops at the ends.
+    EXPECT_EQ(page->property("contentHeight").toDouble(), c.contentHeight + 2 * c.margin);
+    EXPECT_EQ(page->property("contentWidth").toDouble(), 400);
+    EXPECT_EQ(page->property("boundsBehavior").toInt(), 0);  // Flickable.StopAtBounds
+    EXPECT_TRUE(page->clip());
+    delete page;
+  }
+}
+
 }  // namespace
 }  // namespace tovra::test
