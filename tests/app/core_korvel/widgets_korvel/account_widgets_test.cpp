@@ -154,6 +154,26 @@ TEST_F(AccountWidgetsTest, SignedInAvatarShowsInitialsInACircleOfItsSize) {
   EXPECT_FALSE(child(avatar, "avatarPicture")->isVisible());
 }
 
+TEST_F(AccountWidgetsTest, OnlyATappableCircleSendsItsTap) {
+  startApp(answers::user("ada@example.org", "pro", "Ada Lovelace"));
+  for (const bool tappable : {true, false}) {
+    SCOPED_TRACE(tappable ? "tappable" : "a picture only");
+    QQuickItem* avatar = create(QStringLiteral("UserAvatarKorvel { property int taps: 0; tappableKorvel: %1;"
+                                               " onTapKorvel: taps++ }")
+                                    .arg(tappable ? "true" : "false")
+                                    .toUtf8());
+    QQuickItem* circle = child(avatar, "avatarCircle");
+    ASSERT_TRUE(waitUntil([&] { return circle->isVisible() && circle->width() == 40; }, kScreenWaitMs));
+    harness->click(circle);
+    if (tappable) {
+      EXPECT_TRUE(waitUntil([&] { return avatar->property("taps").toInt() == 1; }, kScreenWaitMs));
+    } else {
+      EXPECT_EQ(avatar->property("taps").toInt(), 0);
+    }
+    delete avatar;
+  }
+}
+
 TEST_F(AccountWidgetsTest, AnEmptyDisplayNameShowsNoInitials) {
   QJsonObject user = answers::user("ada@example.org", "pro", QString());
   user.insert("displayNameKorvel", "");
