@@ -3,8 +3,8 @@ import QtQuick.Templates as T
 import Tovra
 
 // The Material 3 buttons in the look their variant names (a ButtonVariantKorvel), with
-// an optional leading icon. While busy the button is disabled and shows a
-// progress ring of busySize and busyStroke in place of its label.
+// an optional leading icon. While busy the button is disabled and shows a progress ring
+// of busySize and busyStroke in place of its label.
 T.Button {
     id: control
     property int variant: ButtonVariantKorvel.Filled
