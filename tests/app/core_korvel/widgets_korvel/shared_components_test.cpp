@@ -7,10 +7,14 @@
 #include "app/core_korvel/widgets_korvel/messenger_korvel.h"
 #include "app/core_korvel/widgets_korvel/screens_korvel.h"
 #include "tests/app/features_korvel/screen_fixture.h"
+#include "tests/support/announcements.h"
+#include "tests/support/qt_printers.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>
 #include <QQmlComponent>
+
+#include <functional>
 
 namespace tovra::test {
 namespace {
@@ -70,6 +74,38 @@ TEST_F(SharedComponentsTest, TheActionRunsAndHidesTheMessage) {
   EXPECT_EQ(text("messageAction"), "Sign In");
   click("messageAction");
   EXPECT_TRUE(waitUntil([&] { return runs == 1 && !messenger().showing(); }, kScreenWaitMs));
+}
+
+TEST_F(SharedComponentsTest, TheMessengerAnnouncesEachPropertyOnlyWhenItChanged) {
+  messenger().clearAll();
+  Announcements check(&messenger());
+  MessageKorvel failure = message("Upload failed", 30000);
+  failure.kind = MessageKindKorvel::Failure;
+  failure.actionLabel = "Retry";
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+  };
+  const Step steps[] = {
+      {"a message", [&] { messenger().show(message("Saved", 30000)); }},
+      {"the same words queued behind it", [&] { messenger().show(message("Saved", 30000)); }},
+      {"a failure with an action queued", [&] { messenger().show(failure); }},
+      {"the same words follow", [&] { messenger().hideCurrent(); }},
+      {"the failure follows", [&] { messenger().hideCurrent(); }},
+      {"nothing left", [&] { messenger().hideCurrent(); }},
+      {"cleared while empty", [&] { messenger().clearAll(); }},
+      {"a message, then all cleared",
+       [&] {
+         messenger().show(message("Saving...", 30000));
+         messenger().show(message("Saved", 30000));
+         messenger().clearAll();
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.run();
+    EXPECT_EQ(check.faults(), QStringList());
+  }
 }
 
 TEST_F(SharedComponentsTest, TheHostChoosesEachKindsLookFromTheTheme) {
