@@ -53,8 +53,7 @@ Item {
             color: ThemeKorvel.colors.primaryContainer
             visible: !circle.pictureShown
         }
-        // Made with the button: the ids inside are read by its own bindings.
-        contentItem: Item { // qmllint disable deferred-property-id
+        contentItem: Item {
             TextKorvel {
                 objectName: "avatarInitials"
                 anchors.centerIn: parent
@@ -65,13 +64,14 @@ Item {
                 color: ThemeKorvel.colors.onPrimaryContainer
                 Accessible.ignored: true
             }
-            CircleImageKorvel {
-                id: picture
-                objectName: "avatarPicture"
-                anchors.fill: parent
-                source: avatarModel.pictureUrl
-                visible: avatarModel.hasPicture
-            }
+        }
+        // Over the initials' circle; it replaces them once it has loaded.
+        CircleImageKorvel {
+            id: picture
+            objectName: "avatarPicture"
+            anchors.fill: parent
+            source: avatarModel.pictureUrl
+            visible: avatarModel.hasPicture
         }
     }
 }
