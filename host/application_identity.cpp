@@ -1,5 +1,7 @@
 #include "host/application_identity.h"
 
+#include "platform/embedder/views_log.h"
+
 #include <QtGui/qguiapplication_platform.h>
 #include <QCoreApplication>
 #include <QDir>
@@ -11,8 +13,6 @@
 #include <QWindow>
 
 #include <xcb/xcb.h>
-
-#include <cstdio>
 
 namespace tovra::host {
 
@@ -113,8 +113,8 @@ LegacyMoveReport moveLegacyUserFiles() {
       QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()).fileName();
   moveFile(legacyPreferences, preferences, report);
   for (const QString& path : report.failures) {
-    std::fprintf(stderr, "Could not move %s into the application's folders; it stays where it is\n",
-                 qPrintable(path));
+    qCWarning(lcViews, "Could not move %s into the application's folders; it stays where it is",
+              qPrintable(path));
   }
   return report;
 }

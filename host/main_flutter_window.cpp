@@ -1,15 +1,14 @@
 #include "host/main_flutter_window.h"
 
 #include "host/generated_plugin_registrant.h"
+#include "platform/embedder/views_log.h"
 #include "platform/embedder/window_description.h"
-
-#include <cstdio>
 
 std::unique_ptr<MainFlutterWindow> MainFlutterWindow::fromInterfaceFile(const QString& path) {
   QString error;
   const auto description = tovra::embedder::WindowDescription::load(path, &error);
   if (!description) {
-    std::fprintf(stderr, "%s\n", qPrintable(error));
+    qCWarning(tovra::lcViews).noquote() << error;
     return nullptr;
   }
   std::unique_ptr<MainFlutterWindow> window(new MainFlutterWindow());

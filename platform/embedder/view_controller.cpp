@@ -1,6 +1,7 @@
 #include "platform/embedder/view_controller.h"
 
 #include "platform/channels/messenger_pair.h"
+#include "platform/embedder/views_log.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -8,8 +9,6 @@
 #include <QQmlComponent>
 #include <QQmlProperty>
 #include <QTimer>
-
-#include <cstdio>
 
 namespace tovra::embedder {
 
@@ -62,14 +61,14 @@ void ViewController::start() {
     if (!library_.load()) {
       const QString reason =
           QStringLiteral("Cannot load the application logic: %1").arg(library_.errorString());
-      std::fprintf(stderr, "%s\n", qPrintable(reason));
+      qCWarning(lcViews).noquote() << reason;
       emit appFailed(reason);
       return;
     }
     entry_ = reinterpret_cast<AppEntryPoint>(library_.resolve(kAppEntryPointSymbol));
     if (!entry_) {
       const QString reason = QStringLiteral("The application logic has no entry point");
-      std::fprintf(stderr, "%s\n", qPrintable(reason));
+      qCWarning(lcViews).noquote() << reason;
       emit appFailed(reason);
       return;
     }
@@ -84,7 +83,7 @@ bool ViewController::runApp(const QUrl& rootView) {
   if (!item) {
     const QString reason = QStringLiteral("Cannot create the root view %1: %2")
                                .arg(rootView.toString(), component.errorString());
-    std::fprintf(stderr, "%s\n", qPrintable(reason));
+    qCWarning(lcViews).noquote() << reason;
     delete object;
     emit appFailed(reason);
     return false;

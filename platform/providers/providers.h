@@ -27,6 +27,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -393,6 +394,16 @@ class ProviderContainer : public QObject {
   int nextListenerId_ = 1;
   bool disposing_ = false;
 };
+
+// The value of provider in container, or a default value while there is no scope (a
+// view made where the application installed none), so that such a view shows an empty
+// state instead of failing.
+template <typename P>
+const auto& stateIn(ProviderContainer* container, const P& provider) {
+  using Value = std::decay_t<decltype(container->read(provider))>;
+  static const Value none{};
+  return container ? container->read(provider) : none;
+}
 
 template <typename P>
 auto Ref::watch(const P& provider) {

@@ -84,10 +84,13 @@ class WatchHandle : public QObject {
   // Tells the view what changed; also for a change of the handle's own state, so that
   // its properties too are announced only when their values changed.
   void publish();
+  // Properties that follow fields of the handle itself keep the same rule: the derived
+  // constructor remembers the first values once its fields are set, and publish() tells
+  // the view after the fields changed.
+  void rememberShownValues();
 
  private:
   static bool isAnnounced(const QMetaProperty& property);
-  void rememberShownValues();
   void onProviderChanged();
 
   QPointer<ProviderContainer> container_;

@@ -3,6 +3,8 @@
 // registrations, the first frame and quitting with the last window.
 #include "host/app_delegate.h"
 #include "host/main_flutter_window.h"
+#include "platform/embedder/view_controller.h"
+#include "platform/embedder/views_log.h"
 #include "platform/embedder/window_description.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTimer>
+
+#include <functional>
+#include <vector>
 
 #include "tests/support/wait.h"
 
@@ -86,6 +91,67 @@ TEST(Host, ClosingTheLastWindowQuitsTheApplication) {
   const int code = QCoreApplication::exec();
   EXPECT_FALSE(watchdogFired) << "the event loop kept running after the last window closed";
   EXPECT_EQ(code, 0);
+}
+
+// What the views' log holds while it lives: category, kind and text of each message.
+class ViewsLog {
+ public:
+  struct Line {
+    QString category;
+    QtMsgType type;
+    QString text;
+  };
+  ViewsLog() { previous_ = qInstallMessageHandler(&ViewsLog::keep); }
+  ~ViewsLog() {
+    qInstallMessageHandler(previous_);
+    lines().clear();
+  }
+  static std::vector<Line>& lines() {
+    static std::vector<Line> kept;
+    return kept;
+  }
+
+ private:
+  static void keep(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    lines().push_back({QString::fromLatin1(context.category), type, text});
+  }
+  QtMessageHandler previous_;
+};
+
+// A start-up that fails says why as a warning of the views' category, where a log
+// filter finds it; the category's debug lines stay off unless asked for.
+TEST(Host, StartUpFailuresAreWarningsOfTheViewsCategory) {
+  EXPECT_STREQ(tovra::lcViews().categoryName(), "tovra.views");
+  EXPECT_FALSE(tovra::lcViews().isDebugEnabled());
+  EXPECT_TRUE(tovra::lcViews().isWarningEnabled());
+
+  struct Case {
+    const char* what;
+    std::function<bool()> start;
+    QString said;
+  };
+  const Case cases[] = {
+      {"an interface file that is not there",
+       [] {
+         return MainFlutterWindow::fromInterfaceFile(QStringLiteral(":/host/no_such_window.json")) != nullptr;
+       },
+       QStringLiteral("no_such_window.json")},
+      {"a root view that does not exist",
+       [] { return tovra::embedder::ViewController().runApp(QUrl(QStringLiteral("qrc:/no/SuchView.qml"))); },
+       QStringLiteral("Cannot create the root view qrc:/no/SuchView.qml")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ViewsLog log;
+    EXPECT_FALSE(c.start());
+    std::vector<ViewsLog::Line> views;
+    for (const ViewsLog::Line& line : ViewsLog::lines()) {
+      if (line.category == QStringLiteral("tovra.views")) views.push_back(line);
+    }
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_EQ(views.front().type, QtWarningMsg);
+    EXPECT_TRUE(views.front().text.contains(c.said)) << views.front().text.toStdString();
+  }
 }
 
 #ifdef TOVRA_HAVE_SPEECH_RECOGNIZER

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tovra
@@ -36,10 +37,8 @@ Popup {
         NumberAnimation { property: "shown"; to: 0; duration: 200; easing.type: Easing.InCubic }
     }
 
-    // Qt 6.4's qmllint does not see the document's ids inside the attached modal
-    // component, though QML resolves them there.
     Overlay.modal: Rectangle {
-        color: ThemeKorvel.withAlpha(ThemeKorvel.colors.scrim, 0.32 * sheet.shown) // qmllint disable unqualified
+        color: ThemeKorvel.withAlpha(ThemeKorvel.colors.scrim, 0.32 * sheet.shown)
     }
 
     background: Item {

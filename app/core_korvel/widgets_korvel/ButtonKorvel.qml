@@ -2,49 +2,49 @@ import QtQuick
 import QtQuick.Templates as T
 import Tovra
 
-// The Material 3 buttons: variant "filled", "tonal", "outlined", "text" or "elevated",
-// with an optional leading icon. While busy the button is disabled and shows a
-// progress ring of busySize and busyStroke in place of its label.
+// The Material 3 buttons in the look their variant names (a ButtonVariantKorvel), with
+// an optional leading icon. While busy the button is disabled and shows a progress ring
+// of busySize and busyStroke in place of its label.
 T.Button {
     id: control
-    property string variant: "filled"
+    property int variant: ButtonVariantKorvel.Filled
     property string iconName
     property bool busy: false
     property real busySize: 20
     property real busyStroke: 2
-    property real radius: variant === "elevated" ? ThemeKorvel.measures.elevatedButtonRadius : height / 2
+    property real radius: variant === ButtonVariantKorvel.Elevated ? ThemeKorvel.measures.elevatedButtonRadius : height / 2
     // The label's colour while enabled; callers on coloured backgrounds change it.
     property color contentColor: {
         switch (variant) {
-        case "filled": return ThemeKorvel.colors.onPrimary
-        case "tonal": return ThemeKorvel.colors.onSecondaryContainer
+        case ButtonVariantKorvel.Filled: return ThemeKorvel.colors.onPrimary
+        case ButtonVariantKorvel.Tonal: return ThemeKorvel.colors.onSecondaryContainer
         default: return ThemeKorvel.colors.primary
         }
     }
     readonly property color containerColor: {
         switch (variant) {
-        case "filled": return ThemeKorvel.colors.primary
-        case "tonal": return ThemeKorvel.colors.secondaryContainer
-        case "elevated": return ThemeKorvel.colors.surfaceContainerLow
+        case ButtonVariantKorvel.Filled: return ThemeKorvel.colors.primary
+        case ButtonVariantKorvel.Tonal: return ThemeKorvel.colors.secondaryContainer
+        case ButtonVariantKorvel.Elevated: return ThemeKorvel.colors.surfaceContainerLow
         default: return "transparent"
         }
     }
-    readonly property bool hasContainer: variant === "filled" || variant === "tonal" || variant === "elevated"
+    readonly property bool hasContainer: variant !== ButtonVariantKorvel.Outlined && variant !== ButtonVariantKorvel.Text
     readonly property color shownContentColor: enabled ? contentColor
                                                        : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.38)
 
     enabled: !busy
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
-    horizontalPadding: variant === "text" ? 12 : variant === "elevated" ? ThemeKorvel.measures.elevatedButtonPaddingHorizontal : 24
-    verticalPadding: variant === "elevated" ? ThemeKorvel.measures.elevatedButtonPaddingVertical : 10
+    horizontalPadding: variant === ButtonVariantKorvel.Text ? 12
+                       : variant === ButtonVariantKorvel.Elevated ? ThemeKorvel.measures.elevatedButtonPaddingHorizontal : 24
+    verticalPadding: variant === ButtonVariantKorvel.Elevated ? ThemeKorvel.measures.elevatedButtonPaddingVertical : 10
     implicitWidth: Math.max(64, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(40, implicitContentHeight + topPadding + bottomPadding)
     Accessible.role: Accessible.Button
     Accessible.name: text
 
-    // Content and background are made with the button: the ids inside are read by its
-    // own bindings (sizes, the shadow's extent).
+    // The content is made with the button: the label's id is read by its own sizes.
     contentItem: Item { // qmllint disable deferred-property-id
         implicitWidth: control.busy ? Math.max(control.busySize, label.implicitWidth) : label.implicitWidth
         implicitHeight: Math.max(control.busySize, label.implicitHeight)
@@ -80,12 +80,11 @@ T.Button {
         }
     }
 
-    background: Item { // qmllint disable deferred-property-id
+    background: Item {
         implicitWidth: 64
         implicitHeight: 40
         BoxShadowKorvel {
-            id: shadow
-            visible: control.variant === "elevated" && control.enabled
+            visible: control.variant === ButtonVariantKorvel.Elevated && control.enabled
             x: -extent
             y: -extent
             width: parent.width + 2 * extent
@@ -101,7 +100,7 @@ T.Button {
             color: !control.hasContainer ? "transparent"
                    : control.enabled ? control.containerColor
                    : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.12)
-            border.width: control.variant === "outlined" ? 1 : 0
+            border.width: control.variant === ButtonVariantKorvel.Outlined ? 1 : 0
             border.color: control.enabled ? ThemeKorvel.colors.outline
                                           : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.12)
         }

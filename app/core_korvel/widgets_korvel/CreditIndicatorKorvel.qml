@@ -6,10 +6,11 @@ import Tovra
 // The credits card: the signed-in user's balance against the monthly allowance, a bar
 // of what remains, the plan and a warning when credits run low. Empty (no space) while
 // signed out, when the balance failed or when there is none; a small progress ring
-// while it loads. tapActionKorvel, a function, runs when the card is tapped.
+// while it loads. A tappable card sends tapKorvel when tapped.
 Item {
     id: root
-    property var tapActionKorvel: null
+    property bool tappableKorvel: false
+    signal tapKorvel()
     readonly property alias model: creditModel
 
     CreditIndicatorModelKorvel { id: creditModel }
@@ -50,12 +51,11 @@ Item {
             id: tapArea
             objectName: "creditCardTap"
             anchors.fill: parent
-            enabled: root.tapActionKorvel !== null
+            enabled: root.tappableKorvel
             hoverEnabled: enabled
             Accessible.role: Accessible.Button
             Accessible.name: creditModel.title + " " + creditModel.balanceText
-            // A function the caller hands in: QML has no property type for a function.
-            onClicked: root.tapActionKorvel() // qmllint disable type
+            onClicked: root.tapKorvel()
             background: Rectangle {
                 radius: 12
                 color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface,

@@ -54,7 +54,7 @@ Item {
             ButtonKorvel {
                 objectName: "messageAction"
                 visible: MessengerKorvel.actionLabel !== ""
-                variant: "text"
+                variant: ButtonVariantKorvel.Text
                 text: MessengerKorvel.actionLabel
                 contentColor: ThemeKorvel.colors.inversePrimary
                 onClicked: MessengerKorvel.triggerAction()

@@ -4,11 +4,13 @@ import Tovra
 
 // The avatar button: a sign-in icon button while nobody is signed in (disabled without
 // a tap action), the user's picture or initials in a circle of diameter sizeKorvel once
-// signed in. tapActionKorvel, a function, runs on a tap.
+// signed in. A tappable avatar sends tapKorvel when tapped; one that is not shows the
+// sign-in button disabled and leaves the circle to picture the user.
 Item {
     id: root
     property real sizeKorvel: 40
-    property var tapActionKorvel: null
+    property bool tappableKorvel: false
+    signal tapKorvel()
     readonly property alias model: avatarModel
 
     UserAvatarModelKorvel { id: avatarModel }
@@ -25,10 +27,8 @@ Item {
         visible: !avatarModel.signedIn
         iconName: "login"
         tooltip: avatarModel.signInTooltip
-        enabled: root.tapActionKorvel !== null
-        // A function the caller hands in, or null: QML has no property type for a
-        // function, so the call cannot be typed.
-        onClicked: root.tapActionKorvel() // qmllint disable type
+        enabled: root.tappableKorvel
+        onClicked: root.tapKorvel()
     }
 
     T.AbstractButton {
@@ -38,13 +38,13 @@ Item {
         visible: avatarModel.signedIn
         width: root.sizeKorvel
         height: root.sizeKorvel
-        // Without a tap action the circle only pictures the user named beside it.
-        Accessible.ignored: root.tapActionKorvel === null
+        // Not tappable, the circle only pictures the user named beside it.
+        Accessible.ignored: !root.tappableKorvel
         Accessible.role: Accessible.Button
         Accessible.name: avatarModel.accessibleName
         onClicked: {
-            if (root.tapActionKorvel !== null)
-                root.tapActionKorvel() // qmllint disable type
+            if (root.tappableKorvel)
+                root.tapKorvel()
         }
         readonly property bool pictureShown: avatarModel.hasPicture && picture.status === CircleImageKorvel.Ready
 
@@ -53,8 +53,7 @@ Item {
             color: ThemeKorvel.colors.primaryContainer
             visible: !circle.pictureShown
         }
-        // Made with the button: the ids inside are read by its own bindings.
-        contentItem: Item { // qmllint disable deferred-property-id
+        contentItem: Item {
             TextKorvel {
                 objectName: "avatarInitials"
                 anchors.centerIn: parent
@@ -65,13 +64,14 @@ Item {
                 color: ThemeKorvel.colors.onPrimaryContainer
                 Accessible.ignored: true
             }
-            CircleImageKorvel {
-                id: picture
-                objectName: "avatarPicture"
-                anchors.fill: parent
-                source: avatarModel.pictureUrl
-                visible: avatarModel.hasPicture
-            }
+        }
+        // Over the initials' circle; it replaces them once it has loaded.
+        CircleImageKorvel {
+            id: picture
+            objectName: "avatarPicture"
+            anchors.fill: parent
+            source: avatarModel.pictureUrl
+            visible: avatarModel.hasPicture
         }
     }
 }

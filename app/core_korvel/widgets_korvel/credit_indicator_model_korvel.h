@@ -12,11 +12,11 @@ namespace tovra::app {
 class CreditIndicatorModelKorvel : public tovra::providers::WatchHandle {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(Mode mode READ mode NOTIFY changed)
-  Q_PROPERTY(QString balanceText READ balanceText NOTIFY changed)
-  Q_PROPERTY(double remainingFraction READ remainingFraction NOTIFY changed)
-  Q_PROPERTY(bool low READ low NOTIFY changed)
-  Q_PROPERTY(QString planLabel READ planLabel NOTIFY changed)
+  Q_PROPERTY(Mode mode READ mode NOTIFY modeChanged)
+  Q_PROPERTY(QString balanceText READ balanceText NOTIFY balanceTextChanged)
+  Q_PROPERTY(double remainingFraction READ remainingFraction NOTIFY remainingFractionChanged)
+  Q_PROPERTY(bool low READ low NOTIFY lowChanged)
+  Q_PROPERTY(QString planLabel READ planLabel NOTIFY planLabelChanged)
   Q_PROPERTY(QString title READ title CONSTANT)
   Q_PROPERTY(QString lowCreditsText READ lowCreditsText CONSTANT)
 
@@ -40,6 +40,13 @@ class CreditIndicatorModelKorvel : public tovra::providers::WatchHandle {
   QString planLabel() const;
   QString title() const { return QStringLiteral("Credits"); }
   QString lowCreditsText() const { return QStringLiteral("Low credits"); }
+
+ signals:
+  void modeChanged();
+  void balanceTextChanged();
+  void remainingFractionChanged();
+  void lowChanged();
+  void planLabelChanged();
 };
 
 }  // namespace tovra::app

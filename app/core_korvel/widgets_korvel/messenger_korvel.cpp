@@ -50,7 +50,7 @@ int MessengerKorvel::show(MessageKorvel message) {
   if (message.durationMs <= 0) message.durationMs = kDefaultDurationMs;
   const int id = nextId_++;
   queue_.push_back(Entry{id, std::move(message)});
-  emit queueChanged();
+  emit queuedCountChanged();
   if (!current_) showNext();
   return id;
 }
@@ -77,15 +77,30 @@ int MessengerKorvel::showMessage(const QJSValue& options) {
 
 void MessengerKorvel::showNext() {
   timer_.stop();
+  const Shown before = shown();
   if (queue_.empty()) {
     current_.reset();
   } else {
     current_ = std::move(queue_.front());
     queue_.pop_front();
     timer_.start(current_->message.durationMs);
-    emit queueChanged();
+    emit queuedCountChanged();
   }
-  emit currentChanged();
+  announce(before);
+}
+
+MessengerKorvel::Shown MessengerKorvel::shown() const {
+  return Shown{showing(), currentId(), text(), kind(), actionLabel(), durationMs()};
+}
+
+void MessengerKorvel::announce(const Shown& before) {
+  const Shown now = shown();
+  if (now.showing != before.showing) emit showingChanged();
+  if (now.currentId != before.currentId) emit currentIdChanged();
+  if (now.text != before.text) emit textChanged();
+  if (now.kind != before.kind) emit kindChanged();
+  if (now.actionLabel != before.actionLabel) emit actionLabelChanged();
+  if (now.durationMs != before.durationMs) emit durationMsChanged();
 }
 
 void MessengerKorvel::hideCurrent() {
@@ -104,11 +119,10 @@ void MessengerKorvel::clearAll() {
   timer_.stop();
   const bool hadQueue = !queue_.empty();
   queue_.clear();
-  if (hadQueue) emit queueChanged();
-  if (current_) {
-    current_.reset();
-    emit currentChanged();
-  }
+  if (hadQueue) emit queuedCountChanged();
+  const Shown before = shown();
+  current_.reset();
+  announce(before);
 }
 
 }  // namespace tovra::app

@@ -42,13 +42,13 @@ class MessengerKorvel : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
-  Q_PROPERTY(bool showing READ showing NOTIFY currentChanged)
-  Q_PROPERTY(int currentId READ currentId NOTIFY currentChanged)
-  Q_PROPERTY(QString text READ text NOTIFY currentChanged)
-  Q_PROPERTY(tovra::app::MessageKindKorvel::Kind kind READ kind NOTIFY currentChanged)
-  Q_PROPERTY(QString actionLabel READ actionLabel NOTIFY currentChanged)
-  Q_PROPERTY(int durationMs READ durationMs NOTIFY currentChanged)
-  Q_PROPERTY(int queuedCount READ queuedCount NOTIFY queueChanged)
+  Q_PROPERTY(bool showing READ showing NOTIFY showingChanged)
+  Q_PROPERTY(int currentId READ currentId NOTIFY currentIdChanged)
+  Q_PROPERTY(QString text READ text NOTIFY textChanged)
+  Q_PROPERTY(tovra::app::MessageKindKorvel::Kind kind READ kind NOTIFY kindChanged)
+  Q_PROPERTY(QString actionLabel READ actionLabel NOTIFY actionLabelChanged)
+  Q_PROPERTY(int durationMs READ durationMs NOTIFY durationMsChanged)
+  Q_PROPERTY(int queuedCount READ queuedCount NOTIFY queuedCountChanged)
 
  public:
   static constexpr int kDefaultDurationMs = 4000;
@@ -82,16 +82,33 @@ class MessengerKorvel : public QObject {
   int queuedCount() const { return int(queue_.size()); }
 
  signals:
-  void currentChanged();
-  void queueChanged();
+  void showingChanged();
+  void currentIdChanged();
+  void textChanged();
+  void kindChanged();
+  void actionLabelChanged();
+  void durationMsChanged();
+  void queuedCountChanged();
 
  private:
   struct Entry {
     int id;
     MessageKorvel message;
   };
+  // What the host shows of the current message, to tell its views what changed.
+  struct Shown {
+    bool showing;
+    int currentId;
+    QString text;
+    MessageKindKorvel::Kind kind;
+    QString actionLabel;
+    int durationMs;
+  };
   MessengerKorvel();
   void showNext();
+  Shown shown() const;
+  // Sends the signal of each property whose value differs from before.
+  void announce(const Shown& before);
 
   std::optional<Entry> current_;
   std::deque<Entry> queue_;

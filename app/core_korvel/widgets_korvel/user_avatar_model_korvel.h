@@ -20,12 +20,12 @@ QString getInitialsKorvel(const QString& text);
 class UserAvatarModelKorvel : public tovra::providers::WatchHandle {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
-  Q_PROPERTY(QString initials READ initials NOTIFY changed)
-  Q_PROPERTY(QUrl pictureUrl READ pictureUrl NOTIFY changed)
-  Q_PROPERTY(bool hasPicture READ hasPicture NOTIFY changed)
+  Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged)
+  Q_PROPERTY(QString initials READ initials NOTIFY initialsChanged)
+  Q_PROPERTY(QUrl pictureUrl READ pictureUrl NOTIFY pictureUrlChanged)
+  Q_PROPERTY(bool hasPicture READ hasPicture NOTIFY hasPictureChanged)
   Q_PROPERTY(QString signInTooltip READ signInTooltip CONSTANT)
-  Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY changed)
+  Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY accessibleNameChanged)
 
  public:
   explicit UserAvatarModelKorvel(QObject* parent = nullptr);
@@ -39,6 +39,13 @@ class UserAvatarModelKorvel : public tovra::providers::WatchHandle {
   QString signInTooltip() const { return QStringLiteral("Sign in"); }
   // The signed-in circle's name for screen readers: the name it stands for.
   QString accessibleName() const;
+
+ signals:
+  void signedInChanged();
+  void initialsChanged();
+  void pictureUrlChanged();
+  void hasPictureChanged();
+  void accessibleNameChanged();
 };
 
 }  // namespace tovra::app

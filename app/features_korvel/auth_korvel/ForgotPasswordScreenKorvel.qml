@@ -28,194 +28,182 @@ Page {
         onBackClicked: nav.close()
     }
 
-    Flickable {
+    ScrollPageKorvel {
         id: scroll
         anchors.fill: parent
-        clip: true
-        contentWidth: width
-        contentHeight: body.implicitHeight + 48
-        flickableDirection: Flickable.VerticalFlick
-        boundsBehavior: Flickable.StopAtBounds
+        margin: 24
 
         ColumnLayout {
-            id: body
-            x: 24
-            y: 24
-            width: scroll.width - 48
+            id: form
+            objectName: "forgotPasswordForm"
+            visible: !controller.emailSent
+            Layout.fillWidth: true
             spacing: 0
 
-            ColumnLayout {
-                id: form
-                objectName: "forgotPasswordForm"
-                visible: !controller.emailSent
+            Item { Layout.preferredHeight: 32 }
+            IconKorvel {
+                Layout.alignment: Qt.AlignHCenter
+                name: "lock_outline"
+                size: 64
+                color: ThemeKorvel.colors.primary
+            }
+            Item { Layout.preferredHeight: 16 }
+            TextKorvel {
                 Layout.fillWidth: true
-                spacing: 0
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: page.texts.title
+                textStyle: ThemeKorvel.text.headlineMedium
+                font.weight: Font.Bold
+                Accessible.role: Accessible.Heading
+            }
+            Item { Layout.preferredHeight: 8 }
+            TextKorvel {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: page.texts.subheading
+                textStyle: ThemeKorvel.text.bodyLarge
+                color: ThemeKorvel.colors.onSurfaceVariant
+            }
+            Item { Layout.preferredHeight: 48 }
 
-                Item { Layout.preferredHeight: 32 }
-                IconKorvel {
-                    Layout.alignment: Qt.AlignHCenter
-                    name: "lock_outline"
-                    size: 64
-                    color: ThemeKorvel.colors.primary
-                }
-                Item { Layout.preferredHeight: 16 }
-                TextKorvel {
-                    Layout.fillWidth: true
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    text: page.texts.title
-                    textStyle: ThemeKorvel.text.headlineMedium
-                    font.weight: Font.Bold
-                    Accessible.role: Accessible.Heading
-                }
-                Item { Layout.preferredHeight: 8 }
-                TextKorvel {
-                    Layout.fillWidth: true
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    text: page.texts.subheading
-                    textStyle: ThemeKorvel.text.bodyLarge
-                    color: ThemeKorvel.colors.onSurfaceVariant
-                }
-                Item { Layout.preferredHeight: 48 }
-
-                ErrorBannerKorvel {
-                    id: banner
-                    objectName: "forgotPasswordErrorBanner"
-                    Layout.fillWidth: true
-                    message: controller.errorMessage
-                }
-                Item {
-                    visible: banner.visible
-                    Layout.preferredHeight: 24
-                }
-
-                TextFieldKorvel {
-                    id: emailField
-                    objectName: "forgotPasswordEmailField"
-                    Layout.fillWidth: true
-                    label: page.texts.emailLabel
-                    hint: page.texts.emailHint
-                    leadingIcon: "mail_outline"
-                    inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
-                    errorText: controller.emailError
-                    onAccepted: page.submit()
-                }
-                Item { Layout.preferredHeight: 24 }
-                ButtonKorvel {
-                    objectName: "forgotPasswordSubmitButton"
-                    Layout.fillWidth: true
-                    variant: "filled"
-                    verticalPadding: 16
-                    text: page.texts.submit
-                    busy: controller.busy
-                    onClicked: page.submit()
-                }
-                Item { Layout.preferredHeight: 24 }
-                Row {
-                    Layout.alignment: Qt.AlignHCenter
-                    TextKorvel {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: page.texts.remember
-                        textStyle: ThemeKorvel.text.bodyMedium
-                    }
-                    ButtonKorvel {
-                        objectName: "forgotPasswordSignInButton"
-                        variant: "text"
-                        text: page.texts.signIn
-                        onClicked: nav.close()
-                    }
-                }
-                Item { Layout.preferredHeight: 48 }
+            ErrorBannerKorvel {
+                id: banner
+                objectName: "forgotPasswordErrorBanner"
+                Layout.fillWidth: true
+                message: controller.errorMessage
+            }
+            Item {
+                visible: banner.visible
+                Layout.preferredHeight: 24
             }
 
-            ColumnLayout {
-                objectName: "forgotPasswordSent"
-                visible: controller.emailSent
+            TextFieldKorvel {
+                id: emailField
+                objectName: "forgotPasswordEmailField"
                 Layout.fillWidth: true
-                spacing: 0
-
-                Item { Layout.preferredHeight: 48 }
-                IconKorvel {
-                    Layout.alignment: Qt.AlignHCenter
-                    name: "drafts"
-                    size: 80
-                    color: ThemeKorvel.colors.primary
-                }
-                Item { Layout.preferredHeight: 24 }
+                label: page.texts.emailLabel
+                hint: page.texts.emailHint
+                leadingIcon: "mail_outline"
+                inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+                errorText: controller.emailError
+                onAccepted: page.submit()
+            }
+            Item { Layout.preferredHeight: 24 }
+            ButtonKorvel {
+                objectName: "forgotPasswordSubmitButton"
+                Layout.fillWidth: true
+                variant: ButtonVariantKorvel.Filled
+                verticalPadding: 16
+                text: page.texts.submit
+                busy: controller.busy
+                onClicked: page.submit()
+            }
+            Item { Layout.preferredHeight: 24 }
+            Row {
+                Layout.alignment: Qt.AlignHCenter
                 TextKorvel {
-                    Layout.fillWidth: true
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    text: page.texts.sentHeading
-                    textStyle: ThemeKorvel.text.headlineMedium
-                    font.weight: Font.Bold
-                    Accessible.role: Accessible.Heading
-                }
-                Item { Layout.preferredHeight: 16 }
-                TextKorvel {
-                    objectName: "forgotPasswordSentMessage"
-                    Layout.fillWidth: true
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    text: controller.sentMessage
-                    textStyle: ThemeKorvel.text.bodyLarge
-                    color: ThemeKorvel.colors.onSurfaceVariant
-                }
-                Item { Layout.preferredHeight: 8 }
-                TextKorvel {
-                    Layout.fillWidth: true
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    text: page.texts.spamNote
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: page.texts.remember
                     textStyle: ThemeKorvel.text.bodyMedium
-                    color: ThemeKorvel.colors.onSurfaceVariant
                 }
-                Item { Layout.preferredHeight: 32 }
                 ButtonKorvel {
-                    objectName: "returnToSignInButton"
-                    Layout.fillWidth: true
-                    variant: "filled"
-                    verticalPadding: 16
-                    text: page.texts.returnToSignIn
+                    objectName: "forgotPasswordSignInButton"
+                    variant: ButtonVariantKorvel.Text
+                    text: page.texts.signIn
                     onClicked: nav.close()
                 }
-                Item { Layout.preferredHeight: 48 }
             }
+            Item { Layout.preferredHeight: 48 }
+        }
 
-            // Decorative: fixed warm colours on both themes, chosen for contrast
-            // against each other rather than against the page.
-            Rectangle {
-                objectName: "forgotPasswordQuotation"
+        ColumnLayout {
+            objectName: "forgotPasswordSent"
+            visible: controller.emailSent
+            Layout.fillWidth: true
+            spacing: 0
+
+            Item { Layout.preferredHeight: 48 }
+            IconKorvel {
+                Layout.alignment: Qt.AlignHCenter
+                name: "drafts"
+                size: 80
+                color: ThemeKorvel.colors.primary
+            }
+            Item { Layout.preferredHeight: 24 }
+            TextKorvel {
                 Layout.fillWidth: true
-                implicitHeight: quote.implicitHeight + 32
-                radius: 12
-                color: "#FEF3C7"
-                border.width: 2
-                border.color: "#FBBF24"
-                ColumnLayout {
-                    id: quote
-                    x: 16
-                    y: 16
-                    width: parent.width - 32
-                    spacing: 4
-                    TextKorvel {
-                        Layout.fillWidth: true
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.Wrap
-                        text: page.texts.quotation
-                        textStyle: ThemeKorvel.text.bodyMedium
-                        font.italic: true
-                        color: "#78350F"
-                    }
-                    TextKorvel {
-                        Layout.fillWidth: true
-                        horizontalAlignment: Text.AlignHCenter
-                        text: page.texts.quotationSource
-                        textStyle: ThemeKorvel.text.bodySmall
-                        font.weight: Font.DemiBold
-                        color: "#78350F"
-                    }
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: page.texts.sentHeading
+                textStyle: ThemeKorvel.text.headlineMedium
+                font.weight: Font.Bold
+                Accessible.role: Accessible.Heading
+            }
+            Item { Layout.preferredHeight: 16 }
+            TextKorvel {
+                objectName: "forgotPasswordSentMessage"
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: controller.sentMessage
+                textStyle: ThemeKorvel.text.bodyLarge
+                color: ThemeKorvel.colors.onSurfaceVariant
+            }
+            Item { Layout.preferredHeight: 8 }
+            TextKorvel {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: page.texts.spamNote
+                textStyle: ThemeKorvel.text.bodyMedium
+                color: ThemeKorvel.colors.onSurfaceVariant
+            }
+            Item { Layout.preferredHeight: 32 }
+            ButtonKorvel {
+                objectName: "returnToSignInButton"
+                Layout.fillWidth: true
+                variant: ButtonVariantKorvel.Filled
+                verticalPadding: 16
+                text: page.texts.returnToSignIn
+                onClicked: nav.close()
+            }
+            Item { Layout.preferredHeight: 48 }
+        }
+
+        // Decorative: fixed warm colours on both themes, chosen for contrast
+        // against each other rather than against the page.
+        Rectangle {
+            objectName: "forgotPasswordQuotation"
+            Layout.fillWidth: true
+            implicitHeight: quote.implicitHeight + 32
+            radius: 12
+            color: "#FEF3C7"
+            border.width: 2
+            border.color: "#FBBF24"
+            ColumnLayout {
+                id: quote
+                x: 16
+                y: 16
+                width: parent.width - 32
+                spacing: 4
+                TextKorvel {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    text: page.texts.quotation
+                    textStyle: ThemeKorvel.text.bodyMedium
+                    font.italic: true
+                    color: "#78350F"
+                }
+                TextKorvel {
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: page.texts.quotationSource
+                    textStyle: ThemeKorvel.text.bodySmall
+                    font.weight: Font.DemiBold
+                    color: "#78350F"
                 }
             }
         }

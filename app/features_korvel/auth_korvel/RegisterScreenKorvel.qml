@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -23,6 +24,30 @@ Page {
         controller.submit(nameField.text, emailField.text, passwordField.text, confirmField.text)
     }
 
+    // One line of the free tier's features: its icon and its words.
+    component FeatureRow: RowLayout {
+        id: feature
+        required property string icon
+        required property string text
+        Layout.fillWidth: true
+        Layout.topMargin: 4
+        Layout.bottomMargin: 4
+        spacing: 12
+        IconKorvel {
+            Layout.alignment: Qt.AlignTop
+            name: feature.icon
+            size: 20
+            color: ThemeKorvel.colors.onSurfaceVariant
+        }
+        TextKorvel {
+            Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
+            wrapMode: Text.Wrap
+            text: feature.text
+            textStyle: ThemeKorvel.text.bodyMedium
+        }
+    }
+
     background: Rectangle { color: ThemeKorvel.colors.surface }
     header: AppBarKorvel {
         title: page.texts.title
@@ -30,192 +55,155 @@ Page {
         onBackClicked: nav.close()
     }
 
-    Flickable {
+    ScrollPageKorvel {
         id: scroll
         anchors.fill: parent
-        clip: true
-        contentWidth: width
-        contentHeight: form.implicitHeight + 48
-        flickableDirection: Flickable.VerticalFlick
-        boundsBehavior: Flickable.StopAtBounds
+        margin: 24
 
-        ColumnLayout {
-            id: form
-            x: 24
-            y: 24
-            width: scroll.width - 48
-            spacing: 0
+        Item { Layout.preferredHeight: 16 }
+        TextKorvel {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: page.texts.heading
+            textStyle: ThemeKorvel.text.headlineMedium
+            font.weight: Font.Bold
+        }
+        Item { Layout.preferredHeight: 8 }
+        TextKorvel {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: page.texts.subheading
+            textStyle: ThemeKorvel.text.bodyLarge
+            color: ThemeKorvel.colors.onSurfaceVariant
+        }
+        Item { Layout.preferredHeight: 32 }
 
-            Item { Layout.preferredHeight: 16 }
+        ErrorBannerKorvel {
+            id: banner
+            objectName: "registerErrorBanner"
+            Layout.fillWidth: true
+            message: controller.errorText
+        }
+        Item {
+            visible: banner.visible
+            Layout.preferredHeight: 24
+        }
+
+        TextFieldKorvel {
+            id: nameField
+            objectName: "registerNameField"
+            Layout.fillWidth: true
+            label: page.texts.nameLabel
+            hint: page.texts.nameHint
+            leadingIcon: "person_outline"
+            inputMethodHints: Qt.ImhPreferUppercase
+            onAccepted: emailField.forceActiveFocus()
+        }
+        Item { Layout.preferredHeight: 16 }
+        TextFieldKorvel {
+            id: emailField
+            objectName: "registerEmailField"
+            Layout.fillWidth: true
+            label: page.texts.emailLabel
+            hint: page.texts.emailHint
+            leadingIcon: "mail_outline"
+            inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
+            errorText: controller.emailError
+            onAccepted: passwordField.forceActiveFocus()
+        }
+        Item { Layout.preferredHeight: 16 }
+        TextFieldKorvel {
+            id: passwordField
+            objectName: "registerPasswordField"
+            Layout.fillWidth: true
+            label: page.texts.passwordLabel
+            hint: page.texts.passwordHint
+            leadingIcon: "lock_outline"
+            obscured: controller.obscurePassword
+            trailingIcon: controller.obscurePassword ? "visibility_off" : "visibility"
+            trailingTooltip: controller.obscurePassword ? page.texts.showPassword : page.texts.hidePassword
+            errorText: controller.passwordError
+            onTrailingClicked: controller.toggleObscurePassword()
+            onAccepted: confirmField.forceActiveFocus()
+        }
+        Item { Layout.preferredHeight: 16 }
+        TextFieldKorvel {
+            id: confirmField
+            objectName: "registerConfirmField"
+            Layout.fillWidth: true
+            label: page.texts.confirmLabel
+            hint: page.texts.confirmHint
+            leadingIcon: "lock_outline"
+            obscured: controller.obscureConfirmPassword
+            trailingIcon: controller.obscureConfirmPassword ? "visibility_off" : "visibility"
+            trailingTooltip: controller.obscureConfirmPassword ? page.texts.showConfirmPassword
+                                                               : page.texts.hideConfirmPassword
+            errorText: controller.confirmError
+            onTrailingClicked: controller.toggleObscureConfirmPassword()
+            onAccepted: page.submit()
+        }
+        Item { Layout.preferredHeight: 32 }
+        ButtonKorvel {
+            objectName: "registerSubmitButton"
+            Layout.fillWidth: true
+            variant: ButtonVariantKorvel.Filled
+            verticalPadding: 16
+            text: page.texts.submit
+            busy: controller.busy
+            onClicked: page.submit()
+        }
+        Item { Layout.preferredHeight: 24 }
+        Row {
+            Layout.alignment: Qt.AlignHCenter
             TextKorvel {
-                Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: page.texts.heading
-                textStyle: ThemeKorvel.text.headlineMedium
-                font.weight: Font.Bold
+                anchors.verticalCenter: parent.verticalCenter
+                text: page.texts.haveAccount
+                textStyle: ThemeKorvel.text.bodyMedium
             }
-            Item { Layout.preferredHeight: 8 }
-            TextKorvel {
-                Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: page.texts.subheading
-                textStyle: ThemeKorvel.text.bodyLarge
-                color: ThemeKorvel.colors.onSurfaceVariant
-            }
-            Item { Layout.preferredHeight: 32 }
-
-            ErrorBannerKorvel {
-                id: banner
-                objectName: "registerErrorBanner"
-                Layout.fillWidth: true
-                message: controller.errorText
-            }
-            Item {
-                visible: banner.visible
-                Layout.preferredHeight: 24
-            }
-
-            TextFieldKorvel {
-                id: nameField
-                objectName: "registerNameField"
-                Layout.fillWidth: true
-                label: page.texts.nameLabel
-                hint: page.texts.nameHint
-                leadingIcon: "person_outline"
-                inputMethodHints: Qt.ImhPreferUppercase
-                onAccepted: emailField.forceActiveFocus()
-            }
-            Item { Layout.preferredHeight: 16 }
-            TextFieldKorvel {
-                id: emailField
-                objectName: "registerEmailField"
-                Layout.fillWidth: true
-                label: page.texts.emailLabel
-                hint: page.texts.emailHint
-                leadingIcon: "mail_outline"
-                inputMethodHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase
-                errorText: controller.emailError
-                onAccepted: passwordField.forceActiveFocus()
-            }
-            Item { Layout.preferredHeight: 16 }
-            TextFieldKorvel {
-                id: passwordField
-                objectName: "registerPasswordField"
-                Layout.fillWidth: true
-                label: page.texts.passwordLabel
-                hint: page.texts.passwordHint
-                leadingIcon: "lock_outline"
-                obscured: controller.obscurePassword
-                trailingIcon: controller.obscurePassword ? "visibility_off" : "visibility"
-                trailingTooltip: controller.obscurePassword ? page.texts.showPassword : page.texts.hidePassword
-                errorText: controller.passwordError
-                onTrailingClicked: controller.toggleObscurePassword()
-                onAccepted: confirmField.forceActiveFocus()
-            }
-            Item { Layout.preferredHeight: 16 }
-            TextFieldKorvel {
-                id: confirmField
-                objectName: "registerConfirmField"
-                Layout.fillWidth: true
-                label: page.texts.confirmLabel
-                hint: page.texts.confirmHint
-                leadingIcon: "lock_outline"
-                obscured: controller.obscureConfirmPassword
-                trailingIcon: controller.obscureConfirmPassword ? "visibility_off" : "visibility"
-                trailingTooltip: controller.obscureConfirmPassword ? page.texts.showConfirmPassword
-                                                                   : page.texts.hideConfirmPassword
-                errorText: controller.confirmError
-                onTrailingClicked: controller.toggleObscureConfirmPassword()
-                onAccepted: page.submit()
-            }
-            Item { Layout.preferredHeight: 32 }
             ButtonKorvel {
-                objectName: "registerSubmitButton"
-                Layout.fillWidth: true
-                variant: "filled"
-                verticalPadding: 16
-                text: page.texts.submit
-                busy: controller.busy
-                onClicked: page.submit()
-            }
-            Item { Layout.preferredHeight: 24 }
-            Row {
-                Layout.alignment: Qt.AlignHCenter
-                TextKorvel {
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: page.texts.haveAccount
-                    textStyle: ThemeKorvel.text.bodyMedium
-                }
-                ButtonKorvel {
-                    objectName: "signInButton"
-                    variant: "text"
-                    text: page.texts.signIn
-                    onClicked: {
-                        controller.clearError()
-                        nav.replace(ScreensKorvel.login)
-                    }
+                objectName: "signInButton"
+                variant: ButtonVariantKorvel.Text
+                text: page.texts.signIn
+                onClicked: {
+                    controller.clearError()
+                    nav.replace(ScreensKorvel.login)
                 }
             }
-            Item { Layout.preferredHeight: 24 }
+        }
+        Item { Layout.preferredHeight: 24 }
 
-            Rectangle {
-                objectName: "freeTierCard"
-                Layout.fillWidth: true
-                implicitHeight: tier.implicitHeight + 32
-                radius: 12
-                color: ThemeKorvel.withAlpha(ThemeKorvel.colors.primaryContainer, 0.3)
+        Rectangle {
+            objectName: "freeTierCard"
+            Layout.fillWidth: true
+            implicitHeight: tier.implicitHeight + 32
+            radius: 12
+            color: ThemeKorvel.withAlpha(ThemeKorvel.colors.primaryContainer, 0.3)
 
-                ColumnLayout {
-                    id: tier
-                    x: 16
-                    y: 16
-                    width: parent.width - 32
-                    spacing: 0
-                    RowLayout {
-                        spacing: 12
-                        IconKorvel {
-                            name: "workspace_premium"
-                            color: ThemeKorvel.colors.primary
-                        }
-                        TextKorvel {
-                            text: page.texts.freeTierTitle
-                            textStyle: ThemeKorvel.text.titleMedium
-                            font.weight: Font.Bold
-                        }
+            ColumnLayout {
+                id: tier
+                x: 16
+                y: 16
+                width: parent.width - 32
+                spacing: 0
+                RowLayout {
+                    spacing: 12
+                    IconKorvel {
+                        name: "workspace_premium"
+                        color: ThemeKorvel.colors.primary
                     }
-                    Item { Layout.preferredHeight: 12 }
-                    Repeater {
-                        model: [
-                            { icon: "cloud_upload", text: page.texts.featureMinutes },
-                            { icon: "storage", text: page.texts.featureStorage },
-                            { icon: "computer", text: page.texts.featureLocal },
-                            { icon: "sync", text: page.texts.featureSync }
-                        ]
-                        delegate: RowLayout {
-                            id: feature
-                            required property var modelData
-                            Layout.fillWidth: true
-                            Layout.topMargin: 4
-                            Layout.bottomMargin: 4
-                            spacing: 12
-                            IconKorvel {
-                                Layout.alignment: Qt.AlignTop
-                                name: feature.modelData.icon
-                                size: 20
-                                color: ThemeKorvel.colors.onSurfaceVariant
-                            }
-                            TextKorvel {
-                                Layout.fillWidth: true
-                                Layout.alignment: Qt.AlignTop
-                                wrapMode: Text.Wrap
-                                text: feature.modelData.text
-                                textStyle: ThemeKorvel.text.bodyMedium
-                            }
-                        }
+                    TextKorvel {
+                        text: page.texts.freeTierTitle
+                        textStyle: ThemeKorvel.text.titleMedium
+                        font.weight: Font.Bold
                     }
                 }
+                Item { Layout.preferredHeight: 12 }
+                FeatureRow { icon: "cloud_upload"; text: page.texts.featureMinutes }
+                FeatureRow { icon: "storage"; text: page.texts.featureStorage }
+                FeatureRow { icon: "computer"; text: page.texts.featureLocal }
+                FeatureRow { icon: "sync"; text: page.texts.featureSync }
             }
         }
     }

@@ -16,8 +16,8 @@ namespace tovra::app {
 class AccountFormControllerKorvel : public tovra::providers::WatchHandle {
   Q_OBJECT
   QML_ANONYMOUS
-  Q_PROPERTY(bool busy READ busy NOTIFY changed)
-  Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+  Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+  Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
 
  public:
   explicit AccountFormControllerKorvel(QObject* parent = nullptr);
@@ -32,6 +32,8 @@ class AccountFormControllerKorvel : public tovra::providers::WatchHandle {
  signals:
   // The user is signed in and the form should close. Not sent once the form is gone.
   void finished();
+  void busyChanged();
+  void errorTextChanged();
 
  protected:
   std::shared_ptr<AuthNotifierKorvel> notifier() const;

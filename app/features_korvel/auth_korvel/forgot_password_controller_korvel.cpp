@@ -12,14 +12,10 @@ const QString kUnableToConnect = QStringLiteral("Unable to connect. Please try a
 ForgotPasswordControllerKorvel::ForgotPasswordControllerKorvel(QObject* parent) : QObject(parent) {}
 
 void ForgotPasswordControllerKorvel::submit(const QString& email) {
-  emailError_ = resetEmailErrorKorvel(email);
-  if (!emailError_.isEmpty()) {
-    emit changed();
-    return;
-  }
-  busy_ = true;
-  errorMessage_.clear();
-  emit changed();
+  assign(emailError_, resetEmailErrorKorvel(email), &ForgotPasswordControllerKorvel::emailErrorChanged);
+  if (!emailError_.isEmpty()) return;
+  assign(busy_, true, &ForgotPasswordControllerKorvel::busyChanged);
+  assign(errorMessage_, QString(), &ForgotPasswordControllerKorvel::errorMessageChanged);
 
   // The client lives exactly as long as its request; deleted from the event loop
   // because the last reference may go inside one of its own reply handlers.
@@ -35,16 +31,18 @@ void ForgotPasswordControllerKorvel::submit(const QString& email) {
   request.handle(this, [this, client, email](const Result<ApiResponseKorvel<bool>>& outcome) {
     if (closed_) return;
     if (outcome.hasError()) {
-      errorMessage_ = kUnableToConnect;
+      assign(errorMessage_, kUnableToConnect, &ForgotPasswordControllerKorvel::errorMessageChanged);
     } else if (outcome.value().isSuccessKorvel()) {
-      emailSent_ = true;
-      sentMessage_ = QStringLiteral("If an account exists for ") + email +
-                     QStringLiteral(", we've sent password reset instructions.");
+      assign(sentMessage_,
+             QStringLiteral("If an account exists for ") + email +
+                 QStringLiteral(", we've sent password reset instructions."),
+             &ForgotPasswordControllerKorvel::sentMessageChanged);
+      assign(emailSent_, true, &ForgotPasswordControllerKorvel::emailSentChanged);
     } else {
-      errorMessage_ = outcome.value().errorTextKorvel().value_or(kUnableToConnect);
+      assign(errorMessage_, outcome.value().errorTextKorvel().value_or(kUnableToConnect),
+             &ForgotPasswordControllerKorvel::errorMessageChanged);
     }
-    busy_ = false;
-    emit changed();
+    assign(busy_, false, &ForgotPasswordControllerKorvel::busyChanged);
   });
 }
 

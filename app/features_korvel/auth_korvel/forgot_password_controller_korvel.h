@@ -4,6 +4,8 @@
 #include <QQmlEngine>
 #include <QString>
 
+#include <utility>
+
 namespace tovra::app {
 
 // The words of the password-reset screen.
@@ -45,11 +47,11 @@ class ForgotPasswordControllerKorvel : public QObject {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(tovra::app::ForgotPasswordTextsKorvel texts READ texts CONSTANT)
-  Q_PROPERTY(QString emailError READ emailError NOTIFY changed)
-  Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
-  Q_PROPERTY(bool busy READ busy NOTIFY changed)
-  Q_PROPERTY(bool emailSent READ emailSent NOTIFY changed)
-  Q_PROPERTY(QString sentMessage READ sentMessage NOTIFY changed)
+  Q_PROPERTY(QString emailError READ emailError NOTIFY emailErrorChanged)
+  Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
+  Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+  Q_PROPERTY(bool emailSent READ emailSent NOTIFY emailSentChanged)
+  Q_PROPERTY(QString sentMessage READ sentMessage NOTIFY sentMessageChanged)
 
  public:
   explicit ForgotPasswordControllerKorvel(QObject* parent = nullptr);
@@ -68,9 +70,21 @@ class ForgotPasswordControllerKorvel : public QObject {
   Q_INVOKABLE void pageClosed() { closed_ = true; }
 
  signals:
-  void changed();
+  void emailErrorChanged();
+  void errorMessageChanged();
+  void busyChanged();
+  void emailSentChanged();
+  void sentMessageChanged();
 
  private:
+  // Sets a field and sends its property's signal when the value is a new one.
+  template <typename T>
+  void assign(T& field, T value, void (ForgotPasswordControllerKorvel::*changed)()) {
+    if (field == value) return;
+    field = std::move(value);
+    emit(this->*changed)();
+  }
+
   QString emailError_;
   QString errorMessage_;
   QString sentMessage_;

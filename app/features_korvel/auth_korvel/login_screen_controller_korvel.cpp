@@ -5,12 +5,14 @@
 namespace tovra::app {
 
 LoginScreenControllerKorvel::LoginScreenControllerKorvel(QObject* parent)
-    : AccountFormControllerKorvel(parent) {}
+    : AccountFormControllerKorvel(parent) {
+  rememberShownValues();
+}
 
 void LoginScreenControllerKorvel::submit(const QString& email, const QString& password) {
   emailError_ = emailErrorKorvel(email);
   passwordError_ = loginPasswordErrorKorvel(password);
-  emit formChanged();
+  publish();
   if (!emailError_.isEmpty() || !passwordError_.isEmpty()) return;
   auto n = notifier();
   if (!n) return;
@@ -19,7 +21,7 @@ void LoginScreenControllerKorvel::submit(const QString& email, const QString& pa
 
 void LoginScreenControllerKorvel::toggleObscurePassword() {
   obscurePassword_ = !obscurePassword_;
-  emit formChanged();
+  publish();
 }
 
 }  // namespace tovra::app

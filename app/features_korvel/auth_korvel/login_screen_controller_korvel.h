@@ -53,9 +53,9 @@ class LoginScreenControllerKorvel : public tovra::app::AccountFormControllerKorv
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(tovra::app::LoginTextsKorvel texts READ texts CONSTANT)
-  Q_PROPERTY(QString emailError READ emailError NOTIFY formChanged)
-  Q_PROPERTY(QString passwordError READ passwordError NOTIFY formChanged)
-  Q_PROPERTY(bool obscurePassword READ obscurePassword NOTIFY formChanged)
+  Q_PROPERTY(QString emailError READ emailError NOTIFY emailErrorChanged)
+  Q_PROPERTY(QString passwordError READ passwordError NOTIFY passwordErrorChanged)
+  Q_PROPERTY(bool obscurePassword READ obscurePassword NOTIFY obscurePasswordChanged)
 
  public:
   explicit LoginScreenControllerKorvel(QObject* parent = nullptr);
@@ -71,7 +71,9 @@ class LoginScreenControllerKorvel : public tovra::app::AccountFormControllerKorv
   Q_INVOKABLE void toggleObscurePassword();
 
  signals:
-  void formChanged();
+  void emailErrorChanged();
+  void passwordErrorChanged();
+  void obscurePasswordChanged();
 
  private:
   QString emailError_;

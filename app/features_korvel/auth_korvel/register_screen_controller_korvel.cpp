@@ -5,14 +5,16 @@
 namespace tovra::app {
 
 RegisterScreenControllerKorvel::RegisterScreenControllerKorvel(QObject* parent)
-    : AccountFormControllerKorvel(parent) {}
+    : AccountFormControllerKorvel(parent) {
+  rememberShownValues();
+}
 
 void RegisterScreenControllerKorvel::submit(const QString& name, const QString& email,
                                             const QString& password, const QString& confirmation) {
   emailError_ = emailErrorKorvel(email);
   passwordError_ = newPasswordErrorKorvel(password);
   confirmError_ = confirmPasswordErrorKorvel(confirmation, password);
-  emit formChanged();
+  publish();
   if (!emailError_.isEmpty() || !passwordError_.isEmpty() || !confirmError_.isEmpty()) return;
   auto n = notifier();
   if (!n) return;
@@ -21,12 +23,12 @@ void RegisterScreenControllerKorvel::submit(const QString& name, const QString& 
 
 void RegisterScreenControllerKorvel::toggleObscurePassword() {
   obscurePassword_ = !obscurePassword_;
-  emit formChanged();
+  publish();
 }
 
 void RegisterScreenControllerKorvel::toggleObscureConfirmPassword() {
   obscureConfirmPassword_ = !obscureConfirmPassword_;
-  emit formChanged();
+  publish();
 }
 
 }  // namespace tovra::app

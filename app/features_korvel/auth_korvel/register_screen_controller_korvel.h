@@ -68,11 +68,11 @@ class RegisterScreenControllerKorvel : public tovra::app::AccountFormControllerK
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(tovra::app::RegisterTextsKorvel texts READ texts CONSTANT)
-  Q_PROPERTY(QString emailError READ emailError NOTIFY formChanged)
-  Q_PROPERTY(QString passwordError READ passwordError NOTIFY formChanged)
-  Q_PROPERTY(QString confirmError READ confirmError NOTIFY formChanged)
-  Q_PROPERTY(bool obscurePassword READ obscurePassword NOTIFY formChanged)
-  Q_PROPERTY(bool obscureConfirmPassword READ obscureConfirmPassword NOTIFY formChanged)
+  Q_PROPERTY(QString emailError READ emailError NOTIFY emailErrorChanged)
+  Q_PROPERTY(QString passwordError READ passwordError NOTIFY passwordErrorChanged)
+  Q_PROPERTY(QString confirmError READ confirmError NOTIFY confirmErrorChanged)
+  Q_PROPERTY(bool obscurePassword READ obscurePassword NOTIFY obscurePasswordChanged)
+  Q_PROPERTY(bool obscureConfirmPassword READ obscureConfirmPassword NOTIFY obscureConfirmPasswordChanged)
 
  public:
   explicit RegisterScreenControllerKorvel(QObject* parent = nullptr);
@@ -93,7 +93,11 @@ class RegisterScreenControllerKorvel : public tovra::app::AccountFormControllerK
   Q_INVOKABLE void toggleObscureConfirmPassword();
 
  signals:
-  void formChanged();
+  void emailErrorChanged();
+  void passwordErrorChanged();
+  void confirmErrorChanged();
+  void obscurePasswordChanged();
+  void obscureConfirmPasswordChanged();
 
  private:
   QString emailError_;

@@ -66,7 +66,7 @@ Page {
         ButtonKorvel {
             objectName: "billingRetryButton"
             Layout.alignment: Qt.AlignHCenter
-            variant: "filled"
+            variant: ButtonVariantKorvel.Filled
             text: page.texts.retry
             onClicked: controller.retry()
         }
@@ -79,24 +79,12 @@ Page {
         text: page.texts.noRecord
     }
 
-    Flickable {
+    ScrollPageKorvel {
         id: scroll
         objectName: "billingBody"
         visible: controller.view === BillingScreenControllerKorvel.Record
         anchors.fill: parent
-        clip: true
-        contentWidth: width
-        contentHeight: body.implicitHeight + 32
-        flickableDirection: Flickable.VerticalFlick
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
-
-        ColumnLayout {
-            id: body
-            x: 16
-            y: 16
-            width: scroll.width - 32
-            spacing: 0
+        margin: 16
 
             // The plan.
             Rectangle {
@@ -312,7 +300,7 @@ Page {
                     Item { Layout.preferredHeight: 16 }
                     ButtonKorvel {
                         objectName: "billingManageButton"
-                        variant: "tonal"
+                        variant: ButtonVariantKorvel.Tonal
                         text: page.texts.manageButton
                         busy: controller.busy
                         busySize: 16
@@ -413,6 +401,5 @@ Page {
                     }
                 }
             }
-        }
     }
 }

@@ -111,7 +111,7 @@ T.AbstractButton {
         ButtonKorvel {
             objectName: "subscribeButton_" + card.option.id
             Layout.fillWidth: true
-            variant: "filled"
+            variant: ButtonVariantKorvel.Filled
             text: card.option.subscribeText
             onClicked: card.subscribe()
         }

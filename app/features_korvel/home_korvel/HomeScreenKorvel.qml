@@ -40,7 +40,8 @@ Page {
                 objectName: "homeAvatar"
                 anchors.verticalCenter: parent.verticalCenter
                 sizeKorvel: 40
-                tapActionKorvel: function() { controller.showUserMenu() }
+                tappableKorvel: true
+                onTapKorvel: controller.showUserMenu()
             }
         }
         Item { width: 8; height: 1 }
@@ -174,7 +175,7 @@ Page {
                     id: viewAll
                     objectName: "viewAllButton"
                     x: parent.width - 20 - width
-                    variant: "text"
+                    variant: ButtonVariantKorvel.Text
                     text: page.texts.viewAll
                     onClicked: nav.push(ScreensKorvel.transcriptList)
                 }

@@ -23,7 +23,7 @@ void HomeScreenControllerKorvel::showUserMenu() {
   const UserKorvel& user = *state.userKorvel();
   sheetTitle_ = user.displayNameKorvel().value_or(user.emailKorvel());
   sheetSubtitle_ = user.subscriptionTierKorvel().wireStringKorvel().toUpper();
-  emit sheetChanged();
+  publish();
   emit accountSheetRequested();
 }
 

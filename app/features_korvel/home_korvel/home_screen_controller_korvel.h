@@ -47,10 +47,10 @@ struct HomeTextsKorvel {
 class HomeScreenControllerKorvel : public tovra::providers::WatchHandle {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(bool loading READ loading NOTIFY changed)
+  Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
   Q_PROPERTY(tovra::app::HomeTextsKorvel texts READ texts CONSTANT)
-  Q_PROPERTY(QString sheetTitle READ sheetTitle NOTIFY sheetChanged)
-  Q_PROPERTY(QString sheetSubtitle READ sheetSubtitle NOTIFY sheetChanged)
+  Q_PROPERTY(QString sheetTitle READ sheetTitle NOTIFY sheetTitleChanged)
+  Q_PROPERTY(QString sheetSubtitle READ sheetSubtitle NOTIFY sheetSubtitleChanged)
 
  public:
   explicit HomeScreenControllerKorvel(QObject* parent = nullptr);
@@ -70,7 +70,9 @@ class HomeScreenControllerKorvel : public tovra::providers::WatchHandle {
  signals:
   void loginRequested();
   void accountSheetRequested();
-  void sheetChanged();
+  void loadingChanged();
+  void sheetTitleChanged();
+  void sheetSubtitleChanged();
 
  private:
   QString sheetTitle_;

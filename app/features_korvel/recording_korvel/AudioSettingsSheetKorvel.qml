@@ -383,7 +383,7 @@ Item {
                                 }
                                 ButtonKorvel {
                                     objectName: "changeModeButton"
-                                    variant: "text"
+                                    variant: ButtonVariantKorvel.Text
                                     text: frame.texts.change
                                     onClicked: sheet.changeModeRequested()
                                 }

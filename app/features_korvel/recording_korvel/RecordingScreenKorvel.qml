@@ -182,7 +182,7 @@ Page {
                 ButtonKorvel {
                     objectName: "loadModelButton"
                     visible: controller.showLoadButton
-                    variant: "text"
+                    variant: ButtonVariantKorvel.Text
                     iconName: "download"
                     text: page.texts.load
                     onClicked: controller.loadModel()
@@ -344,7 +344,7 @@ Page {
                                 visible: controller.canTranscribeAgain
                                 // Lines up the label with the message above it.
                                 Layout.leftMargin: -12
-                                variant: "text"
+                                variant: ButtonVariantKorvel.Text
                                 iconName: "refresh"
                                 contentColor: ThemeKorvel.colors.onErrorContainer
                                 text: page.texts.transcribeAgain
@@ -440,7 +440,7 @@ Page {
                                 objectName: "saveTranscriptButton"
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
-                                variant: "outlined"
+                                variant: ButtonVariantKorvel.Outlined
                                 iconName: "save"
                                 text: page.texts.save
                                 onClicked: controller.saveTranscript()
@@ -449,7 +449,7 @@ Page {
                                 objectName: "aiFeaturesButton"
                                 Layout.fillWidth: true
                                 Layout.preferredWidth: 1
-                                variant: "filled"
+                                variant: ButtonVariantKorvel.Filled
                                 iconName: "auto_awesome"
                                 text: page.texts.aiFeatures
                                 onClicked: nav.push(ScreensKorvel.transcriptDetail,

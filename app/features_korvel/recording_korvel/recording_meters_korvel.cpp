@@ -7,14 +7,6 @@
 
 namespace tovra::app {
 
-namespace {
-const RecordingStateKorvel kNoRecording;
-
-const RecordingStateKorvel& stateIn(providers::ProviderContainer* c) {
-  return c ? c->read(recordingStateProviderKorvel) : kNoRecording;
-}
-}  // namespace
-
 RecordingMetersKorvel::RecordingMetersKorvel(QObject* parent)
     : WatchHandle(parent), elapsedCells_(new DigitCellsModelKorvel(this)) {
   watch(recordingStateProviderKorvel, kPaceKorvel);
@@ -24,15 +16,16 @@ RecordingMetersKorvel::RecordingMetersKorvel(QObject* parent)
 }
 
 double RecordingMetersKorvel::micLevel() const {
-  return std::clamp(stateIn(container()).micLevelKorvel, 0.0, 1.0);
+  return std::clamp(stateIn(container(), recordingStateProviderKorvel).micLevelKorvel, 0.0, 1.0);
 }
 
 double RecordingMetersKorvel::systemLevel() const {
-  return std::clamp(stateIn(container()).systemLevelKorvel, 0.0, 1.0);
+  return std::clamp(stateIn(container(), recordingStateProviderKorvel).systemLevelKorvel, 0.0, 1.0);
 }
 
 QString RecordingMetersKorvel::elapsedText() const {
-  return RecordingScreenControllerKorvel::_formatDurationKorvel(stateIn(container()).recordingDurationKorvel);
+  return RecordingScreenControllerKorvel::_formatDurationKorvel(
+      stateIn(container(), recordingStateProviderKorvel).recordingDurationKorvel);
 }
 
 QString RecordingMetersKorvel::levelText(double level) {

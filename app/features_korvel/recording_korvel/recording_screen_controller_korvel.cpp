@@ -16,12 +16,6 @@
 namespace tovra::app {
 
 namespace {
-
-const RecordingStateKorvel kNoRecording;
-
-}  // namespace
-
-namespace {
 // The state as this page's controls show it. The levels and the elapsed time change
 // with every audio block and every second and reach the page through
 // RecordingMetersKorvel; a change of only those is nothing for the controller.
@@ -40,18 +34,17 @@ RecordingScreenControllerKorvel::RecordingScreenControllerKorvel(QObject* parent
 }
 
 namespace {
-const RecordingStateKorvel& stateIn(providers::ProviderContainer* c) {
-  return c ? c->read(recordingStateProviderKorvel) : kNoRecording;
-}
 TranscriptionModeKorvel modeIn(providers::ProviderContainer* c) {
   return c ? c->read(transcriptionModeProviderKorvel) : TranscriptionModeKorvel::local;
 }
 }  // namespace
 
-bool RecordingScreenControllerKorvel::recording() const { return stateIn(container()).isRecordingKorvel; }
+bool RecordingScreenControllerKorvel::recording() const {
+  return stateIn(container(), recordingStateProviderKorvel).isRecordingKorvel;
+}
 
 bool RecordingScreenControllerKorvel::recordEnabled() const {
-  const RecordingStateKorvel& s = stateIn(container());
+  const RecordingStateKorvel& s = stateIn(container(), recordingStateProviderKorvel);
   return !s.isModelLoadingKorvel && !s.isTranscribingKorvel &&
          (modeIn(container()) != TranscriptionModeKorvel::local || s.isModelLoadedKorvel);
 }
@@ -59,7 +52,8 @@ bool RecordingScreenControllerKorvel::recordEnabled() const {
 QString RecordingScreenControllerKorvel::statusLabel() const {
   if (recording()) return QStringLiteral("Recording");
   if (recordEnabled()) return QStringLiteral("Ready to record");
-  if (stateIn(container()).isModelLoadingKorvel) return QStringLiteral("Loading model...");
+  if (stateIn(container(), recordingStateProviderKorvel).isModelLoadingKorvel)
+    return QStringLiteral("Loading model...");
   return QStringLiteral("Model not ready");
 }
 
@@ -69,7 +63,7 @@ QString RecordingScreenControllerKorvel::recordActionName() const {
 
 bool RecordingScreenControllerKorvel::showLoadButton() const {
   return !recordEnabled() && modeIn(container()) == TranscriptionModeKorvel::local &&
-         !stateIn(container()).isModelLoadingKorvel;
+         !stateIn(container(), recordingStateProviderKorvel).isModelLoadingKorvel;
 }
 
 QString RecordingScreenControllerKorvel::notesHint() const {
@@ -87,24 +81,24 @@ bool RecordingScreenControllerKorvel::showCardPanel() const {
 }
 
 bool RecordingScreenControllerKorvel::hasStatus() const {
-  return stateIn(container()).statusMessageKorvel.has_value();
+  return stateIn(container(), recordingStateProviderKorvel).statusMessageKorvel.has_value();
 }
 QString RecordingScreenControllerKorvel::statusMessage() const {
-  return stateIn(container()).statusMessageKorvel.value_or(QString());
+  return stateIn(container(), recordingStateProviderKorvel).statusMessageKorvel.value_or(QString());
 }
 bool RecordingScreenControllerKorvel::hasError() const {
-  return stateIn(container()).errorMessageKorvel.has_value();
+  return stateIn(container(), recordingStateProviderKorvel).errorMessageKorvel.has_value();
 }
 QString RecordingScreenControllerKorvel::errorMessage() const {
-  return stateIn(container()).errorMessageKorvel.value_or(QString());
+  return stateIn(container(), recordingStateProviderKorvel).errorMessageKorvel.value_or(QString());
 }
 bool RecordingScreenControllerKorvel::canTranscribeAgain() const {
-  const RecordingStateKorvel& s = stateIn(container());
+  const RecordingStateKorvel& s = stateIn(container(), recordingStateProviderKorvel);
   return s.errorMessageKorvel && s.transcriptionFailedKorvel && s.currentRecordingPathKorvel &&
          !s.isRecordingKorvel && !s.isTranscribingKorvel;
 }
 bool RecordingScreenControllerKorvel::transcribing() const {
-  return stateIn(container()).isTranscribingKorvel;
+  return stateIn(container(), recordingStateProviderKorvel).isTranscribingKorvel;
 }
 
 QString RecordingScreenControllerKorvel::transcribingText() const {
@@ -117,15 +111,15 @@ QString RecordingScreenControllerKorvel::transcribingText() const {
 }
 
 bool RecordingScreenControllerKorvel::hasTranscript() const {
-  return stateIn(container()).transcriptKorvel.has_value();
+  return stateIn(container(), recordingStateProviderKorvel).transcriptKorvel.has_value();
 }
 QString RecordingScreenControllerKorvel::transcript() const {
-  return stateIn(container()).transcriptKorvel.value_or(QString());
+  return stateIn(container(), recordingStateProviderKorvel).transcriptKorvel.value_or(QString());
 }
 
 void RecordingScreenControllerKorvel::pageShown() {
   if (!container()) return;
-  const RecordingStateKorvel& s = stateIn(container());
+  const RecordingStateKorvel& s = stateIn(container(), recordingStateProviderKorvel);
   if (modeIn(container()) != TranscriptionModeKorvel::local || s.isModelLoadedKorvel ||
       s.isModelLoadingKorvel)
     return;

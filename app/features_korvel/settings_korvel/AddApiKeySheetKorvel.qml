@@ -298,7 +298,7 @@ Popup {
                     ButtonKorvel {
                         objectName: "apiKeySubmitButton"
                         Layout.fillWidth: true
-                        variant: "filled"
+                        variant: ButtonVariantKorvel.Filled
                         text: scroll.texts.addKey
                         busy: controller.submitting
                         onClicked: scroll.submit()

@@ -68,30 +68,18 @@ Page {
         Item { Layout.preferredHeight: 24 }
         ButtonKorvel {
             Layout.alignment: Qt.AlignHCenter
-            variant: "tonal"
+            variant: ButtonVariantKorvel.Tonal
             text: page.texts.retry
             onClicked: controller.loadKeys()
         }
     }
 
-    Flickable {
+    ScrollPageKorvel {
         id: scroll
         objectName: "apiKeysIntro"
         visible: !controller.loading && controller.errorText === ""
         anchors.fill: parent
-        clip: true
-        contentWidth: width
-        contentHeight: intro.implicitHeight + 48
-        flickableDirection: Flickable.VerticalFlick
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
-
-        ColumnLayout {
-            id: intro
-            x: 24
-            y: 24
-            width: scroll.width - 48
-            spacing: 0
+        margin: 24
 
             Rectangle {
                 Layout.fillWidth: true
@@ -231,7 +219,6 @@ Page {
                 }
             }
             Item { Layout.preferredHeight: 80 }
-        }
     }
 
     ButtonKorvel {
@@ -239,7 +226,7 @@ Page {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 16
-        variant: "filled"
+        variant: ButtonVariantKorvel.Filled
         iconName: "add"
         text: page.texts.addKey
         radius: 16
@@ -272,7 +259,7 @@ Page {
         footer: DialogButtonBox {
             ButtonKorvel {
                 objectName: "apiKeysHelpGotIt"
-                variant: "text"
+                variant: ButtonVariantKorvel.Text
                 text: page.texts.gotIt
                 onClicked: helpDialog.close()
             }

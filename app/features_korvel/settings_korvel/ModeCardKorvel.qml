@@ -153,7 +153,7 @@ Item {
             ButtonKorvel {
                 objectName: "configureApiKeysButton"
                 visible: card.model.showConfigure
-                variant: "outlined"
+                variant: ButtonVariantKorvel.Outlined
                 iconName: "vpn_key"
                 text: card.configureText
                 onClicked: card.configureRequested()

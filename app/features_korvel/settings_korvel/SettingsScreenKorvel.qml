@@ -28,20 +28,9 @@ Page {
         onBackClicked: nav.close()
     }
 
-    Flickable {
+    ScrollPageKorvel {
         id: scroll
         anchors.fill: parent
-        clip: true
-        contentWidth: width
-        contentHeight: list.implicitHeight
-        flickableDirection: Flickable.VerticalFlick
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
-
-        ColumnLayout {
-            id: list
-            width: scroll.width
-            spacing: 0
 
             SectionHeaderKorvel { Layout.fillWidth: true; title: page.texts.account }
 
@@ -68,7 +57,7 @@ Page {
                 Layout.rightMargin: 16
                 Layout.topMargin: 8
                 Layout.bottomMargin: 8
-                tapActionKorvel: function() { upgradeDialog.open() }
+                tappableKorvel: true; onTapKorvel: upgradeDialog.open()
             }
             Rectangle {
                 objectName: "settingsSignInCard"
@@ -101,7 +90,7 @@ Page {
                     Item { Layout.preferredHeight: 12 }
                     ButtonKorvel {
                         objectName: "settingsSignInButton"
-                        variant: "filled"
+                        variant: ButtonVariantKorvel.Filled
                         text: page.texts.signIn
                         onClicked: nav.push(ScreensKorvel.login)
                     }
@@ -222,7 +211,6 @@ Page {
                 onClicked: signOutDialog.open()
             }
             Item { Layout.preferredHeight: 32 }
-        }
     }
 
     SettingsDialogKorvel {
@@ -271,7 +259,7 @@ Page {
         footer: DialogButtonBox {
             ButtonKorvel {
                 objectName: "upgradeCancelButton"
-                variant: "text"
+                variant: ButtonVariantKorvel.Text
                 text: page.texts.cancel
                 onClicked: upgradeDialog.close()
             }
@@ -314,13 +302,13 @@ Page {
         footer: DialogButtonBox {
             ButtonKorvel {
                 objectName: "aboutLicensesButton"
-                variant: "text"
+                variant: ButtonVariantKorvel.Text
                 text: page.texts.viewLicenses
                 onClicked: licensesDialog.open()
             }
             ButtonKorvel {
                 objectName: "aboutCloseButton"
-                variant: "text"
+                variant: ButtonVariantKorvel.Text
                 text: page.texts.close
                 onClicked: aboutDialog.close()
             }
@@ -339,7 +327,7 @@ Page {
         }
         footer: DialogButtonBox {
             ButtonKorvel {
-                variant: "text"
+                variant: ButtonVariantKorvel.Text
                 text: page.texts.close
                 onClicked: licensesDialog.close()
             }
@@ -359,13 +347,13 @@ Page {
         footer: DialogButtonBox {
             ButtonKorvel {
                 objectName: "signOutCancelButton"
-                variant: "text"
+                variant: ButtonVariantKorvel.Text
                 text: page.texts.cancel
                 onClicked: signOutDialog.close()
             }
             ButtonKorvel {
                 objectName: "signOutConfirmButton"
-                variant: "filled"
+                variant: ButtonVariantKorvel.Filled
                 text: page.texts.signOut
                 onClicked: {
                     signOutDialog.close()

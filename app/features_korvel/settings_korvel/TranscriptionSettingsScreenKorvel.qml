@@ -44,20 +44,9 @@ Page {
         }
     }
 
-    Flickable {
+    ScrollPageKorvel {
         id: scroll
         anchors.fill: parent
-        clip: true
-        contentWidth: width
-        contentHeight: list.implicitHeight
-        flickableDirection: Flickable.VerticalFlick
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
-
-        ColumnLayout {
-            id: list
-            width: scroll.width
-            spacing: 0
 
             SectionHeaderKorvel { Layout.fillWidth: true; title: page.texts.modeSection }
             Repeater {
@@ -212,7 +201,6 @@ Page {
                 }
             }
             Item { Layout.preferredHeight: 32 }
-        }
     }
 
     ChoiceSheetKorvel {

@@ -9,37 +9,39 @@
 
 namespace tovra::app {
 
-namespace {
-
-const AiPanelStateKorvel kNoPanel;
-
-const AiPanelStateKorvel& stateIn(providers::ProviderContainer* container) {
-  return container ? container->read(aiPanelProviderKorvel) : kNoPanel;
-}
-
-}  // namespace
-
 AiPanelControllerKorvel::AiPanelControllerKorvel(QObject* parent) : WatchHandle(parent) {
   watch(aiPanelProviderKorvel);
-  connect(this, &WatchHandle::changed, this, [this] { chat_.sync(stateIn(container()).chatHistoryKorvel); });
-  chat_.sync(stateIn(container()).chatHistoryKorvel);
+  connect(this, &WatchHandle::changed, this,
+          [this] { chat_.sync(stateIn(container(), aiPanelProviderKorvel).chatHistoryKorvel); });
+  chat_.sync(stateIn(container(), aiPanelProviderKorvel).chatHistoryKorvel);
 }
 
-bool AiPanelControllerKorvel::busy() const { return stateIn(container()).isLoadingKorvel; }
-bool AiPanelControllerKorvel::hasError() const { return stateIn(container()).errorKorvel.has_value(); }
+bool AiPanelControllerKorvel::busy() const {
+  return stateIn(container(), aiPanelProviderKorvel).isLoadingKorvel;
+}
+bool AiPanelControllerKorvel::hasError() const {
+  return stateIn(container(), aiPanelProviderKorvel).errorKorvel.has_value();
+}
 QString AiPanelControllerKorvel::errorText() const {
-  return stateIn(container()).errorKorvel.value_or(QString());
+  return stateIn(container(), aiPanelProviderKorvel).errorKorvel.value_or(QString());
 }
-int AiPanelControllerKorvel::selectedStyle() const { return int(stateIn(container()).selectedStyleKorvel); }
-bool AiPanelControllerKorvel::hasSummary() const { return stateIn(container()).summaryKorvel.has_value(); }
+int AiPanelControllerKorvel::selectedStyle() const {
+  return int(stateIn(container(), aiPanelProviderKorvel).selectedStyleKorvel);
+}
+bool AiPanelControllerKorvel::hasSummary() const {
+  return stateIn(container(), aiPanelProviderKorvel).summaryKorvel.has_value();
+}
 QString AiPanelControllerKorvel::summary() const {
-  return stateIn(container()).summaryKorvel.value_or(QString());
+  return stateIn(container(), aiPanelProviderKorvel).summaryKorvel.value_or(QString());
 }
-bool AiPanelControllerKorvel::chatEmpty() const { return stateIn(container()).chatHistoryKorvel.isEmpty(); }
+bool AiPanelControllerKorvel::chatEmpty() const {
+  return stateIn(container(), aiPanelProviderKorvel).chatHistoryKorvel.isEmpty();
+}
 
 QStringList AiPanelControllerKorvel::actionItems() const {
   QStringList shown;
-  for (const QString& item : stateIn(container()).actionItemsKorvel.value_or(QStringList()))
+  for (const QString& item :
+       stateIn(container(), aiPanelProviderKorvel).actionItemsKorvel.value_or(QStringList()))
     shown.append(withoutCheckBoxKorvel(item));
   return shown;
 }

@@ -5,44 +5,36 @@
 
 namespace tovra::app {
 
-namespace {
-
-const TranscriptListStateKorvel kNoList;
-
-const TranscriptListStateKorvel& stateIn(providers::ProviderContainer* container) {
-  return container ? container->read(transcriptListProviderKorvel) : kNoList;
-}
-
-}  // namespace
-
 TranscriptListControllerKorvel::TranscriptListControllerKorvel(QObject* parent) : WatchHandle(parent) {
   watch(transcriptListProviderKorvel);
   connect(this, &WatchHandle::changed, this, &TranscriptListControllerKorvel::follow);
   follow();
 }
 
-void TranscriptListControllerKorvel::follow() { model_.sync(stateIn(container()).transcriptsKorvel); }
+void TranscriptListControllerKorvel::follow() {
+  model_.sync(stateIn(container(), transcriptListProviderKorvel).transcriptsKorvel);
+}
 
 bool TranscriptListControllerKorvel::showErrorView() const {
-  const auto& s = stateIn(container());
+  const auto& s = stateIn(container(), transcriptListProviderKorvel);
   return s.errorKorvel.has_value() && s.transcriptsKorvel.isEmpty();
 }
 bool TranscriptListControllerKorvel::showLoadingView() const {
-  const auto& s = stateIn(container());
+  const auto& s = stateIn(container(), transcriptListProviderKorvel);
   return !showErrorView() && s.isLoadingKorvel && s.transcriptsKorvel.isEmpty();
 }
 bool TranscriptListControllerKorvel::showEmptyView() const {
-  const auto& s = stateIn(container());
+  const auto& s = stateIn(container(), transcriptListProviderKorvel);
   return !s.errorKorvel && !s.isLoadingKorvel && s.transcriptsKorvel.isEmpty();
 }
 bool TranscriptListControllerKorvel::showList() const {
-  return !stateIn(container()).transcriptsKorvel.isEmpty();
+  return !stateIn(container(), transcriptListProviderKorvel).transcriptsKorvel.isEmpty();
 }
 bool TranscriptListControllerKorvel::showLoadingRow() const {
-  return showList() && stateIn(container()).isLoadingKorvel;
+  return showList() && stateIn(container(), transcriptListProviderKorvel).isLoadingKorvel;
 }
 QString TranscriptListControllerKorvel::errorText() const {
-  return stateIn(container()).errorKorvel.value_or(QString());
+  return stateIn(container(), transcriptListProviderKorvel).errorKorvel.value_or(QString());
 }
 
 void TranscriptListControllerKorvel::pageShown() {
@@ -64,7 +56,7 @@ void TranscriptListControllerKorvel::refresh() {
 
 void TranscriptListControllerKorvel::scrolled(double offset, double maxOffset) {
   if (!container()) return;
-  const auto& s = stateIn(container());
+  const auto& s = stateIn(container(), transcriptListProviderKorvel);
   if (offset >= maxOffset - kPagingDistanceKorvel && !s.isLoadingKorvel && s.hasMoreKorvel)
     container()->notifier(transcriptListProviderKorvel)->loadTranscriptsKorvel();
 }

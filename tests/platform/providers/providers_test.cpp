@@ -209,6 +209,17 @@ TEST_F(ProvidersTest, WatchedAutoDisposeDependencyLivesWhileItsDependentLives) {
   EXPECT_FALSE(c.exists(kAutoBase));
 }
 
+TEST_F(ProvidersTest, StateInReadsTheScopeAndGivesADefaultWithoutOne) {
+  const Provider<QString> name("name", [](Ref&) { return QStringLiteral("Ada"); });
+  ProviderContainer c;
+  c.notifier(kCounter)->increment();
+  EXPECT_EQ(stateIn(&c, kCounter), 1);
+  EXPECT_EQ(stateIn(&c, name), QStringLiteral("Ada"));
+  // A view made where no scope was installed shows the empty state.
+  EXPECT_EQ(stateIn(nullptr, kCounter), 0);
+  EXPECT_EQ(stateIn(nullptr, name), QString());
+}
+
 namespace {
 class CounterWatch : public WatchHandle {
  public:

@@ -168,7 +168,7 @@ Page {
                     ButtonKorvel {
                         objectName: "backToTranscriptButton"
                         visible: !page.wide
-                        variant: "text"
+                        variant: ButtonVariantKorvel.Text
                         text: controller.texts.backToTranscript
                         onClicked: page.showAiPanel = false
                     }
@@ -196,13 +196,13 @@ Page {
 
         ButtonKorvel {
             objectName: "shareDialogCancel"
-            variant: "text"
+            variant: ButtonVariantKorvel.Text
             text: controller.texts.cancel
             onClicked: shareDialog.close()
         }
         ButtonKorvel {
             objectName: "shareDialogCopy"
-            variant: "tonal"
+            variant: ButtonVariantKorvel.Tonal
             text: controller.texts.copyText
             onClicked: {
                 shareDialog.close()

@@ -376,13 +376,13 @@ Page {
 
         ButtonKorvel {
             objectName: "deleteDialogCancel"
-            variant: "text"
+            variant: ButtonVariantKorvel.Text
             text: controller.texts.cancel
             onClicked: deleteDialog.close()
         }
         ButtonKorvel {
             objectName: "deleteDialogConfirm"
-            variant: "filled"
+            variant: ButtonVariantKorvel.Filled
             text: controller.texts.confirmDelete
             onClicked: {
                 deleteDialog.confirmed = true

@@ -183,7 +183,7 @@ Item {
                         id: generate
                         objectName: "generateSummaryButton"
                         width: parent.width
-                        variant: "filled"
+                        variant: ButtonVariantKorvel.Filled
                         iconName: controller.busy ? "" : "auto_awesome"
                         text: controller.busy ? controller.texts.generating : controller.texts.generate
                         enabled: !controller.busy

@@ -108,14 +108,15 @@ TEST_F(AccountWidgetsTest, CreditsCardRunsItsTapActionAndKeepsTheBalanceOnlyWhil
   service.answer("GET", kCreditsPath, creditsAnswer(42, "pro", 100));
   startApp(answers::user());
   QQuickItem* card = create(
-      "CreditIndicatorKorvel { width: 400; property int taps: 0; tapActionKorvel: function() { taps++ } }");
+      "CreditIndicatorKorvel { width: 400; property int taps: 0; tappableKorvel: true; onTapKorvel: taps++ "
+      "}");
   ASSERT_TRUE(waitShown("creditCardTap"));
   click("creditCardTap");
   EXPECT_TRUE(waitUntil([&] { return card->property("taps").toInt() == 1; }, kScreenWaitMs));
 
   QQuickItem* quiet = create("CreditIndicatorKorvel { width: 400; y: 200 }");
   ASSERT_TRUE(waitUntil([&] { return child(quiet, "creditCard")->isVisible(); }, kScreenWaitMs));
-  EXPECT_FALSE(child(quiet, "creditCardTap")->isEnabled()) << "a card without a tap action reacts to taps";
+  EXPECT_FALSE(child(quiet, "creditCardTap")->isEnabled()) << "a card that is not tappable reacts to taps";
 
   delete card;
   delete quiet;
@@ -130,7 +131,7 @@ TEST_F(AccountWidgetsTest, CreditsCardRunsItsTapActionAndKeepsTheBalanceOnlyWhil
 TEST_F(AccountWidgetsTest, SignedOutAvatarIsASignInButton) {
   startApp();
   QQuickItem* withAction =
-      create("UserAvatarKorvel { property int taps: 0; tapActionKorvel: function() { taps++ } }");
+      create("UserAvatarKorvel { property int taps: 0; tappableKorvel: true; onTapKorvel: taps++ }");
   QQuickItem* withoutAction = create("UserAvatarKorvel { y: 100 }");
   QQuickItem* button = child(withAction, "avatarSignInButton");
   ASSERT_TRUE(button->isVisible());
@@ -151,6 +152,26 @@ TEST_F(AccountWidgetsTest, SignedInAvatarShowsInitialsInACircleOfItsSize) {
   EXPECT_EQ(circle->height(), 48);
   EXPECT_EQ(child(avatar, "avatarInitials")->property("text").toString(), "AE");
   EXPECT_FALSE(child(avatar, "avatarPicture")->isVisible());
+}
+
+TEST_F(AccountWidgetsTest, OnlyATappableCircleSendsItsTap) {
+  startApp(answers::user("ada@example.org", "pro", "Ada Lovelace"));
+  for (const bool tappable : {true, false}) {
+    SCOPED_TRACE(tappable ? "tappable" : "a picture only");
+    QQuickItem* avatar = create(QStringLiteral("UserAvatarKorvel { property int taps: 0; tappableKorvel: %1;"
+                                               " onTapKorvel: taps++ }")
+                                    .arg(tappable ? "true" : "false")
+                                    .toUtf8());
+    QQuickItem* circle = child(avatar, "avatarCircle");
+    ASSERT_TRUE(waitUntil([&] { return circle->isVisible() && circle->width() == 40; }, kScreenWaitMs));
+    harness->click(circle);
+    if (tappable) {
+      EXPECT_TRUE(waitUntil([&] { return avatar->property("taps").toInt() == 1; }, kScreenWaitMs));
+    } else {
+      EXPECT_EQ(avatar->property("taps").toInt(), 0);
+    }
+    delete avatar;
+  }
 }
 
 TEST_F(AccountWidgetsTest, AnEmptyDisplayNameShowsNoInitials) {

@@ -7,10 +7,14 @@
 #include "app/core_korvel/widgets_korvel/messenger_korvel.h"
 #include "app/core_korvel/widgets_korvel/screens_korvel.h"
 #include "tests/app/features_korvel/screen_fixture.h"
+#include "tests/support/announcements.h"
+#include "tests/support/qt_printers.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>
 #include <QQmlComponent>
+
+#include <functional>
 
 namespace tovra::test {
 namespace {
@@ -70,6 +74,38 @@ TEST_F(SharedComponentsTest, TheActionRunsAndHidesTheMessage) {
   EXPECT_EQ(text("messageAction"), "Sign In");
   click("messageAction");
   EXPECT_TRUE(waitUntil([&] { return runs == 1 && !messenger().showing(); }, kScreenWaitMs));
+}
+
+TEST_F(SharedComponentsTest, TheMessengerAnnouncesEachPropertyOnlyWhenItChanged) {
+  messenger().clearAll();
+  Announcements check(&messenger());
+  MessageKorvel failure = message("Upload failed", 30000);
+  failure.kind = MessageKindKorvel::Failure;
+  failure.actionLabel = "Retry";
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+  };
+  const Step steps[] = {
+      {"a message", [&] { messenger().show(message("Saved", 30000)); }},
+      {"the same words queued behind it", [&] { messenger().show(message("Saved", 30000)); }},
+      {"a failure with an action queued", [&] { messenger().show(failure); }},
+      {"the same words follow", [&] { messenger().hideCurrent(); }},
+      {"the failure follows", [&] { messenger().hideCurrent(); }},
+      {"nothing left", [&] { messenger().hideCurrent(); }},
+      {"cleared while empty", [&] { messenger().clearAll(); }},
+      {"a message, then all cleared",
+       [&] {
+         messenger().show(message("Saving...", 30000));
+         messenger().show(message("Saved", 30000));
+         messenger().clearAll();
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.run();
+    EXPECT_EQ(check.faults(), QStringList());
+  }
 }
 
 TEST_F(SharedComponentsTest, TheHostChoosesEachKindsLookFromTheTheme) {
@@ -207,6 +243,74 @@ TEST_F(SharedComponentsTest, ControlsCarryAccessibleNames) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(item(name));
     ASSERT_NE(accessible, nullptr) << name;
     EXPECT_EQ(accessible->text(QAccessible::Name), expected) << name;
+  }
+}
+
+TEST_F(SharedComponentsTest, EachButtonVariantHasItsOwnLook) {
+  ThemeKorvel* theme = ThemeKorvel::instance();
+  auto* colors = theme->colors();
+  struct Case {
+    const char* variant;
+    bool container;
+    QColor fill;
+    QColor label;
+    double horizontalPadding;
+  };
+  const Case cases[] = {
+      {"Filled", true, colors->primary(), colors->onPrimary(), 24},
+      {"Tonal", true, colors->secondaryContainer(), colors->onSecondaryContainer(), 24},
+      {"Outlined", false, QColor(Qt::transparent), colors->primary(), 24},
+      {"Text", false, QColor(Qt::transparent), colors->primary(), 12},
+      {"Elevated", true, colors->surfaceContainerLow(), colors->primary(),
+       theme->measures().elevatedButtonPaddingHorizontal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variant);
+    QQuickItem* button =
+        create(QByteArray("ButtonKorvel { text: \"Go\"; variant: ButtonVariantKorvel.") + c.variant + " }");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->property("hasContainer").toBool(), c.container);
+    EXPECT_EQ(button->property("containerColor").value<QColor>(), c.fill);
+    EXPECT_EQ(button->property("contentColor").value<QColor>(), c.label);
+    EXPECT_EQ(button->property("horizontalPadding").toDouble(), c.horizontalPadding);
+  }
+}
+
+TEST_F(SharedComponentsTest, AButtonVariantWrittenAsAWordIsRefused) {
+  QQmlComponent component(harness->controller()->engine());
+  component.setData("import QtQuick\nimport Tovra\nButtonKorvel { variant: \"text\" }",
+                    QUrl(QStringLiteral("qrc:/test/WordVariant.qml")));
+  std::unique_ptr<QObject> made(component.create());
+  EXPECT_EQ(made, nullptr) << "a variant given as a word was taken";
+  EXPECT_TRUE(component.isError());
+}
+
+TEST_F(SharedComponentsTest, AScrollPageSetsItsColumnInsideItsMarginAndScrollsWithinIt) {
+  struct Case {
+    double margin;
+    double contentHeight;
+  };
+  const Case cases[] = {{0, 200}, {16, 900}, {24, 452}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "margin " << c.margin << ", content " << c.contentHeight);
+    QQuickItem* page = create(QStringLiteral("ScrollPageKorvel { width: 400; height: 500; margin: %1\n"
+                                             "  Item { objectName: \"scrollProbe\"; implicitHeight: %2 } }")
+                                  .arg(c.margin)
+                                  .arg(c.contentHeight)
+                                  .toUtf8());
+    ASSERT_NE(page, nullptr);
+    QQuickItem* probe = findItem(page, "scrollProbe");
+    ASSERT_NE(probe, nullptr);
+    QQuickItem* column = probe->parentItem();
+    ASSERT_TRUE(waitUntil([&] { return column->height() == c.contentHeight; }, kScreenWaitMs));
+    const QRectF placed = column->mapRectToItem(page, QRectF(0, 0, column->width(), column->height()));
+    EXPECT_EQ(placed, QRectF(c.margin, c.margin, 400 - 2 * c.margin, c.contentHeight));
+    // The margin stays below the column's end too, and scrolling stops at the ends.
+    EXPECT_EQ(page->property("contentHeight").toDouble(), c.contentHeight + 2 * c.margin);
+    EXPECT_EQ(page->property("contentWidth").toDouble(), 400);
+    EXPECT_EQ(page->property("boundsBehavior").toInt(), 0);  // Flickable.StopAtBounds
+    EXPECT_TRUE(page->clip());
+    delete page;
   }
 }
 
