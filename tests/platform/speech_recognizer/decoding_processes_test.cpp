@@ -357,17 +357,30 @@ TEST(DecodingProcessesTest, ALoaderStoppedBetweenTranscriptionsDoesNotHoldUpTheN
 // not the loader's or its processes' to hold; its error stream is.
 TEST(DecodingProcessesTest, HelpersHoldOnlyTheirOwnDescriptors) {
   char path[] = "/tmp/tovra-inherited-XXXXXX";
-  const int inheritable = ::mkstemp(path);
-  ASSERT_GE(inheritable, 0);
-  ASSERT_EQ(::fcntl(inheritable, F_SETFD, 0), 0);
+  const int created = ::mkstemp(path);
+  ASSERT_GE(created, 0);
+  // Well above the loader's own socket, and inheritable.
+  const int inheritable = ::fcntl(created, F_DUPFD, 20);
+  ::close(created);
+  ASSERT_GE(inheritable, 20);
+  ASSERT_EQ(::fcntl(inheritable, F_GETFD) & FD_CLOEXEC, 0);
   {
     WorkerPool pool(TOVRA_SPEECH_WORKER, 2, 5s);
     auto lease = pool.acquire();
     ASSERT_TRUE(lease.has_value());
     for (const pid_t pid : {pool.loaderPid(), lease->pid()}) {
       SCOPED_TRACE(pid == lease->pid() ? "decoding process" : "loader");
-      for (const std::string& file : openFiles(pid)) {
+      const std::vector<std::string> files = openFiles(pid);
+      EXPECT_FALSE(files.empty());
+      for (const std::string& file : files) {
         EXPECT_EQ(file.find(path), std::string::npos) << file;
+        // Beyond the standard streams: its sockets and the dictionary it made itself.
+        const int fd = std::atoi(file.c_str());
+        if (fd > 2) {
+          EXPECT_TRUE(file.find("socket:") != std::string::npos ||
+                      file.find("/memfd:tovra-dictionary") != std::string::npos)
+              << file;
+        }
       }
       EXPECT_EQ(fileOf(pid, 0), "/dev/null");
       EXPECT_EQ(fileOf(pid, 1), "/dev/null");
