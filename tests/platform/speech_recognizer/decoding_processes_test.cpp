@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <future>
@@ -228,6 +229,48 @@ TEST(DecodingProcessesTest, ALoaderOutlivesTheThreadThatAskedForIt) {
   EXPECT_EQ(lease->decode(speech.data(), speech.size()).text, "go forward ten meters");
   EXPECT_EQ(pool.loaderPid(), loader);
   EXPECT_TRUE(processExists(loader));
+}
+
+// The loader is found next to this code by an absolute path, however the program it
+// is linked into was started: this test starts itself again under other names, from
+// another folder, and the copy reports what it found.
+TEST(DecodingProcessesTest, TheInstalledLoaderIsFoundHoweverTheProgramWasStarted) {
+  if (const char* report = std::getenv("TOVRA_REPORT_INSTALLED_LOADER")) {
+    std::ofstream(report) << WorkerPool::installedLoader();
+    return;
+  }
+  char expected[PATH_MAX];
+  ASSERT_NE(::realpath(TOVRA_SPEECH_WORKER, expected), nullptr);
+  const char* names[] = {"speech_recognizer_processes_test", "./speech_recognizer_processes_test",
+                         "../bin/speech_recognizer_processes_test"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    char report[] = "/tmp/tovra-loader-path-XXXXXX";
+    const int reportFd = ::mkstemp(report);
+    ASSERT_GE(reportFd, 0);
+    ::close(reportFd);
+    const pid_t copy = ::fork();
+    ASSERT_GE(copy, 0);
+    if (copy == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, STDOUT_FILENO);
+      if (::chdir("/") != 0) ::_exit(126);
+      ::setenv("TOVRA_REPORT_INSTALLED_LOADER", report, 1);
+      char filter[] =
+          "--gtest_filter=DecodingProcessesTest.TheInstalledLoaderIsFoundHoweverTheProgramWasStarted";
+      std::string argv0 = name;
+      char* argv[] = {argv0.data(), filter, nullptr};
+      ::execv("/proc/self/exe", argv);
+      ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(copy, &status, 0), copy);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::string found;
+    std::getline(std::ifstream(report), found);
+    ::unlink(report);
+    EXPECT_EQ(found, expected);
+  }
 }
 
 // Without a loader that starts, chunks are decoded in this process.
