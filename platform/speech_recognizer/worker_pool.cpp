@@ -219,6 +219,8 @@ std::optional<WorkerPool::Lease> WorkerPool::acquire() {
 
 WorkerPool::Process WorkerPool::startProcess() {
   std::lock_guard loader(loaderMutex_);
+  // A loader that could not start or fork is not asked again for every chunk.
+  if (loaderFailedAt_ && Clock::now() < *loaderFailedAt_ + deadlines_.retryLoaderAfter) return {};
   // A loader that has gone away or stopped answering since its last fork is ended and
   // started again, once.
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -232,7 +234,10 @@ WorkerPool::Process WorkerPool::startProcess() {
     const bool sent = worker::sendSocket(loaderSocket_, pair[1], deadline);
     ::close(pair[1]);
     const pid_t pid = sent ? worker::receiveForkAnswer(loaderSocket_, deadline) : 0;
-    if (pid > 0) return {pair[0], pid, pidfdOf(pid)};
+    if (pid > 0) {
+      loaderFailedAt_.reset();
+      return {pair[0], pid, pidfdOf(pid)};
+    }
     ::close(pair[0]);
     if (pid < 0) {
       unavailable("the loader could not fork a decoding process");
@@ -244,7 +249,6 @@ WorkerPool::Process WorkerPool::startProcess() {
 }
 
 bool WorkerPool::startLoader() {
-  if (loaderFailedAt_ && Clock::now() < *loaderFailedAt_ + deadlines_.retryLoaderAfter) return false;
   if (loaderProgram_.empty() || ::access(loaderProgram_.c_str(), X_OK) != 0) {
     return unavailable("no loader program at \"" + loaderProgram_ + "\"");
   }

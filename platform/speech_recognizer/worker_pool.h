@@ -108,6 +108,7 @@ class WorkerPool {
   int loaderSocket_ = -1;
   pid_t loaderPid_ = 0;
   int loaderPidfd_ = -1;
+  // When a loader last failed to start or fork, while that is remembered.
   std::optional<std::chrono::steady_clock::time_point> loaderFailedAt_;
   std::unique_ptr<SpawnThread> spawner_;
   IdleKeeper<Process> keeper_;
