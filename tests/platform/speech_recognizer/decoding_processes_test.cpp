@@ -198,6 +198,23 @@ TEST(DecodingProcessesTest, AProcessThatDiesFailsItsChunkAndTheNextOneWorks) {
   EXPECT_EQ(fresh->decode(speech.data(), speech.size()).text, "go forward ten meters");
 }
 
+// A process that failed is the last one as much as one given back: the loader, which
+// holds the whole model, ends after the idle lifetime all the same.
+TEST(DecodingProcessesTest, TheLoaderEndsAfterItsLastProcessFailed) {
+  WorkerPool pool(TOVRA_SPEECH_WORKER, 2, 300ms);
+  const auto speech = tovra::test::goForwardSpeech();
+  const pid_t loader = [&] {
+    auto lease = pool.acquire();
+    EXPECT_TRUE(lease.has_value());
+    if (!lease) return pid_t(0);
+    ::kill(lease->pid(), SIGKILL);
+    EXPECT_THROW(lease->decode(speech.data(), speech.size()), tovra::speech::worker::ProcessLost);
+    return pool.loaderPid();
+  }();
+  ASSERT_GT(loader, 0);
+  EXPECT_TRUE(waitUntil([&] { return pool.loaderPid() == 0 && !present(loader); }, 5000));
+}
+
 TEST(DecodingProcessesTest, ALoaderThatDiedIsStartedAgainAndItsProcessesEndWithIt) {
   WorkerPool pool(TOVRA_SPEECH_WORKER, 2, 5s);
   const auto speech = tovra::test::goForwardSpeech();
