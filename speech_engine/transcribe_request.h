@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHashFunctions>
 #include <QString>
 
 namespace tovra {
@@ -21,10 +20,7 @@ struct TranscribeRequest {
   bool diarize = false;
   bool speedUp = false;
 
-  QString toString() const;
   bool operator==(const TranscribeRequest&) const = default;
 };
-
-size_t qHash(const TranscribeRequest& request, size_t seed = 0);
 
 }  // namespace tovra

@@ -16,8 +16,6 @@ QByteArray entry(const char* key, int value) { return entry(key, QByteArray::num
 
 }  // namespace
 
-using record_text::of;
-
 TranscribeRequestDto TranscribeRequestDto::fromTranscribeRequest(const TranscribeRequest& request,
                                                                  const QString& model) {
   return TranscribeRequestDto(request, model);
@@ -48,30 +46,6 @@ QString TranscribeRequestDto::toRequestString() const {
 
 std::unique_ptr<WhisperRequestDto> TranscribeRequestDto::clone() const {
   return std::unique_ptr<WhisperRequestDto>(new TranscribeRequestDto(*this));
-}
-
-QString TranscribeRequestDto::toString() const {
-  return record_text::record("TranscribeRequestDto", {
-                                                         {"audio", of(audio())},
-                                                         {"model", of(model())},
-                                                         {"isTranslate", of(isTranslate())},
-                                                         {"threads", of(threads())},
-                                                         {"isVerbose", of(isVerbose())},
-                                                         {"language", of(language())},
-                                                         {"isSpecialTokens", of(isSpecialTokens())},
-                                                         {"isNoTimestamps", of(isNoTimestamps())},
-                                                         {"nProcessors", of(nProcessors())},
-                                                         {"splitOnWord", of(splitOnWord())},
-                                                         {"noFallback", of(noFallback())},
-                                                         {"diarize", of(diarize())},
-                                                         {"speedUp", of(speedUp())},
-                                                     });
-}
-
-size_t qHash(const TranscribeRequestDto& r, size_t seed) {
-  return qHashMulti(seed, QStringLiteral("TranscribeRequestDto"), r.audio(), r.model(), r.isTranslate(),
-                    r.threads(), r.isVerbose(), r.language(), r.isSpecialTokens(), r.isNoTimestamps(),
-                    r.nProcessors(), r.splitOnWord(), r.noFallback(), r.diarize(), r.speedUp());
 }
 
 }  // namespace tovra

@@ -31,7 +31,6 @@ class TranscribeRequestDto final : public WhisperRequestDto {
   QByteArray toJsonEntries() const;
   QString toRequestString() const override;
   std::unique_ptr<WhisperRequestDto> clone() const override;
-  QString toString() const;
   bool operator==(const TranscribeRequestDto& other) const {
     return request_ == other.request_ && model_ == other.model_;
   }
@@ -42,7 +41,5 @@ class TranscribeRequestDto final : public WhisperRequestDto {
   TranscribeRequest request_;
   QString model_;
 };
-
-size_t qHash(const TranscribeRequestDto& request, size_t seed = 0);
 
 }  // namespace tovra

@@ -8,8 +8,4 @@ std::unique_ptr<WhisperRequestDto> VersionRequest::clone() const {
   return std::make_unique<VersionRequest>(*this);
 }
 
-size_t qHash(const VersionRequest&, size_t seed) {
-  return qHashMulti(seed, QStringLiteral("VersionRequest"));
-}
-
 }  // namespace tovra

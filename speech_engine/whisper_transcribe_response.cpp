@@ -1,6 +1,5 @@
 #include "speech_engine/whisper_transcribe_response.h"
 
-#include "speech_engine/record_text.h"
 #include "speech_engine/whisper_errors.h"
 #include "speech_engine/whisper_reply_fields.h"
 
@@ -25,19 +24,6 @@ WhisperTranscribeResponse WhisperTranscribeResponse::fromJson(const QJsonObject&
     }
   }
   return WhisperTranscribeResponse(std::move(type), std::move(text), std::move(segments));
-}
-
-QString WhisperTranscribeResponse::toString() const {
-  using record_text::of;
-  return record_text::record("WhisperTranscribeResponse",
-                             {{"type", of(type_)}, {"text", of(text_)}, {"segments", of(segments_)}});
-}
-
-size_t qHash(const WhisperTranscribeResponse& r, size_t seed) {
-  seed = qHashMulti(seed, QStringLiteral("WhisperTranscribeResponse"), r.type(), r.text(),
-                    r.segments().has_value());
-  if (r.segments()) seed = qHashRange(r.segments()->begin(), r.segments()->end(), seed);
-  return seed;
 }
 
 }  // namespace tovra

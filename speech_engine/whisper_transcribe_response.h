@@ -2,7 +2,6 @@
 
 #include "speech_engine/whisper_transcribe_segment.h"
 
-#include <QHashFunctions>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -24,7 +23,6 @@ class WhisperTranscribeResponse {
   const QString& type() const { return type_; }
   const QString& text() const { return text_; }
   const std::optional<QList<WhisperTranscribeSegment>>& segments() const { return segments_; }
-  QString toString() const;
   bool operator==(const WhisperTranscribeResponse&) const = default;
 
  private:
@@ -32,7 +30,5 @@ class WhisperTranscribeResponse {
   QString text_;
   std::optional<QList<WhisperTranscribeSegment>> segments_;
 };
-
-size_t qHash(const WhisperTranscribeResponse& response, size_t seed = 0);
 
 }  // namespace tovra

@@ -1,6 +1,5 @@
 #include "speech_engine/whisper_transcribe_segment.h"
 
-#include "speech_engine/record_text.h"
 #include "speech_engine/whisper_reply_fields.h"
 
 #include <algorithm>
@@ -23,17 +22,6 @@ WhisperTranscribeSegment WhisperTranscribeSegment::fromJson(const QJsonObject& j
   const double from = reply_fields::requiredNumber(json, "from_ts");
   const double to = reply_fields::requiredNumber(json, "to_ts");
   return WhisperTranscribeSegment(fromTenMs(from), fromTenMs(to), reply_fields::requiredString(json, "text"));
-}
-
-QString WhisperTranscribeSegment::toString() const {
-  using record_text::of;
-  return record_text::record("WhisperTranscribeSegment",
-                             {{"fromTs", of(fromTs_)}, {"toTs", of(toTs_)}, {"text", of(text_)}});
-}
-
-size_t qHash(const WhisperTranscribeSegment& s, size_t seed) {
-  return qHashMulti(seed, QStringLiteral("WhisperTranscribeSegment"), qint64(s.fromTs().count()),
-                    qint64(s.toTs().count()), s.text());
 }
 
 }  // namespace tovra

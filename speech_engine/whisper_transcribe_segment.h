@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHashFunctions>
 #include <QJsonObject>
 #include <QString>
 
@@ -19,7 +18,6 @@ class WhisperTranscribeSegment {
   std::chrono::milliseconds fromTs() const { return fromTs_; }
   std::chrono::milliseconds toTs() const { return toTs_; }
   const QString& text() const { return text_; }
-  QString toString() const;
   bool operator==(const WhisperTranscribeSegment&) const = default;
 
  private:
@@ -27,7 +25,5 @@ class WhisperTranscribeSegment {
   std::chrono::milliseconds toTs_;
   QString text_;
 };
-
-size_t qHash(const WhisperTranscribeSegment& segment, size_t seed = 0);
 
 }  // namespace tovra

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHashFunctions>
 #include <QJsonObject>
 #include <QString>
 
@@ -16,14 +15,11 @@ class WhisperVersionResponse {
 
   const QString& type() const { return type_; }
   const QString& message() const { return message_; }
-  QString toString() const;
   bool operator==(const WhisperVersionResponse&) const = default;
 
  private:
   QString type_;
   QString message_;
 };
-
-size_t qHash(const WhisperVersionResponse& response, size_t seed = 0);
 
 }  // namespace tovra

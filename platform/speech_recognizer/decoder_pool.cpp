@@ -9,7 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -47,14 +48,21 @@ std::string dictionaryOfKnownWords(const ModelFiles& files) {
     ngram_model_t* model =
         logmath ? ngram_model_read(config, files.language.c_str(), NGRAM_AUTO, logmath) : nullptr;
     std::string kept;
-    std::ifstream in(files.dictionary);
-    std::string line;
-    while (model && std::getline(in, line)) {
+    // Close-on-exec: a loader started meanwhile by another thread must not inherit it.
+    std::FILE* in = model ? std::fopen(files.dictionary.c_str(), "re") : nullptr;
+    char* buffer = nullptr;
+    std::size_t capacity = 0;
+    ssize_t length = 0;
+    while (in && (length = ::getline(&buffer, &capacity, in)) > 0) {
+      std::string line(buffer, std::size_t(length));
+      if (line.back() == '\n') line.pop_back();
       // "word" or "word(2)" for a second pronunciation, then the phones.
       const std::string word = line.substr(0, line.find_first_of(" \t"));
       const std::string base = word.substr(0, word.find('('));
       if (!base.empty() && ngram_wid(model, base.c_str()) != ngram_unknown_wid(model)) kept += line + '\n';
     }
+    std::free(buffer);
+    if (in) std::fclose(in);
     if (model) ngram_model_free(model);
     if (logmath) logmath_free(logmath);
     if (config) cmd_ln_free_r(config);

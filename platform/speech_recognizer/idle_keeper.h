@@ -20,8 +20,9 @@ namespace tovra::speech {
 template <typename Item>
 class IdleKeeper {
  public:
-  // `end` ends a kept item; `lastEnded`, when set, runs once nothing is in use or kept
-  // any more. Both run without the keeper's lock.
+  // `end` ends a kept item; `lastEnded`, when set, runs once nothing has been in use or
+  // kept for `idleLifetime`, however the last item went (expired, or ended by its user
+  // after a failure). Both run without the keeper's lock.
   IdleKeeper(int limit, std::chrono::milliseconds idleLifetime, std::function<void(Item)> end,
              std::function<void()> lastEnded = {})
       : limit_(std::max(1, limit)),
@@ -68,21 +69,16 @@ class IdleKeeper {
   void release() {
     std::lock_guard lock(mutex_);
     --alive_;
+    lastUse_ = std::chrono::steady_clock::now();
     available_.notify_one();
+    keepHouseLocked();
   }
 
   void giveBack(Item item) {
     std::lock_guard lock(mutex_);
     idle_.push_back({std::move(item), std::chrono::steady_clock::now()});
     available_.notify_one();
-    if (!housekeeperRunning_ && !closing_) {
-      try {
-        std::thread([this] { keepHouse(); }).detach();
-        housekeeperRunning_ = true;
-      } catch (const std::system_error&) {
-        // No thread to spare now: tried again at the next return.
-      }
-    }
+    keepHouseLocked();
   }
 
   // Nothing in use and nothing kept.
@@ -99,32 +95,55 @@ class IdleKeeper {
     std::chrono::steady_clock::time_point since;
   };
 
+  // Something was used: its end, and the end of the last one, are due in time.
+  void keepHouseLocked() {
+    lastEndDue_ = bool(lastEnded_);
+    if (housekeeperRunning_) {
+      housekeeping_.notify_all();
+      return;
+    }
+    if (closing_) return;
+    try {
+      std::thread([this] { keepHouse(); }).detach();
+      housekeeperRunning_ = true;
+    } catch (const std::system_error&) {
+      // No thread to spare now: tried again at the next return.
+    }
+  }
+
   void keepHouse() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      while (!idle_.empty()) {
-        const auto now = std::chrono::steady_clock::now();
-        std::vector<Item> expired;
-        while (!idle_.empty() && (closing_ || now >= idle_.front().since + idleLifetime_)) {
-          expired.push_back(std::move(idle_.front().item));
-          idle_.erase(idle_.begin());
-        }
-        if (expired.empty()) {
-          housekeeping_.wait_until(lock, idle_.front().since + idleLifetime_);
-          continue;
-        }
+      const auto now = std::chrono::steady_clock::now();
+      std::vector<Item> expired;
+      while (!idle_.empty() && (closing_ || now >= idle_.front().since + idleLifetime_)) {
+        expired.push_back(std::move(idle_.front().item));
+        idle_.erase(idle_.begin());
+      }
+      if (!expired.empty()) {
         lock.unlock();
         for (Item& item : expired) end_(std::move(item));
         lock.lock();
         alive_ -= int(expired.size());
         available_.notify_all();
+        continue;
       }
-      if (alive_ > 0 || !lastEnded_) break;
+      if (!idle_.empty()) {
+        housekeeping_.wait_until(lock, idle_.front().since + idleLifetime_);
+        continue;
+      }
+      // Nothing kept: with nothing in use either, the last one's end is due once it
+      // has been unused for the idle lifetime too.
+      if (alive_ > 0 || !lastEndDue_) break;
+      if (!closing_ && now < lastUse_ + idleLifetime_) {
+        housekeeping_.wait_until(lock, lastUse_ + idleLifetime_);
+        continue;
+      }
+      lastEndDue_ = false;
       lock.unlock();
       lastEnded_();
       lock.lock();
       // Items may have been made and given back meanwhile.
-      if (idle_.empty()) break;
     }
     housekeeperRunning_ = false;
     stopped_.notify_all();
@@ -140,6 +159,9 @@ class IdleKeeper {
   std::condition_variable stopped_;
   std::vector<Kept> idle_;  // oldest first
   int alive_ = 0;
+  // When an item in use was last ended by its user.
+  std::chrono::steady_clock::time_point lastUse_{};
+  bool lastEndDue_ = false;
   bool housekeeperRunning_ = false;
   bool closing_ = false;
 };

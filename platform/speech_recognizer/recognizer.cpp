@@ -2,6 +2,7 @@
 
 #include "platform/speech_recognizer/decoder_pool.h"
 #include "platform/speech_recognizer/segmenter.h"
+#include "platform/speech_recognizer/worker_protocol.h"
 
 #include <algorithm>
 #include <atomic>
@@ -46,18 +47,32 @@ Transcript recognize(const std::vector<std::int16_t>& samples, int threads, cons
     try {
       std::optional<WorkerPool::Lease> process;
       std::optional<DecoderPool::Lease> local;
+      auto decoder = [&] {
+        if (process || local) return;
+        if (auto leased = processes ? processes->acquire() : std::nullopt)
+          process.emplace(std::move(*leased));
+        if (!process) local.emplace(DecoderPool::shared().acquire());
+      };
       while (!failed.load() && next.load() < chunks.size()) {
-        if (!process && !local) {
-          if (auto leased = processes ? processes->acquire() : std::nullopt)
-            process.emplace(std::move(*leased));
-          if (!process) local.emplace(DecoderPool::shared().acquire());
-        }
+        decoder();
         const std::size_t k = next.fetch_add(1);
         if (k >= chunks.size()) break;
         const std::size_t i = order[k];
         const std::int16_t* begin = samples.data() + chunks[i].begin;
         const std::size_t count = chunks[i].end - chunks[i].begin;
-        decoded[i] = process ? process->decode(begin, count) : local->decode(begin, count);
+        if (!process) {
+          decoded[i] = local->decode(begin, count);
+          continue;
+        }
+        try {
+          decoded[i] = process->decode(begin, count);
+        } catch (const worker::ProcessLost&) {
+          // That process has been ended; its chunk is decoded once more, by a fresh
+          // process if one can be had, else here.
+          process.reset();
+          decoder();
+          decoded[i] = process ? process->decode(begin, count) : local->decode(begin, count);
+        }
       }
     } catch (...) {
       std::lock_guard lock(failureMutex);

@@ -55,7 +55,7 @@ void checkModelFile(const std::string& path) {
     throw RequestError("Cannot open model file: " + path + " (" + std::strerror(errno) + ")");
   }
   if (!S_ISREG(st.st_mode)) throw RequestError("Model file is not a regular file: " + path);
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = std::fopen(path.c_str(), "rbe");
   if (!f) throw RequestError("Model file is not readable: " + path + " (" + std::strerror(errno) + ")");
   std::fclose(f);
 }

@@ -122,7 +122,7 @@ std::vector<std::int16_t> readWavAs16kMono(const std::string& path, WavFormat* f
     throw AudioFileError("Cannot open audio file: " + path + " (" + std::strerror(errno) + ")");
   }
   if (!S_ISREG(st.st_mode)) throw AudioFileError("Audio file is not a regular file: " + path);
-  File f(std::fopen(path.c_str(), "rb"));
+  File f(std::fopen(path.c_str(), "rbe"));
   if (!f) throw AudioFileError("Cannot open audio file: " + path + " (" + std::strerror(errno) + ")");
 
   const DataChunk chunk = parseHeader(f.get(), path, std::uint64_t(st.st_size));

@@ -4,22 +4,75 @@
 // writes to a page; most of the model (acoustic model, dictionary, language model)
 // is only ever read, so a process costs a fraction of a freshly loaded recogniser.
 //
-// Started by the engine with its packet socket as file descriptor 3. Ends when the
-// engine closes that socket, after its decoding processes have ended.
+// Started by the engine with its packet socket as file descriptor 3 and the engine's
+// process id as its argument. Ends when the engine closes that socket or ends itself,
+// however it ends; its decoding processes end with it.
 #include "platform/speech_recognizer/decoder_pool.h"
 #include "platform/speech_recognizer/worker_protocol.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <exception>
+#include <string>
+#include <vector>
 
 using namespace tovra::speech;
 
-int main() {
+namespace {
+
+// Ends this process when `parent` does: false when it already has (this process was
+// handed to another parent before the request took effect).
+bool endWithParent(pid_t parent) {
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) return true;  // best effort
+  return parent <= 0 || ::getppid() == parent;
+}
+
+// Whatever the engine's process left open and inheritable (its files, its sockets,
+// its terminal) is not this process's to hold: only the packet socket and the error
+// stream stay.
+void keepOnlyWhatWasAskedFor() {
+  const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (null >= 0) {
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(null, STDOUT_FILENO);
+    if (null > worker::kLoaderSocket) ::close(null);
+  }
+  if (::close_range(worker::kLoaderSocket + 1, ~0U, 0) == 0) return;
+  // Kernels before close_range: each descriptor listed in /proc.
+  std::vector<int> open;
+  if (DIR* dir = ::opendir("/proc/self/fd")) {
+    const int listing = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+      char* end = nullptr;
+      const long fd = std::strtol(entry->d_name, &end, 10);
+      if (end != entry->d_name && *end == '\0' && fd > worker::kLoaderSocket && fd != listing) {
+        open.push_back(int(fd));
+      }
+    }
+    ::closedir(dir);
+  }
+  for (const int fd : open) ::close(fd);
+}
+
+pid_t engineProcess(int argc, char** argv) {
+  if (argc < 2) return 0;
+  char* end = nullptr;
+  const long pid = std::strtol(argv[1], &end, 10);
+  return end != argv[1] && *end == '\0' && pid > 0 ? pid_t(pid) : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!endWithParent(engineProcess(argc, argv))) return 1;
+  keepOnlyWhatWasAskedFor();
   std::signal(SIGPIPE, SIG_IGN);
   // The kernel reaps the decoding processes as they end.
   std::signal(SIGCHLD, SIG_IGN);
@@ -33,20 +86,20 @@ int main() {
   }
   if (!worker::sendLoaderStatus(worker::kLoaderSocket, "")) return 1;
 
+  const pid_t loader = ::getpid();
   for (;;) {
     const int passed = worker::receiveSocket(worker::kLoaderSocket);
     if (passed < 0) break;
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::close(worker::kLoaderSocket);
-      worker::serve(passed, decoder);
+      if (endWithParent(loader)) worker::serve(passed, decoder);
       ::_exit(0);
     }
     ::close(passed);
     if (!worker::sendForkAnswer(worker::kLoaderSocket, pid)) break;
   }
-  // With SIGCHLD ignored, wait() returns once every decoding process has ended.
-  while (::wait(nullptr) > 0 || errno == EINTR) {
-  }
+  // The engine has closed the socket, or has gone: its decoding processes are not
+  // needed any more and end with this process.
   return 0;
 }

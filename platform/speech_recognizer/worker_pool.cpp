@@ -1,17 +1,26 @@
 #include "platform/speech_recognizer/worker_pool.h"
 
+#include "platform/speech_recognizer/speech_log.h"
 #include "platform/speech_recognizer/worker_protocol.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <system_error>
 #include <thread>
 
@@ -20,74 +29,177 @@ extern char** environ;
 namespace tovra::speech {
 namespace {
 
-// Loading the recogniser takes about half a second; a loader that has not said
-// anything after this long is not going to.
-constexpr int kLoaderStartMs = 120000;
+using Clock = std::chrono::steady_clock;
 
-// The loader program sits next to the file this code was loaded from: the engine's
-// library in an installed tree, or the build folder.
-std::string loaderNextToThisCode() {
-  Dl_info info{};
-  if (::dladdr(reinterpret_cast<const void*>(&loaderNextToThisCode), &info) == 0 || !info.dli_fname)
-    return {};
-  const std::string self = info.dli_fname;
-  const auto slash = self.rfind('/');
-  if (slash == std::string::npos) return {};
-  return self.substr(0, slash + 1) + "tovra_speech_worker";
-}
+// A process that was sent SIGKILL is gone within moments, unless the kernel is busy
+// writing its memory out.
+constexpr std::chrono::seconds kKilledProcessGone{2};
 
-void reapInBackground(pid_t pid) {
-  if (pid <= 0) return;
-  try {
-    std::thread([pid] {
-      while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-      }
-    }).detach();
-  } catch (const std::system_error&) {
-    // No thread to spare: the loader is reaped by whoever inherits it.
+// Waits for `pidfd` to show that its process has ended.
+bool endedBy(int pidfd, worker::Deadline deadline) {
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd p{pidfd, POLLIN, 0};
+    const int n = ::poll(&p, 1, int(std::clamp<std::int64_t>(left, 0, 60000)));
+    if (n > 0) return true;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || Clock::now() >= deadline) return false;
   }
 }
 
+// Reaps this process's child `pid`, giving it until `deadline` to end by itself, then
+// ending it.
+void reapChild(pid_t pid, int pidfd, worker::Deadline deadline) {
+  if (pid <= 0) return;
+  if (pidfd >= 0) {
+    endedBy(pidfd, deadline);
+  } else {
+    while (Clock::now() < deadline) {
+      if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  const pid_t reaped = ::waitpid(pid, nullptr, WNOHANG);
+  if (reaped == pid || (reaped < 0 && errno == ECHILD)) return;
+  // Unreaped, its id cannot have passed to another process.
+  ::kill(pid, SIGKILL);
+  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// Through the system calls themselves: this C library declares them for C only.
+int pidfdOf(pid_t pid) { return pid > 0 ? int(::syscall(SYS_pidfd_open, pid, 0)) : -1; }
+void killBy(int pidfd) { ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0); }
+
 }  // namespace
 
+// Starts the loaders on one thread that lives as long as the pool: a loader ends with
+// the thread that started it (that is what its parent-death signal follows), and the
+// threads that decode end with their request.
+class WorkerPool::SpawnThread {
+ public:
+  SpawnThread() = default;
+  SpawnThread(const SpawnThread&) = delete;
+  SpawnThread& operator=(const SpawnThread&) = delete;
+  ~SpawnThread() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // Runs `job` there; false when there is no thread to run it on.
+  bool run(const std::function<void()>& job) {
+    std::unique_lock lock(mutex_);
+    if (!thread_.joinable()) {
+      try {
+        thread_ = std::thread([this] { loop(); });
+      } catch (const std::system_error&) {
+        return false;
+      }
+    }
+    job_ = &job;
+    wake_.notify_all();
+    done_.wait(lock, [this] { return job_ == nullptr; });
+    return true;
+  }
+
+ private:
+  void loop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stopping_ || job_; });
+      if (!job_) return;
+      (*job_)();
+      job_ = nullptr;
+      done_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  const std::function<void()>* job_ = nullptr;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+std::string WorkerPool::installedLoader() {
+  // The file this code came from: a library's own path, or for a program (whose name
+  // in the link map is empty, and whose `dli_fname` is only what it was started as)
+  // the kernel's record of it.
+  Dl_info info{};
+  link_map* map = nullptr;
+  std::string file;
+  if (::dladdr1(reinterpret_cast<const void*>(&WorkerPool::installedLoader), &info,
+                reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) != 0 &&
+      map && map->l_name && map->l_name[0] != '\0') {
+    file = map->l_name;
+  } else {
+    file = "/proc/self/exe";
+  }
+  char resolved[PATH_MAX];
+  if (!::realpath(file.c_str(), resolved)) return {};
+  const std::string self = resolved;
+  return self.substr(0, self.rfind('/') + 1) + "tovra_speech_worker";
+}
+
 WorkerPool::Lease::~Lease() {
-  if (fd_ >= 0) pool_.keeper_.giveBack({fd_, pid_});
+  if (process_.fd >= 0) pool_.keeper_.giveBack(process_);
 }
 
 DecodedChunk WorkerPool::Lease::decode(const std::int16_t* samples, std::size_t count) {
+  const auto audio = std::chrono::milliseconds(std::int64_t(count) * 1000 / 16000);
+  const auto deadline = Clock::now() + pool_.deadlines_.exchangeBase + pool_.deadlines_.perAudio * audio;
   try {
-    return worker::decodeRemotely(fd_, samples, count);
+    return worker::decodeRemotely(process_.fd, samples, count, deadline);
   } catch (...) {
-    // Its process ends, if it has not already, when its socket closes.
-    ::close(fd_);
-    fd_ = -1;
+    // Gone, stuck, or its recogniser failed (after which it ends anyway).
+    endProcess(process_);
+    process_ = {};
     pool_.keeper_.release();
     throw;
   }
 }
 
+void WorkerPool::endProcess(Process& process) {
+  if (process.fd >= 0) ::close(process.fd);
+  // It could be stopped, or busy with a chunk: closing its socket alone would leave it.
+  if (process.pidfd >= 0) {
+    killBy(process.pidfd);
+    // Its loader's kernel reaps it; it has not gone before it has ended.
+    endedBy(process.pidfd, Clock::now() + kKilledProcessGone);
+    ::close(process.pidfd);
+  } else if (process.pid > 0) {
+    ::kill(process.pid, SIGKILL);
+  }
+  process = {};
+}
+
 WorkerPool& WorkerPool::shared() {
-  static WorkerPool* pool =
-      new WorkerPool(loaderNextToThisCode(), defaultDecoderLimit(), kDecoderIdleLifetime);
+  static WorkerPool* pool = new WorkerPool(installedLoader(), defaultDecoderLimit(), kDecoderIdleLifetime);
   return *pool;
 }
 
-WorkerPool::WorkerPool(std::string loaderProgram, int limit, std::chrono::milliseconds idleLifetime)
+WorkerPool::WorkerPool(std::string loaderProgram, int limit, std::chrono::milliseconds idleLifetime,
+                       WorkerDeadlines deadlines)
     : loaderProgram_(std::move(loaderProgram)),
+      deadlines_(deadlines),
+      spawner_(std::make_unique<SpawnThread>()),
       keeper_(
-          limit, idleLifetime,
-          // A decoding process ends when its socket closes.
-          [](Process process) { ::close(process.fd); },
+          limit, idleLifetime, [](Process process) { endProcess(process); },
           // With the last of them the loader goes too, unless one is being started.
           [this] {
             std::lock_guard loader(loaderMutex_);
-            if (keeper_.unused()) stopLoader(true);
+            if (keeper_.unused()) stopLoader();
           }) {}
 
 WorkerPool::~WorkerPool() {
   keeper_.close();
   std::lock_guard loader(loaderMutex_);
-  stopLoader(true);
+  stopLoader();
 }
 
 pid_t WorkerPool::loaderPid() {
@@ -96,37 +208,54 @@ pid_t WorkerPool::loaderPid() {
 }
 
 std::optional<WorkerPool::Lease> WorkerPool::acquire() {
-  if (std::optional<Process> kept = keeper_.takeOrReserve()) return Lease(*this, kept->fd, kept->pid);
+  if (std::optional<Process> kept = keeper_.takeOrReserve()) return Lease(*this, *kept);
   const Process started = startProcess();
   if (started.fd < 0) {
     keeper_.release();
     return std::nullopt;
   }
-  return Lease(*this, started.fd, started.pid);
+  return Lease(*this, started);
 }
 
 WorkerPool::Process WorkerPool::startProcess() {
   std::lock_guard loader(loaderMutex_);
-  // A loader that has gone away since its last fork is started again, once.
+  // A loader that could not start or fork is not asked again for every chunk.
+  if (loaderFailedAt_ && Clock::now() < *loaderFailedAt_ + deadlines_.retryLoaderAfter) return {};
+  // A loader that has gone away or stopped answering since its last fork is ended and
+  // started again, once.
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (loaderSocket_ < 0 && !startLoader()) return {};
     int pair[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return {};
-    const bool sent = worker::sendSocket(loaderSocket_, pair[1]);
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+      unavailable(std::string("no socket for a decoding process: ") + std::strerror(errno));
+      return {};
+    }
+    const auto deadline = Clock::now() + deadlines_.loaderAnswer;
+    const bool sent = worker::sendSocket(loaderSocket_, pair[1], deadline);
     ::close(pair[1]);
-    const pid_t pid = sent ? worker::receiveForkAnswer(loaderSocket_) : 0;
-    if (pid > 0) return {pair[0], pid};
+    const pid_t pid = sent ? worker::receiveForkAnswer(loaderSocket_, deadline) : 0;
+    if (pid > 0) {
+      loaderFailedAt_.reset();
+      return {pair[0], pid, pidfdOf(pid)};
+    }
     ::close(pair[0]);
-    if (pid < 0) return {};  // the loader could not fork: no process to be had now
-    stopLoader(false);
+    if (pid < 0) {
+      unavailable("the loader could not fork a decoding process");
+      return {};
+    }
+    stopLoader();
   }
   return {};
 }
 
 bool WorkerPool::startLoader() {
-  if (loaderProgram_.empty() || ::access(loaderProgram_.c_str(), X_OK) != 0) return false;
+  if (loaderProgram_.empty() || ::access(loaderProgram_.c_str(), X_OK) != 0) {
+    return unavailable("no loader program at \"" + loaderProgram_ + "\"");
+  }
   int pair[2];
-  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) return false;
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair) != 0) {
+    return unavailable(std::string("no socket for the loader: ") + std::strerror(errno));
+  }
   // The loader's end becomes its descriptor 3; one that already is 3 would keep its
   // close-on-exec flag through a move onto itself.
   if (pair[1] == worker::kLoaderSocket) {
@@ -134,58 +263,75 @@ bool WorkerPool::startLoader() {
     ::close(pair[1]);
     pair[1] = moved;
   }
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawn_file_actions_adddup2(&actions, pair[1], worker::kLoaderSocket);
-  // The loader starts with default signal handling, whatever this process ignores.
-  posix_spawnattr_t attributes;
-  ::posix_spawnattr_init(&attributes);
-  sigset_t everything;
-  sigfillset(&everything);
-  ::posix_spawnattr_setsigdefault(&attributes, &everything);
-  sigset_t none;
-  sigemptyset(&none);
-  ::posix_spawnattr_setsigmask(&attributes, &none);
-  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  std::string program = loaderProgram_;
-  char* argv[] = {program.data(), nullptr};
   pid_t pid = 0;
-  const int spawned =
-      pair[1] < 0 ? EBADF : ::posix_spawn(&pid, loaderProgram_.c_str(), &actions, &attributes, argv, environ);
-  ::posix_spawnattr_destroy(&attributes);
-  ::posix_spawn_file_actions_destroy(&actions);
+  int spawned = EBADF;
+  const std::function<void()> spawn = [&] {
+    if (pair[1] < 0) return;
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, pair[1], worker::kLoaderSocket);
+    // The loader starts with default signal handling, whatever this process ignores.
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    sigset_t everything;
+    sigfillset(&everything);
+    ::posix_spawnattr_setsigdefault(&attributes, &everything);
+    sigset_t none;
+    sigemptyset(&none);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    std::string program = loaderProgram_;
+    // It ends with this process, and checks that it was not orphaned before it asked to.
+    std::string parent = std::to_string(::getpid());
+    char* argv[] = {program.data(), parent.data(), nullptr};
+    spawned = ::posix_spawn(&pid, loaderProgram_.c_str(), &actions, &attributes, argv, environ);
+    ::posix_spawnattr_destroy(&attributes);
+    ::posix_spawn_file_actions_destroy(&actions);
+  };
+  if (!spawner_->run(spawn)) spawned = EAGAIN;
   if (pair[1] >= 0) ::close(pair[1]);
   if (spawned != 0) {
     ::close(pair[0]);
-    return false;
+    return unavailable("cannot start " + loaderProgram_ + ": " + std::strerror(spawned));
   }
-  const std::optional<std::string> status = worker::receiveLoaderStatus(pair[0], kLoaderStartMs);
-  if (!status || !status->empty()) {
-    // It could not load the model (the reason is said again when this process tries),
-    // or it is stuck or gone.
-    ::kill(pid, SIGKILL);
+  const int pidfd = pidfdOf(pid);
+  const std::optional<worker::LoaderStatus> status =
+      worker::receiveLoaderStatus(pair[0], Clock::now() + deadlines_.loaderStart);
+  if (!status || status->version != worker::kProtocolVersion || !status->failure.empty()) {
     ::close(pair[0]);
-    reapInBackground(pid);
-    return false;
+    reapChild(pid, pidfd, Clock::now());
+    if (pidfd >= 0) ::close(pidfd);
+    if (!status) return unavailable("the loader " + loaderProgram_ + " did not start");
+    if (status->version != worker::kProtocolVersion) {
+      return unavailable("the loader " + loaderProgram_ + " speaks protocol version " +
+                         std::to_string(status->version) + ", not " +
+                         std::to_string(worker::kProtocolVersion));
+    }
+    // The reason is said again when this process loads the model itself.
+    return unavailable("the loader could not load the model: " + status->failure);
   }
   loaderSocket_ = pair[0];
   loaderPid_ = pid;
+  loaderPidfd_ = pidfd;
+  loaderFailedAt_.reset();
   return true;
 }
 
-void WorkerPool::stopLoader(bool wait) {
+void WorkerPool::stopLoader() {
   if (loaderSocket_ < 0) return;
-  // Closing its socket ends the loader once its decoding processes have ended.
+  // Closing its socket ends the loader; one that is stopped or stuck is ended.
   ::close(loaderSocket_);
   loaderSocket_ = -1;
-  const pid_t pid = loaderPid_;
+  reapChild(loaderPid_, loaderPidfd_, Clock::now() + deadlines_.loaderAnswer);
+  if (loaderPidfd_ >= 0) ::close(loaderPidfd_);
   loaderPid_ = 0;
-  if (wait) {
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-  } else {
-    reapInBackground(pid);
-  }
+  loaderPidfd_ = -1;
+}
+
+bool WorkerPool::unavailable(const std::string& reason) {
+  loaderFailedAt_ = Clock::now();
+  qCWarning(lcSpeech).noquote() << "Speech is decoded in this process:" << QString::fromStdString(reason);
+  return false;
 }
 
 }  // namespace tovra::speech

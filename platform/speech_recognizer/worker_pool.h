@@ -6,7 +6,7 @@
 // the loaded model's pages with the loader and with each other, so eight of them cost
 // far less than eight recognisers loaded in this process, and a fault in one ends
 // that process, not the application. Processes left unused for a couple of seconds
-// end, and the loader with the last of them.
+// end, and the loader with the last of them; all of them end with this process.
 
 #include "platform/speech_recognizer/decoder_pool.h"
 #include "platform/speech_recognizer/idle_keeper.h"
@@ -15,67 +15,102 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
 namespace tovra::speech {
 
+// How long the pool waits for its processes. Each is generous for a slow machine
+// under load: one that passes means the process is stopped or stuck, not slow.
+struct WorkerDeadlines {
+  // A loader loads the model in about half a second.
+  std::chrono::milliseconds loaderStart{10000};
+  // A fork, or the loader's own end once its socket closed.
+  std::chrono::milliseconds loaderAnswer{5000};
+  // One chunk's decoding: this, and `perAudio` times the chunk's duration.
+  std::chrono::milliseconds exchangeBase{10000};
+  int perAudio = 4;
+  // A loader that failed to start is not tried again for this long: this process
+  // decodes meanwhile.
+  std::chrono::milliseconds retryLoaderAfter{30000};
+};
+
 class WorkerPool {
+  struct Process {
+    int fd = -1;
+    pid_t pid = 0;
+    int pidfd = -1;  // -1 where the kernel has none
+  };
+
  public:
   // Sole use of one decoding process.
   class Lease {
    public:
-    Lease(Lease&& other) noexcept : pool_(other.pool_), fd_(other.fd_), pid_(other.pid_) { other.fd_ = -1; }
+    Lease(Lease&& other) noexcept : pool_(other.pool_), process_(other.process_) { other.process_ = {}; }
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
     Lease& operator=(Lease&&) = delete;
     ~Lease();
-    // Throws when the process fails or is gone; the process is then given up.
+    // Throws worker::ProcessLost when the process is gone or does not answer in time,
+    // and the recogniser's failure as a std::runtime_error; either way the process
+    // has then been ended.
     DecodedChunk decode(const std::int16_t* samples, std::size_t count);
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return process_.pid; }
 
    private:
     friend class WorkerPool;
-    Lease(WorkerPool& pool, int fd, pid_t pid) : pool_(pool), fd_(fd), pid_(pid) {}
+    Lease(WorkerPool& pool, Process process) : pool_(pool), process_(process) {}
     WorkerPool& pool_;
-    int fd_;
-    pid_t pid_ = 0;
+    Process process_;
   };
 
   // The process-wide pool, with the loader installed next to the engine; never
   // destroyed, so that its housekeeping thread can outlive static destruction at exit.
   static WorkerPool& shared();
+  // The loader installed next to the file this code was loaded from (the engine's
+  // library, or the program it is linked into), as an absolute path; empty when that
+  // file cannot be found.
+  static std::string installedLoader();
 
-  WorkerPool(std::string loaderProgram, int limit, std::chrono::milliseconds idleLifetime);
+  WorkerPool(std::string loaderProgram, int limit, std::chrono::milliseconds idleLifetime,
+             WorkerDeadlines deadlines = {});
   // Ends its processes and the loader; no lease may outlive the pool.
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   // Waits while `limit` processes are in use elsewhere. Empty when no decoding process
-  // can be had (no loader program, a loader that cannot load the model): the caller
-  // then decodes in its own process.
+  // can be had (no loader program, a loader that cannot load the model, does not
+  // answer or speaks another version of the protocol): the caller then decodes in
+  // its own process.
   std::optional<Lease> acquire();
   int limit() const { return keeper_.limit(); }
   // The loader's process id, 0 while none runs.
   pid_t loaderPid();
 
  private:
-  struct Process {
-    int fd = -1;
-    pid_t pid = 0;
-  };
+  class SpawnThread;
+
+  static void endProcess(Process& process);
   Process startProcess();
   bool startLoader();
-  void stopLoader(bool wait);
+  void stopLoader();
+  // Remembers that no process can be had, and says why once.
+  bool unavailable(const std::string& reason);
 
   const std::string loaderProgram_;
+  const WorkerDeadlines deadlines_;
   // Held while the loader starts, forks or stops; taken before the keeper's own lock,
   // never while it is held.
   std::mutex loaderMutex_;
   int loaderSocket_ = -1;
   pid_t loaderPid_ = 0;
+  int loaderPidfd_ = -1;
+  // When a loader last failed to start or fork, while that is remembered.
+  std::optional<std::chrono::steady_clock::time_point> loaderFailedAt_;
+  std::unique_ptr<SpawnThread> spawner_;
   IdleKeeper<Process> keeper_;
 };
 

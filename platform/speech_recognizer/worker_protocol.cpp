@@ -22,17 +22,39 @@ struct ReplyHead {
 
 bool reply(int fd, const ReplyHead& head, const std::string& text) {
   ReplyHead sent = head;
-  sent.textBytes = std::uint32_t(std::min<std::size_t>(text.size(), kMaxTextBytes));
+  const std::size_t cap = head.ok == 1 ? kMaxTextBytes : kMaxFailureBytes;
+  sent.textBytes = std::uint32_t(std::min<std::size_t>(text.size(), cap));
   return sendAll(fd, &sent, sizeof sent) && sendAll(fd, text.data(), sent.textBytes);
 }
 
+// Until `fd` is ready for `events` or the deadline passes; without a deadline the
+// caller's blocking call does the waiting.
+bool ready(int fd, short events, Deadline deadline) {
+  if (deadline == kNoDeadline) return true;
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{fd, events, 0};
+    const int n = ::poll(&p, 1, int(std::min<std::int64_t>(left.count(), 60000)));
+    if (n > 0) return true;  // readable, writable, or failed: the transfer says which
+    if (n < 0 && errno != EINTR) return false;
+  }
+}
+
+// A blocking call while there is no deadline; otherwise a waiting one.
+int flagsFor(Deadline deadline) { return deadline == kNoDeadline ? 0 : MSG_DONTWAIT; }
+
+bool retry(ssize_t n) { return n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK); }
+
 }  // namespace
 
-bool sendAll(int fd, const void* data, std::size_t size) {
+bool sendAll(int fd, const void* data, std::size_t size, Deadline deadline) {
   const auto* p = static_cast<const char*>(data);
   while (size > 0) {
-    const ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
+    if (!ready(fd, POLLOUT, deadline)) return false;
+    const ssize_t n = ::send(fd, p, size, MSG_NOSIGNAL | flagsFor(deadline));
+    if (retry(n)) continue;
     if (n <= 0) return false;
     p += n;
     size -= std::size_t(n);
@@ -40,11 +62,12 @@ bool sendAll(int fd, const void* data, std::size_t size) {
   return true;
 }
 
-bool receiveAll(int fd, void* data, std::size_t size) {
+bool receiveAll(int fd, void* data, std::size_t size, Deadline deadline) {
   auto* p = static_cast<char*>(data);
   while (size > 0) {
-    const ssize_t n = ::recv(fd, p, size, 0);
-    if (n < 0 && errno == EINTR) continue;
+    if (!ready(fd, POLLIN, deadline)) return false;
+    const ssize_t n = ::recv(fd, p, size, flagsFor(deadline));
+    if (retry(n)) continue;
     if (n <= 0) return false;
     p += n;
     size -= std::size_t(n);
@@ -52,19 +75,19 @@ bool receiveAll(int fd, void* data, std::size_t size) {
   return true;
 }
 
-DecodedChunk decodeRemotely(int fd, const std::int16_t* samples, std::size_t count) {
+DecodedChunk decodeRemotely(int fd, const std::int16_t* samples, std::size_t count, Deadline deadline) {
+  const char* const lost = "The speech recogniser's decoding process stopped unexpectedly";
   const std::uint64_t n = count;
-  if (!sendAll(fd, &n, sizeof n) || !sendAll(fd, samples, count * sizeof *samples)) {
-    throw std::runtime_error("The speech recogniser's decoding process stopped unexpectedly");
+  if (!sendAll(fd, &n, sizeof n, deadline) || !sendAll(fd, samples, count * sizeof *samples, deadline)) {
+    throw ProcessLost(lost);
   }
   ReplyHead head;
-  if (!receiveAll(fd, &head, sizeof head) || head.textBytes > kMaxTextBytes) {
-    throw std::runtime_error("The speech recogniser's decoding process stopped unexpectedly");
+  if (!receiveAll(fd, &head, sizeof head, deadline) ||
+      head.textBytes > (head.ok == 1 ? kMaxTextBytes : kMaxFailureBytes)) {
+    throw ProcessLost(lost);
   }
   std::string text(head.textBytes, '\0');
-  if (!receiveAll(fd, text.data(), text.size())) {
-    throw std::runtime_error("The speech recogniser's decoding process stopped unexpectedly");
-  }
+  if (!receiveAll(fd, text.data(), text.size(), deadline)) throw ProcessLost(lost);
   if (head.ok != 1) throw std::runtime_error(text);
   DecodedChunk chunk;
   chunk.text = std::move(text);
@@ -95,26 +118,26 @@ void serve(int fd, ps_decoder_t* decoder) {
   }
 }
 
-bool sendLoaderStatus(int fd, const std::string& failure) {
-  // One packet: empty when ready, the reason otherwise.
-  const std::string packet = "S" + failure;
+bool sendLoaderStatus(int fd, const std::string& failure, std::uint32_t version) {
+  // One packet: the version, then nothing when ready or the reason otherwise.
+  std::string packet(1 + sizeof version, 'S');
+  std::memcpy(packet.data() + 1, &version, sizeof version);
+  packet += failure.substr(0, kMaxFailureBytes);
   return ::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL) == ssize_t(packet.size());
 }
 
-std::optional<std::string> receiveLoaderStatus(int fd, int timeoutMs) {
-  pollfd p{fd, POLLIN, 0};
-  int ready = 0;
-  do {
-    ready = ::poll(&p, 1, timeoutMs);
-  } while (ready < 0 && errno == EINTR);
-  if (ready <= 0) return std::nullopt;
-  char packet[4096];
+std::optional<LoaderStatus> receiveLoaderStatus(int fd, Deadline deadline) {
+  char packet[1 + sizeof(std::uint32_t) + kMaxFailureBytes];
   ssize_t n = 0;
   do {
-    n = ::recv(fd, packet, sizeof packet, 0);
-  } while (n < 0 && errno == EINTR);
-  if (n <= 0 || packet[0] != 'S') return std::nullopt;
-  return std::string(packet + 1, std::size_t(n - 1));
+    if (!ready(fd, POLLIN, deadline)) return std::nullopt;
+    n = ::recv(fd, packet, sizeof packet, flagsFor(deadline));
+  } while (retry(n));
+  if (n < ssize_t(1 + sizeof(std::uint32_t)) || packet[0] != 'S') return std::nullopt;
+  LoaderStatus status;
+  std::memcpy(&status.version, packet + 1, sizeof status.version);
+  status.failure.assign(packet + 1 + sizeof status.version, std::size_t(n) - 1 - sizeof status.version);
+  return status;
 }
 
 namespace {
@@ -137,18 +160,18 @@ struct SocketPacket {
 
 }  // namespace
 
-bool sendSocket(int fd, int passed) {
+bool sendSocket(int fd, int passed, Deadline deadline) {
   SocketPacket packet;
   cmsghdr* header = CMSG_FIRSTHDR(&packet.message);
   header->cmsg_level = SOL_SOCKET;
   header->cmsg_type = SCM_RIGHTS;
   header->cmsg_len = CMSG_LEN(sizeof(int));
   std::memcpy(CMSG_DATA(header), &passed, sizeof(int));
-  ssize_t n = 0;
-  do {
-    n = ::sendmsg(fd, &packet.message, MSG_NOSIGNAL);
-  } while (n < 0 && errno == EINTR);
-  return n == 1;
+  for (;;) {
+    if (!ready(fd, POLLOUT, deadline)) return false;
+    const ssize_t n = ::sendmsg(fd, &packet.message, MSG_NOSIGNAL | flagsFor(deadline));
+    if (!retry(n)) return n == 1;
+  }
 }
 
 int receiveSocket(int fd) {
@@ -175,12 +198,13 @@ bool sendForkAnswer(int fd, pid_t pid) {
   return ::send(fd, packet, sizeof packet, MSG_NOSIGNAL) == ssize_t(sizeof packet);
 }
 
-pid_t receiveForkAnswer(int fd) {
+pid_t receiveForkAnswer(int fd, Deadline deadline) {
   char packet[16];
   ssize_t n = 0;
   do {
-    n = ::recv(fd, packet, sizeof packet, 0);
-  } while (n < 0 && errno == EINTR);
+    if (!ready(fd, POLLIN, deadline)) return 0;
+    n = ::recv(fd, packet, sizeof packet, flagsFor(deadline));
+  } while (retry(n));
   if (n != ssize_t(1 + sizeof(std::int32_t)) || packet[0] != 'K') return 0;
   std::int32_t id = 0;
   std::memcpy(&id, packet + 1, sizeof id);

@@ -4,19 +4,32 @@
 // A decoding process serves one connected stream socket: each request is a stretch of
 // 16 kHz mono signal, each answer what the recogniser made of it. The process that
 // forks them (the loader) holds the model and hears on a packet socket: first it says
-// whether the model loaded, then for each message carrying a socket it forks a
-// decoding process that serves that socket, and answers once it has.
+// which version of this protocol it speaks and whether the model loaded, then for each
+// message carrying a socket it forks a decoding process that serves that socket, and
+// answers once it has.
+//
+// The engine's side of every exchange has a deadline: a process that is stopped or
+// stuck costs that exchange, never the caller's thread.
 
 #include "platform/speech_recognizer/decoder_pool.h"
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace tovra::speech::worker {
+
+using Deadline = std::chrono::steady_clock::time_point;
+inline constexpr Deadline kNoDeadline = Deadline::max();
+
+// Raised with every change to what is said below: a loader left over from another
+// build of the engine (an upgrade during a session) is not talked to.
+inline constexpr std::uint32_t kProtocolVersion = 2;
 
 // The loader's file descriptor for its packet socket.
 inline constexpr int kLoaderSocket = 3;
@@ -24,32 +37,48 @@ inline constexpr int kLoaderSocket = 3;
 // A chunk longer than an hour is not a chunk the engine makes.
 inline constexpr std::uint64_t kMaxSamples = std::uint64_t(16000) * 3600;
 inline constexpr std::uint32_t kMaxTextBytes = 16u << 20;
+// A failure is shown to the user: a few lines at most.
+inline constexpr std::uint32_t kMaxFailureBytes = 4096;
+
+// The decoding process is gone, stuck or speaking out of form: nothing it said can be
+// used, and it must be ended.
+class ProcessLost : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 // The whole buffer, retrying on interruption and short transfers; false when the peer
-// is gone or the socket failed. Writing to a closed peer never raises SIGPIPE.
-bool sendAll(int fd, const void* data, std::size_t size);
-bool receiveAll(int fd, void* data, std::size_t size);
+// is gone, the socket failed or the deadline passed. Writing to a closed peer never
+// raises SIGPIPE.
+bool sendAll(int fd, const void* data, std::size_t size, Deadline deadline = kNoDeadline);
+bool receiveAll(int fd, void* data, std::size_t size, Deadline deadline = kNoDeadline);
 
-// The engine's side of one exchange with a decoding process. Throws when the process
-// is gone or answers out of form; the recogniser's own failure comes back as its
-// message in a `std::runtime_error` too.
-DecodedChunk decodeRemotely(int fd, const std::int16_t* samples, std::size_t count);
+// The engine's side of one exchange with a decoding process. Throws ProcessLost when
+// the process is gone, answers out of form or not by `deadline`; the recogniser's own
+// failure comes back as its message in a `std::runtime_error`.
+DecodedChunk decodeRemotely(int fd, const std::int16_t* samples, std::size_t count, Deadline deadline);
 
 // The decoding process's side: answers requests on `fd` until the engine closes it.
 void serve(int fd, ps_decoder_t* decoder);
 
-// The loader's side: what it says once the model is loaded or failed to load, and
-// what the engine makes of it (nothing when the loader is gone).
-bool sendLoaderStatus(int fd, const std::string& failure);
-std::optional<std::string> receiveLoaderStatus(int fd, int timeoutMs);
+// The loader's first message: its protocol version and whether the model loaded (an
+// empty failure) or not; and the engine's reading of it (nothing when the loader is
+// gone, silent until `deadline`, or says something else).
+struct LoaderStatus {
+  std::uint32_t version = 0;
+  std::string failure;
+};
+bool sendLoaderStatus(int fd, const std::string& failure, std::uint32_t version = kProtocolVersion);
+std::optional<LoaderStatus> receiveLoaderStatus(int fd, Deadline deadline);
 
 // A socket passed in a packet, and the loader's receiving of it: -1 when the engine
 // closed the packet socket.
-bool sendSocket(int fd, int passed);
+bool sendSocket(int fd, int passed, Deadline deadline);
 int receiveSocket(int fd);
 // The loader's answer to a passed socket: the decoding process's id, or the failure
-// to fork one (-1). The engine's reading of it gives 0 when the loader is gone.
+// to fork one (-1). The engine's reading of it gives 0 when the loader is gone or
+// silent until `deadline`.
 bool sendForkAnswer(int fd, pid_t pid);
-pid_t receiveForkAnswer(int fd);
+pid_t receiveForkAnswer(int fd, Deadline deadline);
 
 }  // namespace tovra::speech::worker

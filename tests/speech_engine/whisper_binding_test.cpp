@@ -5,6 +5,7 @@
 #include "speech_engine/whisper_flutter_bindings.h"
 #include "support/loopback_http_server.h"
 #include "support/qt_printers.h"
+#include "whisper_printers.h"
 #include "whisper_test_support.h"
 
 #include <QDir>

@@ -5,6 +5,7 @@
 #include "speech_engine/whisper_transcribe_response.h"
 #include "speech_engine/whisper_version_response.h"
 #include "support/qt_printers.h"
+#include "whisper_printers.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,9 +21,7 @@ QJsonObject object(const char* json) { return QJsonDocument::fromJson(json).obje
 
 TEST(WhisperRecordsTest, VersionRequestIsTheOneEntryObject) {
   EXPECT_EQ(VersionRequest().toRequestString(), R"({"@type":"getVersion"})");
-  EXPECT_EQ(VersionRequest().toString(), "VersionRequest()");
   EXPECT_EQ(VersionRequest(), VersionRequest());
-  EXPECT_EQ(qHash(VersionRequest()), qHash(VersionRequest()));
 }
 
 TEST(WhisperRecordsTest, TranscriptionRequestHasTheFourteenKeysInOrder) {
@@ -68,52 +67,23 @@ TEST(WhisperRecordsTest, PathsAreEscapedAsJsonStrings) {
   EXPECT_TRUE(dto.toRequestString().contains(QString::fromUtf8("Zoë 会议")));
 }
 
-TEST(WhisperRecordsTest, TextFormsNameTheTypeAndEveryField) {
-  EXPECT_EQ(
-      TranscribeRequest{.audio = "a.wav"}.toString(),
-      "TranscribeRequest(audio: a.wav, isTranslate: false, threads: 8, isVerbose: false, language: auto, "
-      "isSpecialTokens: false, isNoTimestamps: true, nProcessors: 1, splitOnWord: true, noFallback: false, "
-      "diarize: false, speedUp: false)");
-  EXPECT_EQ(
-      TranscribeRequestDto::fromTranscribeRequest(TranscribeRequest{.audio = "a.wav"}, "m.bin").toString(),
-      "TranscribeRequestDto(audio: a.wav, model: m.bin, isTranslate: false, threads: 8, isVerbose: false, "
-      "language: auto, isSpecialTokens: false, isNoTimestamps: true, nProcessors: 1, splitOnWord: true, "
-      "noFallback: false, diarize: false, speedUp: false)");
-  EXPECT_EQ(WhisperVersionResponse("v", "1.0").toString(), "WhisperVersionResponse(type: v, message: 1.0)");
-  const WhisperTranscribeSegment segment(1200ms, 3723456ms, "hi");
-  EXPECT_EQ(segment.toString(),
-            "WhisperTranscribeSegment(fromTs: 0:00:01.200000, toTs: 1:02:03.456000, text: hi)");
-  EXPECT_EQ(WhisperTranscribeResponse("t", "hi", QList{segment}).toString(),
-            "WhisperTranscribeResponse(type: t, text: hi, segments: [WhisperTranscribeSegment(fromTs: "
-            "0:00:01.200000, toTs: 1:02:03.456000, text: hi)])");
-  EXPECT_EQ(WhisperTranscribeResponse("t", "", std::nullopt).toString(),
-            "WhisperTranscribeResponse(type: t, text: , segments: null)");
-}
-
-TEST(WhisperRecordsTest, EqualityAndHashFollowEveryField) {
+TEST(WhisperRecordsTest, EqualityFollowsEveryField) {
   const TranscribeRequest base{.audio = "a.wav"};
   TranscribeRequest other = base;
   EXPECT_EQ(base, other);
-  EXPECT_EQ(qHash(base), qHash(other));
   other.speedUp = true;
   EXPECT_NE(base, other);
-  EXPECT_NE(qHash(base), qHash(other));
 
   const auto dto = TranscribeRequestDto::fromTranscribeRequest(base, "m");
   EXPECT_EQ(dto, TranscribeRequestDto::fromTranscribeRequest(base, "m"));
   EXPECT_NE(dto, TranscribeRequestDto::fromTranscribeRequest(base, "n"));
-  EXPECT_EQ(qHash(dto), qHash(TranscribeRequestDto::fromTranscribeRequest(base, "m")));
 
   const WhisperTranscribeResponse a("t", "x", QList{WhisperTranscribeSegment(0ms, 10ms, "x")});
   EXPECT_EQ(a, WhisperTranscribeResponse("t", "x", QList{WhisperTranscribeSegment(0ms, 10ms, "x")}));
-  EXPECT_EQ(qHash(a),
-            qHash(WhisperTranscribeResponse("t", "x", QList{WhisperTranscribeSegment(0ms, 10ms, "x")})));
   EXPECT_NE(a, WhisperTranscribeResponse("t", "x", QList{WhisperTranscribeSegment(0ms, 20ms, "x")}));
   EXPECT_NE(a, WhisperTranscribeResponse("t", "x", std::nullopt));
   EXPECT_NE(WhisperTranscribeResponse("t", "x", QList<WhisperTranscribeSegment>{}),
             WhisperTranscribeResponse("t", "x", std::nullopt));
-  // Records of different types with the same field values hash apart.
-  EXPECT_NE(qHash(WhisperVersionResponse("a", "b")), qHash(WhisperTranscribeSegment(0ms, 0ms, "a")));
 }
 
 TEST(WhisperRecordsTest, TranscriptionRepliesDecode) {

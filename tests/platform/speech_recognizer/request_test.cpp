@@ -1,5 +1,6 @@
 // The engine through its C entry point, on real human speech.
 #include "platform/speech_recognizer/speech_recognizer.h"
+#include "speech_engine/transcribe_request_dto.h"
 #include "support/qt_printers.h"
 #include "support/speech_audio.h"
 
@@ -35,11 +36,12 @@ QJsonObject call(const QByteArray& body) {
   return doc.object();
 }
 
+// The request the application sends: its defaults, with the audio, the model and, for
+// some cases, the number of threads.
 QByteArray transcription(const QString& audio, const QString& model, int threads = 8) {
-  QJsonObject o{{"@type", "getTextFromWavFile"}, {"audio", audio},     {"model", model},
-                {"is_translate", false},         {"threads", threads}, {"language", "auto"},
-                {"is_no_timestamps", true},      {"n_processors", 1},  {"split_on_word", true}};
-  return QJsonDocument(o).toJson(QJsonDocument::Compact);
+  return tovra::TranscribeRequestDto::fromTranscribeRequest({.audio = audio, .threads = threads}, model)
+      .toRequestString()
+      .toUtf8();
 }
 
 class SpeechRecognizerTest : public ::testing::Test {

@@ -1,0 +1,37 @@
+// Stands in for the engine's loader where a test needs one that misbehaves. What it
+// does is named by TOVRA_STAND_IN_LOADER:
+//   silent       never says anything
+//   newer        speaks a later version of the protocol
+//   unversioned  says "ready" the way loaders did before the protocol had a version
+// Each start appends this process's id to the file named by TOVRA_STAND_IN_LOADER_LOG.
+// It stays until the engine closes its socket or ends it.
+#include "platform/speech_recognizer/worker_protocol.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace worker = tovra::speech::worker;
+
+int main() {
+  if (const char* log = std::getenv("TOVRA_STAND_IN_LOADER_LOG")) {
+    if (std::FILE* f = std::fopen(log, "ae")) {
+      std::fprintf(f, "%d\n", int(::getpid()));
+      std::fclose(f);
+    }
+  }
+  const char* mode = std::getenv("TOVRA_STAND_IN_LOADER");
+  const std::string what = mode ? mode : "";
+  if (what == "newer") {
+    worker::sendLoaderStatus(worker::kLoaderSocket, "", worker::kProtocolVersion + 1);
+  } else if (what == "unversioned") {
+    ::send(worker::kLoaderSocket, "S", 1, MSG_NOSIGNAL);
+  }
+  char byte = 0;
+  while (::recv(worker::kLoaderSocket, &byte, 1, 0) > 0) {
+  }
+  return 0;
+}
