@@ -6,21 +6,38 @@
 # location ($ORIGIN), never through the build folder, so an installed tree still
 # starts after it has been moved. The application's
 # QML module is compiled into the application-logic library and needs no files.
+#
+# These binaries are linked with their installed run path already in the build folder.
+# Otherwise CMake links a build-folder run path padded with empty entries, to make room
+# for rewriting it at install, and the loader reads an empty entry as the current
+# folder: whoever starts the program from a folder holding a library of the same name
+# would have it loaded. The libraries and the loader find each other through $ORIGIN in
+# either tree; the executable also names its own folder, where the build keeps them,
+# and loses that entry when installed.
+set(tovra_private_rpath "$ORIGIN/${TOVRA_PRIVATE_LIBDIR_FROM_BINDIR}")
 if(TARGET tovra_flutter_korvel)
   set_target_properties(tovra_flutter_korvel PROPERTIES
-    INSTALL_RPATH "$ORIGIN/${TOVRA_PRIVATE_LIBDIR_FROM_BINDIR}")
+    BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "${tovra_private_rpath};$ORIGIN")
   install(TARGETS tovra_flutter_korvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(CODE "
+    file(RPATH_SET FILE \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tovra_flutter_korvel\"
+         NEW_RPATH \"${tovra_private_rpath}\")")
 endif()
 foreach(library app_logic tovra_audio_macos_korvel tovra_speech_recognizer)
   if(TARGET ${library})
-    set_target_properties(${library} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    set_target_properties(${library} PROPERTIES BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN")
     install(TARGETS ${library} LIBRARY DESTINATION ${TOVRA_INSTALL_PRIVATE_LIBDIR})
   endif()
 endforeach()
 # The speech engine starts its loader from its own folder.
 if(TARGET tovra_speech_worker)
+  set_target_properties(tovra_speech_worker PROPERTIES BUILD_WITH_INSTALL_RPATH ON INSTALL_RPATH "$ORIGIN")
   install(TARGETS tovra_speech_worker RUNTIME DESTINATION ${TOVRA_INSTALL_PRIVATE_LIBDIR})
 endif()
+
+# Debian's place for a package's copyright: what is ours, and what the program uses of
+# others and under which licenses.
+install(FILES ${PROJECT_SOURCE_DIR}/host/linux/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tovra)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tovra)

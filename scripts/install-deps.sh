@@ -59,8 +59,27 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Only apt runs as root: through sudo when this runs as a user and sudo can be used
+# (without a password, or asking for it on a terminal); otherwise the script stops and
+# says what to run as root.
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo > /dev/null && { sudo -n true 2> /dev/null || { [ -t 0 ] && sudo -v; }; }; then
+    SUDO=(sudo)
+  else
+    self=$(printf '%q' "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/$(basename "${BASH_SOURCE[0]}")")
+    mode=${1:+ $1}
+    {
+      echo "These Debian packages are missing: ${missing[*]}"
+      echo "Installing them needs root, and sudo is not available to $(id -un) here."
+      echo "Install them as root, then run this again as $(id -un):"
+      echo "  sudo bash $self$mode"
+      echo "or, where there is no sudo:"
+      echo "  su -c 'bash $self$mode'"
+    } >&2
+    exit 1
+  fi
+fi
+# (sudo clears the environment: the setting goes on apt's command line.)
+"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -5,8 +5,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${TOVRA_BUILD_DIR:-$root/build}
+source "$root/scripts/as-user.sh"
 
+# As a user, only apt runs as root (through sudo); CI runs the whole command as root.
 bash "$root/scripts/install-deps.sh"
+require_writable_build "$build"
 bash "$root/scripts/check-format.sh"
 # A build folder that scripts/run.sh configured without the tests gets them back.
 bash "$root/scripts/build.sh" -DTOVRA_WERROR=ON -DTOVRA_BUILD_TESTS=ON -DTOVRA_BUILD_BENCHMARKS=ON

@@ -3,7 +3,8 @@
 # desktop entry and the metainfo pass their validators, the binaries sit where the
 # desktop and the loader expect them with run paths relative to themselves, and the
 # run-time dependencies are the ones the program loads without linking them (QML
-# modules, the Wayland platform, fonts, the recogniser model), with no test tool.
+# modules, the Wayland platform, fonts, the recogniser model), with no test tool, and
+# it carries its copyright file.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -43,4 +44,13 @@ private=$(dirname "$(find "$work/root/usr/lib" -name libapp_logic.so)")
   || fail "the speech engine's loader is not beside the engine in $private"
 readelf -d "$exe" | grep -q 'R.*PATH.*\[\$ORIGIN/\.\./lib/[^]]*/tovra\]' || fail "run path of the executable"
 if readelf -S "$exe" | grep -q debug_info; then fail "the executable is not stripped"; fi
+bash "$root/tests/build/run_paths_test.sh" --tree "$work/root"
+
+# Debian's copyright file, in the machine-readable format, the one from the source tree.
+copyright=$work/root/usr/share/doc/tovra/copyright
+[ -f "$copyright" ] || fail "no /usr/share/doc/tovra/copyright"
+[ "$(head -n 1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] \
+  || fail "the copyright file is not in the machine-readable format: $(head -n 1 "$copyright")"
+grep -qx 'Files: \*' "$copyright" || fail "the copyright file has no paragraph for the package's own files"
+cmp -s "$copyright" "$root/host/linux/copyright" || fail "the packaged copyright file differs from host/linux/copyright"
 echo "package checked: $(basename "$deb")"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/features_korvel/settings_korvel/third_party_licenses_korvel.h"
 #include "platform/providers/watch_handle.h"
 
 #include <QQmlEngine>
@@ -89,10 +90,7 @@ struct SettingsTextsKorvel {
       "Made with gratitude to God.");
   QString viewLicenses = QStringLiteral("View licenses");
   QString licenses = QStringLiteral("Licenses");
-  QString licensesBody = QStringLiteral(
-      "Tovra uses Qt 6 under the GNU Lesser General Public License version 3, "
-      "and the Inter and Material Icons fonts under the SIL Open Font License and the "
-      "Apache License 2.0.");
+  QString licensesBody = thirdPartyLicensesTextKorvel();
   QString close = QStringLiteral("Close");
   QString privacyPolicy = QStringLiteral("Privacy Policy");
   QString termsOfService = QStringLiteral("Terms of Service");
