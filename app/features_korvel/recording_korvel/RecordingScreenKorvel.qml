@@ -436,8 +436,8 @@ Page {
                                 variant: "filled"
                                 iconName: "auto_awesome"
                                 text: page.texts.aiFeatures
-                                onClicked: nav.push(ScreensKorvel.transcriptDetail,
-                                                    controller.transcriptDetailArguments())
+                                onClicked: nav.openTranscriptDetail(controller.transcript,
+                                                                    controller.transcriptDetailTitle())
                             }
                         }
                     }

@@ -152,11 +152,6 @@ void RecordingScreenControllerKorvel::saveTranscript() {
   TranscriptSaverKorvel::saveKorvel(*container(), transcript());
 }
 
-QVariantMap RecordingScreenControllerKorvel::transcriptDetailArguments() const {
-  return {{QStringLiteral("transcriptTextKorvel"), transcript()},
-          {QStringLiteral("titleKorvel"), QStringLiteral("New Recording")}};
-}
-
 QVariantList RecordingScreenControllerKorvel::digitCells(const QString& text) {
   QVariantList cells;
   for (const QChar c : text) {

@@ -21,28 +21,33 @@ const AiPanelStateKorvel& stateIn(providers::ProviderContainer* container) {
 
 AiPanelControllerKorvel::AiPanelControllerKorvel(QObject* parent) : WatchHandle(parent) {
   watch(aiPanelProviderKorvel);
-  connect(this, &WatchHandle::changed, this, [this] { chat_.sync(stateIn(container()).chatHistoryKorvel); });
-  chat_.sync(stateIn(container()).chatHistoryKorvel);
+  connect(this, &WatchHandle::changed, this, &AiPanelControllerKorvel::follow);
+  follow();
+}
+
+void AiPanelControllerKorvel::follow() {
+  const AiPanelStateKorvel& state = stateIn(container());
+  QList<TextPiecesModelKorvel::Text> summary;
+  if (state.summaryKorvel) summary.append({SummaryText, *state.summaryKorvel});
+  for (const QString& item : state.actionItemsKorvel.value_or(QStringList()))
+    summary.append({ActionItem, withoutCheckBoxKorvel(item)});
+  summaryRows_.setTexts(summary);
+
+  QList<TextPiecesModelKorvel::Text> turns;
+  // Only "user" is the user's; any other role is drawn as the assistant's.
+  for (const ChatMessageKorvel& turn : state.chatHistoryKorvel)
+    turns.append(
+        {turn.roleKorvel() == QLatin1String("user") ? UserTurn : AssistantTurn, turn.contentKorvel()});
+  chat_.setTexts(turns);
 }
 
 bool AiPanelControllerKorvel::busy() const { return stateIn(container()).isLoadingKorvel; }
 bool AiPanelControllerKorvel::hasError() const { return stateIn(container()).errorKorvel.has_value(); }
 QString AiPanelControllerKorvel::errorText() const {
-  return stateIn(container()).errorKorvel.value_or(QString());
+  return shortenedKorvel(stateIn(container()).errorKorvel.value_or(QString()), kShownMessageCharsKorvel);
 }
 int AiPanelControllerKorvel::selectedStyle() const { return int(stateIn(container()).selectedStyleKorvel); }
-bool AiPanelControllerKorvel::hasSummary() const { return stateIn(container()).summaryKorvel.has_value(); }
-QString AiPanelControllerKorvel::summary() const {
-  return stateIn(container()).summaryKorvel.value_or(QString());
-}
 bool AiPanelControllerKorvel::chatEmpty() const { return stateIn(container()).chatHistoryKorvel.isEmpty(); }
-
-QStringList AiPanelControllerKorvel::actionItems() const {
-  QStringList shown;
-  for (const QString& item : stateIn(container()).actionItemsKorvel.value_or(QStringList()))
-    shown.append(withoutCheckBoxKorvel(item));
-  return shown;
-}
 
 QString AiPanelControllerKorvel::withoutCheckBoxKorvel(const QString& item) {
   static const QRegularExpression marker(QStringLiteral("^- \\[ \\] "));
@@ -72,7 +77,8 @@ void AiPanelControllerKorvel::clearError() {
 }
 
 void AiPanelControllerKorvel::copySummary() const {
-  if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(summary());
+  if (QClipboard* clipboard = QGuiApplication::clipboard())
+    clipboard->setText(stateIn(container()).summaryKorvel.value_or(QString()));
   MessengerKorvel::showText(QStringLiteral("Copied to clipboard"));
 }
 

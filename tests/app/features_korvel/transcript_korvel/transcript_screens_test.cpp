@@ -322,11 +322,20 @@ TEST_F(AiPanelScreenTest, StylesSummaryAndActionItems) {
 
   ASSERT_TRUE(waitShown("summaryCard"));
   EXPECT_EQ(text("summaryText"), "Ship Friday.");
-  std::vector<QString> items;
-  for (QQuickItem* i : visualItems(item("actionItemsCard"))) {
-    if (i->objectName() == "actionItemText") items.push_back(i->property("text").toString());
-  }
-  EXPECT_EQ(items, (std::vector<QString>{"Tag the release", "- [x] Done"}));
+  // Top to bottom, as shown.
+  const auto actionItems = [&] {
+    std::vector<std::pair<double, QString>> found;
+    for (QQuickItem* i : visualItems(item("aiSummaryTab"))) {
+      if (i->objectName() == "actionItemText" && shown(i))
+        found.emplace_back(i->mapToScene(QPointF()).y(), i->property("text").toString());
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<QString> items;
+    for (const auto& f : found) items.push_back(f.second);
+    return items;
+  };
+  EXPECT_TRUE(waitUntil([&] { return actionItems().size() == 2; }, kScreenWaitMs));
+  EXPECT_EQ(actionItems(), (std::vector<QString>{"Tag the release", "- [x] Done"}));
   EXPECT_EQ(item("generateSummaryButton")->property("text").toString(), "Generate Summary");
 
   click("copySummaryButton");
