@@ -24,13 +24,19 @@ QStringList splitIntoBlocksKorvel(const QString& text, qsizetype maxChars) {
       start = lineBreak + 1;
       continue;
     }
+    // A block starts on a new line, so a cut reads best after a sentence.
     qsizetype cut = limit;
-    for (qsizetype i = limit; i > start; --i) {
-      if (text.at(i - 1).isSpace()) {
+    qsizetype space = -1;
+    for (qsizetype i = limit; i > start + 1; --i) {
+      if (!text.at(i - 1).isSpace()) continue;
+      if (space < 0) space = i;
+      const QChar end = text.at(i - 2);
+      if (end == QLatin1Char('.') || end == QLatin1Char('?') || end == QLatin1Char('!')) {
         cut = i;
         break;
       }
     }
+    if (cut == limit && space > 0) cut = space;
     cut = safeCut(text, cut);
     if (cut <= start) cut = limit;  // a lone pair at the limit of one character
     blocks.append(text.mid(start, cut - start));

@@ -11,8 +11,8 @@ namespace tovra::app {
 // A text cut into blocks of at most `maxChars` characters, so that a view lays out only
 // the blocks it shows: a text of a megabyte in one piece holds the window for seconds.
 // Blocks end at line breaks where they can (the break itself is left out, as a new block
-// starts a new line anyway), else after the last white space, else anywhere but inside
-// a surrogate pair. An empty text is one empty block.
+// starts a new line anyway), else after the last sentence, else after the last white
+// space, else anywhere but inside a surrogate pair. An empty text is one empty block.
 QStringList splitIntoBlocksKorvel(const QString& text, qsizetype maxChars);
 
 // At most `maxChars` characters of `text` for a place that shows only its start (a card's
@@ -36,7 +36,7 @@ class TextPiecesModelKorvel : public QAbstractListModel {
 
  public:
   // Large enough that ordinary paragraphs stay one block, small enough to lay out at once.
-  static constexpr qsizetype kBlockCharsKorvel = 2000;
+  static constexpr qsizetype kBlockCharsKorvel = 4000;
 
   struct Text {
     int kind = 0;

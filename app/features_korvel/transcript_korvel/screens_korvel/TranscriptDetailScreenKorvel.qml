@@ -77,6 +77,11 @@ Page {
             // build a header, a footer or a loader's item from a bound component.
             topMargin: quickActions.height
             bottomMargin: 80
+            // The chips come and go with the layout: a view at its start shows them.
+            onTopMarginChanged: {
+                if (contentY <= originY)
+                    contentY = originY - topMargin
+            }
 
             Flickable {
                 id: quickActions

@@ -181,7 +181,8 @@ TEST(TextBlocks, LongTextsSplitAtLineBreaksThenSpacesNeverInsideACharacter) {
       {"exactly the limit stays whole", "abcde", 5, {"abcde"}},
       {"cut at the last line break", "ab\ncd\nefgh", 6, {"ab\ncd", "efgh"}},
       {"a break at the limit ends the block", "ab\n\ncd", 3, {"ab\n", "cd"}},
-      {"no break: after the last space", "aa bb cc", 6, {"aa bb ", "cc"}},
+      {"no break: after the last sentence", "One. Two three four", 12, {"One. ", "Two three ", "four"}},
+      {"no sentence: after the last space", "aa bb cc", 6, {"aa bb ", "cc"}},
       {"no space: anywhere", "abcdefg", 3, {"abc", "def", "g"}},
       {"not between a surrogate pair", "ab" + smile + "c", 3, {"ab", smile + "c"}},
   };

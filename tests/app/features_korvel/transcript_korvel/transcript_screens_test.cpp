@@ -194,7 +194,10 @@ using TranscriptDetailScreenTest = TranscriptScreenTest;
 
 TEST_F(TranscriptDetailScreenTest, NarrowUpTo800PixelsWideFrom801) {
   startSignedIn();
-  openDetail("The full text.", "Stand-up");
+  // Long enough to come in several blocks.
+  QString text = "The full text.";
+  while (text.size() < 20000) text += " And more of it.";
+  openDetail(text, "Stand-up");
   EXPECT_EQ(textOf(findItem(harness->currentPage(), "appBarTitle")), "Stand-up");
   struct Case {
     int width;
@@ -204,6 +207,12 @@ TEST_F(TranscriptDetailScreenTest, NarrowUpTo800PixelsWideFrom801) {
     SCOPED_TRACE(c.width);
     resize(c.width);
     EXPECT_EQ(isShown("quickActions"), !c.wide);
+    // In sight at the top of the text, also after the layout changed.
+    if (!c.wide) {
+      QQuickItem* chips = item("quickActions");
+      EXPECT_TRUE(waitUntil([&] { return chips->mapToItem(item("transcriptContent"), QPointF()).y() >= 0; },
+                            kScreenWaitMs));
+    }
     EXPECT_EQ(isShown("aiToggleButton"), !c.wide);
     EXPECT_EQ(isShown("aiColumn"), c.wide);
     EXPECT_TRUE(isShown("transcriptFullText"));
