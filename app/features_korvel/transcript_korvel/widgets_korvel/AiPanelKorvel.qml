@@ -472,7 +472,8 @@ Item {
                                     anchors.centerIn: parent
                                     name: "send"
                                     size: 20
-                                    // Points the way the text runs.
+                                    // Points the way the text runs. (Qt 6.4's qmllint does not
+                                    // know Qt.application's layout direction.)
                                     transform: Scale {
                                         origin.x: 10
                                         xScale: Qt.application.layoutDirection === Qt.RightToLeft ? -1 : 1 // qmllint disable type

@@ -102,6 +102,8 @@ TEST_F(LongTextsTest, AMegabyteOpensWhileTheWindowKeepsAnsweringAndBackLeavesAtO
       StallMeter meter;
       c.bring(*this);
       ASSERT_TRUE(waitShown(c.shows));
+      // The page has come to rest with the text on it.
+      ASSERT_TRUE(waitSettled(item("appBarBack")));
       // Laid out whole, such a text holds the window for seconds; a block of it takes
       // milliseconds.
       EXPECT_LT(meter.longestMs(), 3000);
