@@ -1,8 +1,10 @@
-// Texts of a megabyte (within what the client reads) in every place the transcript
-// screens show service text: the window keeps answering while they arrive and open,
-// Back leaves at once, and copying still takes the whole text.
+// Texts of a megabyte and more (within what the client reads) in every place the
+// transcript screens show service text: the window keeps answering while they arrive
+// and open, Back leaves at once, and copying still takes the whole text.
 
 #include "transcript_screen_support.h"
+
+#include "app/core_korvel/api_korvel/api_client_korvel.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -15,12 +17,17 @@ namespace {
 
 constexpr qsizetype kMegabyte = 1000 * 1000;
 
-// Prose with a line break now and then, as a long meeting's text reads.
-QString megabyteOfText(const QString& word) {
+// Prose with a line break now and then (or never), as a long text reads.
+QString textOfSize(const QString& word, qsizetype size, bool lineBreaks) {
   QString text;
-  text.reserve(kMegabyte + 100);
-  for (int i = 0; text.size() < kMegabyte; ++i) text += word + (i % 60 == 59 ? "\n" : " ");
+  text.reserve(size + 100);
+  for (int i = 0; text.size() < size; ++i) text += word + (lineBreaks && i % 60 == 59 ? "\n" : " ");
   return text;
+}
+QString megabyteOfText(const QString& word) { return textOfSize(word, kMegabyte, true); }
+// One paragraph as long as an answer the client still reads may carry.
+QString longestAnswerText(const QString& word) {
+  return textOfSize(word, ApiClientKorvel::maxAnswerBytesKorvel - 100 * 1000, false);
 }
 
 // How long the event loop went without turning: a timer that should fire every 10 ms
@@ -45,8 +52,8 @@ class LongTextsTest : public TranscriptScreenTest {
  public:
   const QString title = megabyteOfText("Title");
   const QString preview = megabyteOfText("preview");
-  const QString summary = megabyteOfText("summary");
-  const QString answer = megabyteOfText("answer");
+  const QString summary = longestAnswerText("summary");
+  const QString answer = longestAnswerText("answer");
   const QString transcript = megabyteOfText("transcript");
 
   void openLongCard() {
