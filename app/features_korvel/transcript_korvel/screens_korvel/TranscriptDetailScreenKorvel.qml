@@ -70,6 +70,7 @@ Page {
             visible: !page.showAiPanel || page.wide
             clip: true
             // Always draggable, even when the text is short.
+            flickableDirection: Flickable.VerticalFlick
             boundsBehavior: Flickable.DragAndOvershootBounds
             model: controller.blocks
             // The chips above the text and the free space below it scroll with it. They
