@@ -359,6 +359,12 @@ LoopbackResponse LoopbackResponse::cutAfter(qint64 bytes) const {
   return r;
 }
 
+LoopbackResponse LoopbackResponse::withoutLength() const {
+  LoopbackResponse r = *this;
+  r.unannounced = true;
+  return r;
+}
+
 // ---------------------------------------------------------------------------------
 // answers
 
@@ -612,7 +618,8 @@ class LoopbackHttpServer::Worker : public QObject {
       drop(socket);
       return;
     }
-    const bool closeAfter = it->second.closeAfter || response.cutAfterBytes.has_value();
+    const bool closeAfter =
+        it->second.closeAfter || response.cutAfterBytes.has_value() || response.unannounced;
     QByteArray out =
         "HTTP/1.1 " + QByteArray::number(response.status) + " " + reasonPhrase(response.status) + "\r\n";
     if (!response.contentType.isEmpty()) out += "Content-Type: " + response.contentType + "\r\n";
@@ -621,7 +628,8 @@ class LoopbackHttpServer::Worker : public QObject {
       if (sameName(h.first, "Content-Length")) hasLength = true;
       out += h.first + ": " + h.second + "\r\n";
     }
-    if (!hasLength) out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    if (!hasLength && !response.unannounced)
+      out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     out += closeAfter ? "Connection: close\r\n" : "Connection: keep-alive\r\n";
     out += "\r\n";
     if (response.dripEvery.count() > 0) {

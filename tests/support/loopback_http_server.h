@@ -115,6 +115,8 @@ struct LoopbackResponse {
                                            // bytes of it, then drop the connection
   bool hangUp = false;                     // drop the connection without any answer
   std::chrono::milliseconds dripEvery{0};  // send the body one byte at a time, this far apart
+  bool unannounced = false;                // no Content-Length: the body ends when the
+                                           // connection closes
 
   static LoopbackResponse json(int status, const QJsonObject& body);
   // Raw JSON text (any JSON value, or text that is not JSON at all) with a JSON type.
@@ -132,6 +134,7 @@ struct LoopbackResponse {
   LoopbackResponse heldBy(std::shared_ptr<LoopbackGate> until) const;
   LoopbackResponse cutAfter(qint64 bytes) const;
   LoopbackResponse drippedEvery(std::chrono::milliseconds interval) const;
+  LoopbackResponse withoutLength() const;
 };
 
 // The usual answers of the Tovra web service: every answer is a JSON object with

@@ -1,6 +1,7 @@
 #include "app/core_korvel/api_korvel/api_client_korvel.h"
 
 #include "app/core_korvel/api_korvel/keychain_secure_store_korvel.h"
+#include "app/core_korvel/api_korvel/web_service_log_korvel.h"
 #include "app/core_korvel/models_korvel/json_korvel.h"
 #include "app/core_korvel/models_korvel/ordered_json_korvel.h"
 
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -190,14 +192,30 @@ Future<ApiClientKorvel::Outcome> ApiClientKorvel::transmit(const Request& reques
   connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
   deadline->start(exchangeLimitMs(request));
 
-  connect(reply, &QNetworkReply::finished, this, [reply, promise] {
+  // An answer too long to be one of the service's is cut off before it fills memory;
+  // its status still counts, its body does not.
+  auto tooLong = std::make_shared<bool>(false);
+  const auto giveUpPast = [reply, tooLong, method = request.method, path = request.path](qint64 bytes) {
+    if (bytes <= maxAnswerBytesKorvel || *tooLong) return;
+    *tooLong = true;
+    qCDebug(lcWebService) << "answer to" << method << path << "passes" << maxAnswerBytesKorvel
+                          << "bytes, given up";
+    reply->abort();
+  };
+  connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, giveUpPast] {
+    giveUpPast(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+  });
+  connect(reply, &QNetworkReply::downloadProgress, reply,
+          [giveUpPast](qint64 received, qint64 total) { giveUpPast(qMax(received, total)); });
+
+  connect(reply, &QNetworkReply::finished, this, [reply, promise, tooLong] {
     Outcome outcome;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && answerArrived(reply->error())) {
+    if (status.isValid() && (*tooLong || answerArrived(reply->error()))) {
       outcome.hasAnswer = true;
       outcome.status = status.toInt();
-      const QByteArray body = reply->readAll();
-      if (declaresJson(reply->rawHeader("Content-Type"))) outcome.json = decodeJsonKorvel(body);
+      if (!*tooLong && declaresJson(reply->rawHeader("Content-Type")))
+        outcome.json = decodeJsonKorvel(reply->readAll());
     }
     reply->deleteLater();
     promise.resolve(outcome);

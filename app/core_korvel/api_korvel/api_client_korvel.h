@@ -67,6 +67,12 @@ class ApiClientKorvel : public QObject {
   };
   void setTimeLimitsKorvel(const TimeLimitsKorvel& limits) { limits_ = limits; }
 
+  // The largest answer body read from the service. A longer one is given up as soon as
+  // its announced length or the bytes received pass this, and counts as a body that
+  // is not a JSON object: the service's answers, a full transcript included, are far
+  // smaller, and reading on would only tie up the window and the memory.
+  static constexpr qint64 maxAnswerBytesKorvel = 4 * 1024 * 1024;
+
   // The base address fixed at build time.
   static QUrl defaultBaseUrl();
   QUrl baseUrl() const { return baseUrl_; }
@@ -125,6 +131,7 @@ class ApiClientKorvel : public QObject {
     bool hasAnswer = false;
     int status = 0;
     std::optional<QVariant> json;  // the decoded body of an answer that declares JSON
+                                   // within the size limit
     bool isSuccess() const { return hasAnswer && status >= 200 && status <= 299; }
   };
   // Either the success answer's body or the error result's message.

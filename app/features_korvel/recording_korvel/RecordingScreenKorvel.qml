@@ -452,8 +452,8 @@ Page {
                                 variant: ButtonVariantKorvel.Filled
                                 iconName: "auto_awesome"
                                 text: page.texts.aiFeatures
-                                onClicked: nav.push(ScreensKorvel.transcriptDetail,
-                                                    controller.transcriptDetailArguments())
+                                onClicked: nav.openTranscriptDetail(controller.transcript,
+                                                                    controller.transcriptDetailTitle())
                             }
                         }
                     }

@@ -169,11 +169,6 @@ void RecordingScreenControllerKorvel::saveTranscript() {
   TranscriptSaverKorvel::saveKorvel(*container(), transcript());
 }
 
-QVariantMap RecordingScreenControllerKorvel::transcriptDetailArguments() const {
-  return {{QStringLiteral("transcriptTextKorvel"), transcript()},
-          {QStringLiteral("titleKorvel"), QStringLiteral("New Recording")}};
-}
-
 double RecordingScreenControllerKorvel::widestDigit(const QFont& font) const {
   const QFontMetricsF metrics(font);
   double widest = 0;

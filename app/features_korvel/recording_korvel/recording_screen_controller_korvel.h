@@ -108,8 +108,8 @@ class RecordingScreenControllerKorvel : public tovra::providers::WatchHandle {
   Q_INVOKABLE void setNotes(const QString& text);
   Q_INVOKABLE void copyTranscript();
   Q_INVOKABLE void saveTranscript();
-  // The arguments of the transcript detail page for the current transcript.
-  Q_INVOKABLE QVariantMap transcriptDetailArguments() const;
+  // The title the transcript detail page gives a transcript just made.
+  Q_INVOKABLE static QString transcriptDetailTitle() { return QStringLiteral("New Recording"); }
 
   // The widest advance of the ten digits in font: the width of a digit's cell.
   Q_INVOKABLE double widestDigit(const QFont& font) const;

@@ -11,9 +11,24 @@ namespace tovra::app {
 
 AiPanelControllerKorvel::AiPanelControllerKorvel(QObject* parent) : WatchHandle(parent) {
   watch(aiPanelProviderKorvel);
-  connect(this, &WatchHandle::changed, this,
-          [this] { chat_.sync(stateIn(container(), aiPanelProviderKorvel).chatHistoryKorvel); });
-  chat_.sync(stateIn(container(), aiPanelProviderKorvel).chatHistoryKorvel);
+  connect(this, &WatchHandle::changed, this, &AiPanelControllerKorvel::follow);
+  follow();
+}
+
+void AiPanelControllerKorvel::follow() {
+  const AiPanelStateKorvel& state = stateIn(container(), aiPanelProviderKorvel);
+  QList<TextPiecesModelKorvel::Text> summary;
+  if (state.summaryKorvel) summary.append({SummaryText, *state.summaryKorvel});
+  for (const QString& item : state.actionItemsKorvel.value_or(QStringList()))
+    summary.append({ActionItem, withoutCheckBoxKorvel(item)});
+  summaryRows_.setTexts(summary);
+
+  QList<TextPiecesModelKorvel::Text> turns;
+  // Only "user" is the user's; any other role is drawn as the assistant's.
+  for (const ChatMessageKorvel& turn : state.chatHistoryKorvel)
+    turns.append(
+        {turn.roleKorvel() == QLatin1String("user") ? UserTurn : AssistantTurn, turn.contentKorvel()});
+  chat_.setTexts(turns);
 }
 
 bool AiPanelControllerKorvel::busy() const {
@@ -23,27 +38,14 @@ bool AiPanelControllerKorvel::hasError() const {
   return stateIn(container(), aiPanelProviderKorvel).errorKorvel.has_value();
 }
 QString AiPanelControllerKorvel::errorText() const {
-  return stateIn(container(), aiPanelProviderKorvel).errorKorvel.value_or(QString());
+  return shortenedKorvel(stateIn(container(), aiPanelProviderKorvel).errorKorvel.value_or(QString()),
+                         kShownMessageCharsKorvel);
 }
 int AiPanelControllerKorvel::selectedStyle() const {
   return int(stateIn(container(), aiPanelProviderKorvel).selectedStyleKorvel);
 }
-bool AiPanelControllerKorvel::hasSummary() const {
-  return stateIn(container(), aiPanelProviderKorvel).summaryKorvel.has_value();
-}
-QString AiPanelControllerKorvel::summary() const {
-  return stateIn(container(), aiPanelProviderKorvel).summaryKorvel.value_or(QString());
-}
 bool AiPanelControllerKorvel::chatEmpty() const {
   return stateIn(container(), aiPanelProviderKorvel).chatHistoryKorvel.isEmpty();
-}
-
-QStringList AiPanelControllerKorvel::actionItems() const {
-  QStringList shown;
-  for (const QString& item :
-       stateIn(container(), aiPanelProviderKorvel).actionItemsKorvel.value_or(QStringList()))
-    shown.append(withoutCheckBoxKorvel(item));
-  return shown;
 }
 
 QString AiPanelControllerKorvel::withoutCheckBoxKorvel(const QString& item) {
@@ -74,7 +76,8 @@ void AiPanelControllerKorvel::clearError() {
 }
 
 void AiPanelControllerKorvel::copySummary() const {
-  if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(summary());
+  if (QClipboard* clipboard = QGuiApplication::clipboard())
+    clipboard->setText(stateIn(container(), aiPanelProviderKorvel).summaryKorvel.value_or(QString()));
   MessengerKorvel::showText(QStringLiteral("Copied to clipboard"));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/features_korvel/transcript_korvel/chat_model_korvel.h"
+#include "app/features_korvel/transcript_korvel/text_pieces_korvel.h"
 #include "app/features_korvel/transcript_korvel/transcript_texts_korvel.h"
 #include "platform/providers/watch_handle.h"
 
@@ -18,29 +18,34 @@ class AiPanelControllerKorvel : public tovra::providers::WatchHandle {
   QML_ELEMENT
   Q_PROPERTY(tovra::app::AiPanelTextsKorvel texts READ texts CONSTANT)
   Q_PROPERTY(QString transcriptText MEMBER transcriptText_ NOTIFY transcriptTextChanged)
-  Q_PROPERTY(tovra::app::ChatModelKorvel* chat READ chat CONSTANT)
-  Q_PROPERTY(bool busy READ busy NOTIFY changed)
-  Q_PROPERTY(bool hasError READ hasError NOTIFY changed)
-  Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-  Q_PROPERTY(int selectedStyle READ selectedStyle NOTIFY changed)
-  Q_PROPERTY(bool hasSummary READ hasSummary NOTIFY changed)
-  Q_PROPERTY(QString summary READ summary NOTIFY changed)
-  Q_PROPERTY(QStringList actionItems READ actionItems NOTIFY changed)
-  Q_PROPERTY(bool chatEmpty READ chatEmpty NOTIFY changed)
+  Q_PROPERTY(tovra::app::TextPiecesModelKorvel* summaryRows READ summaryRows CONSTANT)
+  Q_PROPERTY(tovra::app::TextPiecesModelKorvel* chat READ chat CONSTANT)
+  Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+  Q_PROPERTY(bool hasError READ hasError NOTIFY hasErrorChanged)
+  Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
+  Q_PROPERTY(int selectedStyle READ selectedStyle NOTIFY selectedStyleChanged)
+  Q_PROPERTY(bool chatEmpty READ chatEmpty NOTIFY chatEmptyChanged)
 
  public:
+  // What a row of summaryRows belongs to.
+  enum SummaryRowKind { SummaryText, ActionItem };
+  Q_ENUM(SummaryRowKind)
+  // Who said a row of chat.
+  enum ChatRowKind { AssistantTurn, UserTurn };
+  Q_ENUM(ChatRowKind)
+
   explicit AiPanelControllerKorvel(QObject* parent = nullptr);
 
   AiPanelTextsKorvel texts() const { return {}; }
-  ChatModelKorvel* chat() { return &chat_; }
+  // The summary, then the action items as shown (each without one leading unticked
+  // check-box marker), in blocks.
+  TextPiecesModelKorvel* summaryRows() { return &summaryRows_; }
+  // The turns, oldest first, in blocks.
+  TextPiecesModelKorvel* chat() { return &chat_; }
   bool busy() const;
   bool hasError() const;
   QString errorText() const;
   int selectedStyle() const;
-  bool hasSummary() const;
-  QString summary() const;
-  // The items as shown: each without one leading unticked check-box marker.
-  QStringList actionItems() const;
   bool chatEmpty() const;
 
   // "- [ ] Call Bob" shows as "Call Bob"; ticked or inner markers stay.
@@ -53,13 +58,22 @@ class AiPanelControllerKorvel : public tovra::providers::WatchHandle {
   // so the view keeps the field's text.
   Q_INVOKABLE bool send(const QString& text);
   Q_INVOKABLE void clearError();
+  // The whole summary, however long, onto the clipboard.
   Q_INVOKABLE void copySummary() const;
 
  signals:
   void transcriptTextChanged();
+  void busyChanged();
+  void hasErrorChanged();
+  void errorTextChanged();
+  void selectedStyleChanged();
+  void chatEmptyChanged();
 
  private:
-  ChatModelKorvel chat_;
+  void follow();
+
+  TextPiecesModelKorvel summaryRows_;
+  TextPiecesModelKorvel chat_;
   QString transcriptText_;
 };
 

@@ -26,13 +26,21 @@ void LineSpacingKorvel::setFactor(double factor) {
   apply();
 }
 
+void LineSpacingKorvel::setPixelSize(double pixelSize) {
+  if (qFuzzyCompare(pixelSize, pixelSize_)) return;
+  pixelSize_ = pixelSize;
+  emit pixelSizeChanged();
+  apply();
+}
+
 void LineSpacingKorvel::apply() {
-  if (applying_ || !document_ || !document_->textDocument() || qFuzzyCompare(factor_, 1.0)) return;
+  const double lineHeight = lineHeightFor(factor_, pixelSize_);
+  if (applying_ || !document_ || !document_->textDocument() || lineHeight <= 0) return;
   applying_ = true;
   QTextCursor cursor(document_->textDocument());
   cursor.select(QTextCursor::Document);
   QTextBlockFormat format;
-  format.setLineHeight(factor_ * 100, QTextBlockFormat::ProportionalHeight);
+  format.setLineHeight(lineHeight, QTextBlockFormat::FixedHeight);
   cursor.mergeBlockFormat(format);
   applying_ = false;
 }

@@ -8,6 +8,23 @@
 
 namespace tovra::app {
 
+TranscriptDetailControllerKorvel::TranscriptDetailControllerKorvel(QObject* parent) : QObject(parent) {
+  blocks_.setTexts({{0, QString()}});
+}
+
+void TranscriptDetailControllerKorvel::setTranscriptText(const QString& text) {
+  if (text == transcriptText_) return;
+  transcriptText_ = text;
+  blocks_.setTexts({{0, transcriptText_}});
+  emit transcriptTextChanged();
+}
+
+void TranscriptDetailControllerKorvel::setTitle(const QString& title) {
+  if (title == title_) return;
+  title_ = title;
+  emit titleChanged();
+}
+
 void TranscriptDetailControllerKorvel::copyTranscript() const {
   if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(transcriptText_);
   MessengerKorvel::showText(QStringLiteral("Transcript copied to clipboard"));

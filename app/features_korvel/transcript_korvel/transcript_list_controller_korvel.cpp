@@ -1,6 +1,7 @@
 #include "app/features_korvel/transcript_korvel/transcript_list_controller_korvel.h"
 
 #include "app/core_korvel/widgets_korvel/messenger_korvel.h"
+#include "app/features_korvel/transcript_korvel/text_pieces_korvel.h"
 #include "app/features_korvel/transcript_korvel/transcript_providers_korvel.h"
 
 namespace tovra::app {
@@ -34,7 +35,8 @@ bool TranscriptListControllerKorvel::showLoadingRow() const {
   return showList() && stateIn(container(), transcriptListProviderKorvel).isLoadingKorvel;
 }
 QString TranscriptListControllerKorvel::errorText() const {
-  return stateIn(container(), transcriptListProviderKorvel).errorKorvel.value_or(QString());
+  return shortenedKorvel(stateIn(container(), transcriptListProviderKorvel).errorKorvel.value_or(QString()),
+                         kShownMessageCharsKorvel);
 }
 
 void TranscriptListControllerKorvel::pageShown() {

@@ -17,12 +17,12 @@ class TranscriptListControllerKorvel : public tovra::providers::WatchHandle {
   QML_ELEMENT
   Q_PROPERTY(tovra::app::TranscriptListTextsKorvel texts READ texts CONSTANT)
   Q_PROPERTY(tovra::app::TranscriptListModelKorvel* model READ model CONSTANT)
-  Q_PROPERTY(bool showErrorView READ showErrorView NOTIFY changed)
-  Q_PROPERTY(bool showLoadingView READ showLoadingView NOTIFY changed)
-  Q_PROPERTY(bool showEmptyView READ showEmptyView NOTIFY changed)
-  Q_PROPERTY(bool showList READ showList NOTIFY changed)
-  Q_PROPERTY(bool showLoadingRow READ showLoadingRow NOTIFY changed)
-  Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+  Q_PROPERTY(bool showErrorView READ showErrorView NOTIFY showErrorViewChanged)
+  Q_PROPERTY(bool showLoadingView READ showLoadingView NOTIFY showLoadingViewChanged)
+  Q_PROPERTY(bool showEmptyView READ showEmptyView NOTIFY showEmptyViewChanged)
+  Q_PROPERTY(bool showList READ showList NOTIFY showListChanged)
+  Q_PROPERTY(bool showLoadingRow READ showLoadingRow NOTIFY showLoadingRowChanged)
+  Q_PROPERTY(QString errorText READ errorText NOTIFY errorTextChanged)
   Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
 
  public:
@@ -38,6 +38,7 @@ class TranscriptListControllerKorvel : public tovra::providers::WatchHandle {
   bool showEmptyView() const;
   bool showList() const;
   bool showLoadingRow() const;
+  // The message of the last failure, cut to what the error view can show.
   QString errorText() const;
   bool refreshing() const { return refreshing_; }
 
@@ -53,6 +54,12 @@ class TranscriptListControllerKorvel : public tovra::providers::WatchHandle {
 
  signals:
   void refreshingChanged();
+  void showErrorViewChanged();
+  void showLoadingViewChanged();
+  void showEmptyViewChanged();
+  void showListChanged();
+  void showLoadingRowChanged();
+  void errorTextChanged();
 
  private:
   void follow();

@@ -1,5 +1,6 @@
 #include "app/features_korvel/transcript_korvel/transcript_list_model_korvel.h"
 
+#include "app/features_korvel/transcript_korvel/text_pieces_korvel.h"
 #include "app/features_korvel/transcript_korvel/transcript_formats_korvel.h"
 
 #include <algorithm>
@@ -34,8 +35,12 @@ QVariant TranscriptListModelKorvel::data(const QModelIndex& index, int role) con
     case EntryIdRole:
       return e.idKorvel();
     case TitleRole:
-      return e.titleKorvel();
+      return shortenedKorvel(e.titleKorvel(), kShownTitleCharsKorvel);
     case PreviewRole:
+      return shortenedKorvel(e.previewKorvel(), kShownPreviewCharsKorvel);
+    case FullTitleRole:
+      return e.titleKorvel();
+    case FullPreviewRole:
       return e.previewKorvel();
     case DateTextRole:
       return _formatDateKorvel(e.createdAtKorvel(), now_());
@@ -48,7 +53,7 @@ QVariant TranscriptListModelKorvel::data(const QModelIndex& index, int role) con
     case HasSummaryRole:
       return e.hasSummaryKorvel();
     case DeleteQuestionRole:
-      return QStringLiteral("Delete \"%1\"?").arg(e.titleKorvel());
+      return QStringLiteral("Delete \"%1\"?").arg(shortenedKorvel(e.titleKorvel(), kShownTitleCharsKorvel));
     case DeletingRole:
       return deleting_.contains(e.idKorvel());
     default:
@@ -60,6 +65,8 @@ QHash<int, QByteArray> TranscriptListModelKorvel::roleNames() const {
   return {{EntryIdRole, "entryId"},
           {TitleRole, "title"},
           {PreviewRole, "preview"},
+          {FullTitleRole, "fullTitle"},
+          {FullPreviewRole, "fullPreview"},
           {DateTextRole, "dateText"},
           {DurationTextRole, "durationText"},
           {ShowDurationRole, "showDuration"},

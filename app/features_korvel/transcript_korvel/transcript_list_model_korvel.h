@@ -31,6 +31,9 @@ class TranscriptListModelKorvel : public QAbstractListModel {
     HasSummaryRole,
     DeleteQuestionRole,
     DeletingRole,
+    // The whole texts, for the detail screen; the card's are cut to what it shows.
+    FullTitleRole,
+    FullPreviewRole,
   };
 
   explicit TranscriptListModelKorvel(QObject* parent = nullptr);

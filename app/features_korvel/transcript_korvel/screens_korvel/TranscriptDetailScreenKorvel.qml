@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -8,8 +9,8 @@ import Tovra
 Page {
     id: page
     objectName: "transcriptDetailScreen"
-    property string transcriptTextKorvel
-    property string titleKorvel
+    required property string transcriptTextKorvel
+    required property string titleKorvel
     // Narrow layout: whether the AI panel replaces the text.
     property bool showAiPanel: false
     readonly property bool wide: controller.isWide(page.Window.width)
@@ -18,6 +19,7 @@ Page {
     TranscriptDetailControllerKorvel {
         id: controller
         transcriptText: page.transcriptTextKorvel
+        title: page.titleKorvel
     }
     NavigatorKorvel {
         id: nav
@@ -27,7 +29,7 @@ Page {
     background: Rectangle { color: ThemeKorvel.colors.surface }
 
     header: AppBarKorvel {
-        title: page.titleKorvel
+        title: controller.shownTitle
         showBack: true
         onBackClicked: nav.close()
         IconButtonKorvel {
@@ -58,7 +60,9 @@ Page {
         anchors.fill: parent
         spacing: 0
 
-        Flickable {
+        // The text in blocks: only the blocks in sight are laid out, so a long text
+        // opens and scrolls at once. Copy takes the whole text.
+        ListView {
             id: transcript
             objectName: "transcriptContent"
             Layout.fillWidth: true
@@ -68,57 +72,68 @@ Page {
             // Always draggable, even when the text is short.
             flickableDirection: Flickable.VerticalFlick
             boundsBehavior: Flickable.DragAndOvershootBounds
-            contentWidth: width
-            contentHeight: transcriptColumn.height
+            model: controller.blocks
+            // The chips above the text and the free space below it scroll with it. They
+            // live in the view's margins, not in a header and footer: Qt 6.4 does not
+            // build a header, a footer or a loader's item from a bound component.
+            topMargin: quickActions.height
+            bottomMargin: 80
+            // The chips come and go with the layout: a view at its start shows them.
+            onTopMarginChanged: {
+                if (contentY <= originY)
+                    contentY = originY - topMargin
+            }
 
-            Column {
-                id: transcriptColumn
+            Flickable {
+                id: quickActions
+                objectName: "quickActions"
+                parent: transcript.contentItem
+                y: transcript.originY - height
+                visible: !page.wide
                 width: transcript.width
-
-                Flickable {
-                    objectName: "quickActions"
-                    visible: !page.wide
-                    width: parent.width
-                    height: visible ? 32 + 16 : 0
-                    contentWidth: chipRow.width + 32
-                    flickableDirection: Flickable.HorizontalFlick
-                    clip: true
-                    Row {
-                        id: chipRow
-                        x: 16
-                        y: 8
-                        spacing: 8
-                        Repeater {
-                            model: [
-                                { icon: "auto_awesome", text: controller.texts.summarize, name: "quickSummarize" },
-                                { icon: "chat", text: controller.texts.chat, name: "quickChat" },
-                                { icon: "checklist", text: controller.texts.actionItems, name: "quickActionItems" }
-                            ]
-                            // Qt 6.4's qmllint does not see the page's id inside a delegate or a
-                            // loaded component, though QML resolves it there.
-                            delegate: ChipKorvel {
-                                required property var modelData
-                                objectName: modelData.name
-                                iconName: modelData.icon
-                                text: modelData.text
-                                onClicked: page.showAiPanel = true // qmllint disable unqualified
-                            }
-                        }
+                height: visible ? 32 + 16 : 0
+                contentWidth: chipRow.width + 32
+                flickableDirection: Flickable.HorizontalFlick
+                clip: true
+                Row {
+                    id: chipRow
+                    x: 16
+                    y: 8
+                    spacing: 8
+                    ChipKorvel {
+                        objectName: "quickSummarize"
+                        iconName: "auto_awesome"
+                        text: controller.texts.summarize
+                        onClicked: page.showAiPanel = true
+                    }
+                    ChipKorvel {
+                        objectName: "quickChat"
+                        iconName: "chat"
+                        text: controller.texts.chat
+                        onClicked: page.showAiPanel = true
+                    }
+                    ChipKorvel {
+                        objectName: "quickActionItems"
+                        iconName: "checklist"
+                        text: controller.texts.actionItems
+                        onClicked: page.showAiPanel = true
                     }
                 }
-
-                SelectableTextKorvel {
-                    objectName: "transcriptFullText"
-                    x: 16
-                    width: parent.width - 32
-                    topPadding: 16
-                    bottomPadding: 16
-                    text: page.transcriptTextKorvel
-                    textStyle: ThemeKorvel.text.bodyLarge
-                    lineHeightFactor: 1.6
-                }
-                Item { width: 1; height: 80 }
             }
+
+            delegate: SelectableTextKorvel {
+                required text
+                required property bool textFirst
+                required property bool textLast
+                objectName: "transcriptFullText"
+                x: 16
+                width: transcript.width - 32
+                topPadding: textFirst ? 16 : 0
+                bottomPadding: textLast ? 16 : 0
+                textStyle: ThemeKorvel.text.bodyLarge
+                lineHeightFactor: 1.6
+            }
+
         }
 
         Rectangle {
@@ -176,13 +191,12 @@ Page {
             }
 
             // Built only while shown: hiding it gives up the AI state.
-            Loader {
-                objectName: "aiPanelLoader"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                active: page.aiShown
-                sourceComponent: AiPanelKorvel {
-                    transcriptTextKorvel: page.transcriptTextKorvel // qmllint disable unqualified
+            Repeater {
+                model: page.aiShown ? 1 : 0
+                delegate: AiPanelKorvel {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    transcriptTextKorvel: page.transcriptTextKorvel
                 }
             }
         }

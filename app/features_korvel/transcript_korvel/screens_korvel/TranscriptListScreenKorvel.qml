@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -20,8 +21,7 @@ Page {
     }
 
     // Qt 6.4 declares Qt.callLater as a plain property, so qmllint cannot see it is a
-    // method. Nor does it see the page's ids inside the list's footer and delegates,
-    // though QML resolves them there.
+    // method.
     // Every opening reloads the list, after the first frame with the list kept from
     // the last visit.
     Component.onCompleted: Qt.callLater(controller.pageShown) // qmllint disable type
@@ -123,7 +123,7 @@ Page {
         clip: true
         model: controller.model
         topMargin: 8
-        bottomMargin: 8
+        bottomMargin: 8 + (controller.showLoadingRow ? 36 + 32 : 0)
         boundsBehavior: Flickable.DragAndOvershootBounds
         // Pulled down past the top edge far enough: reload from the first page.
         readonly property bool pulledFar: verticalOvershoot < -64
@@ -139,18 +139,18 @@ Page {
                                 Math.max(0, contentHeight + topMargin + bottomMargin - height))
         }
 
-        footer: Item {
-            width: list.width // qmllint disable unqualified
-            height: controller.showLoadingRow ? 36 + 32 : 0 // qmllint disable unqualified
-            ProgressRingKorvel {
-                objectName: "transcriptListLoadingRow"
-                anchors.centerIn: parent
-                visible: controller.showLoadingRow // qmllint disable unqualified
-                width: 36
-                height: 36
-                strokeWidth: 4
-                color: ThemeKorvel.colors.primary
-            }
+        // The loading row after the last card lives in the view's bottom margin, not in
+        // a footer: Qt 6.4 does not build a footer from a bound component.
+        ProgressRingKorvel {
+            objectName: "transcriptListLoadingRow"
+            parent: list.contentItem
+            x: (list.width - width) / 2
+            y: list.originY + list.contentHeight + 16
+            visible: controller.showLoadingRow
+            width: 36
+            height: 36
+            strokeWidth: 4
+            color: ThemeKorvel.colors.primary
         }
 
         delegate: Item {
@@ -159,6 +159,8 @@ Page {
             required property string entryId
             required property string title
             required property string preview
+            required property string fullTitle
+            required property string fullPreview
             required property string dateText
             required property string durationText
             required property bool showDuration
@@ -181,7 +183,16 @@ Page {
 
             function askToDelete() {
                 dragOffset = -width
-                deleteDialog.openFor(row) // qmllint disable unqualified
+                deleteDialog.openFor(row.entryId, row.deleteQuestion)
+            }
+            // Back in place once the dialog is answered: for a refusal, or while the
+            // service decides (the row's deleting state keeps it away until then).
+            Connections {
+                target: deleteDialog
+                function onAnswered(entryId: string) {
+                    if (entryId === row.entryId)
+                        row.dragOffset = 0
+                }
             }
 
             Rectangle {
@@ -216,8 +227,7 @@ Page {
                 Accessible.name: row.title
                 Accessible.description: row.preview
                 Keys.onDeletePressed: row.askToDelete()
-                onClicked: nav.push(ScreensKorvel.transcriptDetail, // qmllint disable unqualified
-                                    { transcriptTextKorvel: row.preview, titleKorvel: row.title })
+                onClicked: nav.openTranscriptDetail(row.fullPreview, row.fullTitle)
 
                 background: CardKorvel {
                     Rectangle {
@@ -265,7 +275,7 @@ Page {
                                 }
                                 TextKorvel {
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: controller.texts.aiBadge // qmllint disable unqualified
+                                    text: controller.texts.aiBadge
                                     textStyle: ThemeKorvel.text.labelSmall
                                     color: ThemeKorvel.colors.onPrimaryContainer
                                 }
@@ -286,30 +296,21 @@ Page {
                     Item { Layout.preferredHeight: 12 }
                     Row {
                         spacing: 16
-                        Repeater {
-                            model: [
-                                { icon: "calendar_today", text: row.dateText, shown: true, name: "transcriptCardDate" },
-                                { icon: "timer", text: row.durationText, shown: row.showDuration, name: "transcriptCardDuration" },
-                                { icon: "text_fields", text: row.wordsText, shown: true, name: "transcriptCardWords" }
-                            ]
-                            delegate: Row {
-                                id: fact
-                                required property var modelData
-                                visible: fact.modelData.shown
-                                spacing: 4
-                                IconKorvel {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    name: fact.modelData.icon
-                                    size: 14
-                                }
-                                TextKorvel {
-                                    objectName: fact.modelData.name
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: fact.modelData.text
-                                    textStyle: ThemeKorvel.text.bodySmall
-                                    color: ThemeKorvel.colors.onSurfaceVariant
-                                }
-                            }
+                        CardFact {
+                            iconName: "calendar_today"
+                            label: row.dateText
+                            labelName: "transcriptCardDate"
+                        }
+                        CardFact {
+                            visible: row.showDuration
+                            iconName: "timer"
+                            label: row.durationText
+                            labelName: "transcriptCardDuration"
+                        }
+                        CardFact {
+                            iconName: "text_fields"
+                            label: row.wordsText
+                            labelName: "transcriptCardWords"
                         }
                     }
                 }
@@ -348,30 +349,52 @@ Page {
         color: ThemeKorvel.colors.primary
     }
 
+    // One fact of a card: its icon and its text.
+    component CardFact: Row {
+        id: fact
+        required property string iconName
+        required property string label
+        required property string labelName
+        spacing: 4
+        IconKorvel {
+            anchors.verticalCenter: parent.verticalCenter
+            name: fact.iconName
+            size: 14
+        }
+        TextKorvel {
+            objectName: fact.labelName
+            anchors.verticalCenter: parent.verticalCenter
+            text: fact.label
+            textStyle: ThemeKorvel.text.bodySmall
+            color: ThemeKorvel.colors.onSurfaceVariant
+        }
+    }
+
     TranscriptDialogKorvel {
         id: deleteDialog
         objectName: "deleteTranscriptDialog"
-        // The row asked about: the list's delegate, an item whose own properties have
-        // no type name qmllint could check.
-        property Item row
+        // The entry asked about; empty while the dialog is closed.
+        property string entryId
         property bool confirmed: false
         title: controller.texts.deleteTitle
 
-        function openFor(target) {
-            row = target
-            message = target.deleteQuestion
+        // Closed with its entry and whether the deletion was confirmed.
+        signal answered(string entryId, bool confirmed)
+
+        function openFor(id: string, question: string) {
+            entryId = id
+            message = question
             confirmed = false
             open()
         }
         onClosed: {
-            if (!row)
+            if (entryId.length === 0)
                 return
+            const id = entryId
+            entryId = ""
             if (confirmed)
-                controller.deleteEntry(row.entryId) // qmllint disable type
-            // Back in place: for a refusal, or while the service decides (the row's
-            // deleting state keeps it away until then).
-            row.dragOffset = 0
-            row = null
+                controller.deleteEntry(id)
+            answered(id, confirmed)
         }
 
         ButtonKorvel {

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -9,8 +10,10 @@ import Tovra
 Item {
     id: panel
     objectName: "aiPanel"
-    property string transcriptTextKorvel
-    property int currentTab: 0
+    required property string transcriptTextKorvel
+    property int currentTab: AiPanelKorvel.Tab.Summary
+
+    enum Tab { Summary, Chat }
 
     AiPanelControllerKorvel {
         id: controller
@@ -25,71 +28,21 @@ Item {
             objectName: "aiTabBar"
             Layout.fillWidth: true
             Accessible.role: Accessible.PageTabList
-            Repeater {
-                model: [
-                    { icon: "auto_awesome", text: controller.texts.summarizeTab, name: "aiSummarizeTab" },
-                    { icon: "chat", text: controller.texts.chatTab, name: "aiChatTab" }
-                ]
-                // Qt 6.4's qmllint does not see the panel's ids inside a delegate, though QML
-                // resolves them there; nor does it know Qt.application's layout direction.
-                delegate: T.AbstractButton {
-                    id: tab
-                    required property var modelData
-                    required property int index
-                    readonly property bool current: panel.currentTab === index // qmllint disable unqualified
-                    readonly property color tint: current ? ThemeKorvel.colors.primary
-                                                          : ThemeKorvel.colors.onSurfaceVariant
-                    objectName: modelData.name
-                    width: panel.width / 2 // qmllint disable unqualified
-                    height: 72
-                    hoverEnabled: true
-                    focusPolicy: Qt.StrongFocus
-                    Accessible.role: Accessible.PageTab
-                    Accessible.name: modelData.text
-                    Accessible.selected: current
-                    onClicked: panel.currentTab = index // qmllint disable unqualified
-
-                    background: Rectangle {
-                        color: ThemeKorvel.withAlpha(tab.tint, tab.pressed ? 0.10
-                                                     : (tab.hovered || tab.visualFocus) ? 0.08 : 0)
-                        Rectangle {
-                            anchors.left: parent.left
-                            anchors.right: parent.right
-                            anchors.bottom: parent.bottom
-                            height: 1
-                            color: ThemeKorvel.colors.outlineVariant
-                        }
-                        Rectangle {
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            anchors.bottom: parent.bottom
-                            width: tabLabel.implicitWidth + 8
-                            height: 3
-                            radius: 1.5
-                            visible: tab.current
-                            color: ThemeKorvel.colors.primary
-                        }
-                    }
-                    // Made with the tab: the label's id sizes the tab's underline.
-                    contentItem: Item { // qmllint disable deferred-property-id
-                        Column {
-                            anchors.centerIn: parent
-                            spacing: 4
-                            IconKorvel {
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                name: tab.modelData.icon
-                                color: tab.tint
-                            }
-                            TextKorvel {
-                                id: tabLabel
-                                anchors.horizontalCenter: parent.horizontalCenter
-                                text: tab.modelData.text
-                                textStyle: ThemeKorvel.text.titleSmall
-                                color: tab.tint
-                                Accessible.ignored: true
-                            }
-                        }
-                    }
-                }
+            AiTab {
+                objectName: "aiSummarizeTab"
+                iconName: "auto_awesome"
+                label: controller.texts.summarizeTab
+                width: panel.width / 2
+                current: panel.currentTab === AiPanelKorvel.Tab.Summary
+                onClicked: panel.currentTab = AiPanelKorvel.Tab.Summary
+            }
+            AiTab {
+                objectName: "aiChatTab"
+                iconName: "chat"
+                label: controller.texts.chatTab
+                width: panel.width / 2
+                current: panel.currentTab === AiPanelKorvel.Tab.Chat
+                onClicked: panel.currentTab = AiPanelKorvel.Tab.Chat
             }
         }
 
@@ -135,18 +88,25 @@ Item {
             Layout.fillHeight: true
             currentIndex: panel.currentTab
 
-            Flickable {
+            // The summary and its action items in blocks: only the blocks in sight are
+            // laid out, however long the answer. Each row draws its slice of its card.
+            ListView {
                 id: summaryTab
                 objectName: "aiSummaryTab"
                 clip: true
-                contentWidth: width
-                contentHeight: summaryColumn.height + 32
+                // The style chips and the button above the cards scroll with them. They
+                // live in the view's top margin, not in a header: Qt 6.4 does not build a
+                // header from a bound component.
+                topMargin: 16 + summaryControls.height
+                bottomMargin: 16
                 boundsBehavior: Flickable.StopAtBounds
+                model: controller.summaryRows
 
                 Column {
-                    id: summaryColumn
+                    id: summaryControls
+                    parent: summaryTab.contentItem
                     x: 16
-                    y: 16
+                    y: summaryTab.originY - height
                     width: summaryTab.width - 32
                     spacing: 0
 
@@ -169,7 +129,7 @@ Item {
                                 objectName: "styleChip" + index
                                 text: modelData
                                 checkable: true
-                                checked: controller.selectedStyle === index // qmllint disable unqualified
+                                checked: controller.selectedStyle === index
                                 // A tap on the chosen chip keeps it chosen.
                                 onClicked: {
                                     checked = Qt.binding(() => controller.selectedStyle === index)
@@ -201,18 +161,44 @@ Item {
                         }
                     }
                     Item { width: 1; height: 16 }
+                }
 
-                    CardKorvel {
-                        objectName: "summaryCard"
-                        visible: controller.hasSummary
+                delegate: Item {
+                    id: piece
+                    required property string text
+                    required property int kind
+                    required property bool textFirst
+                    required property bool textLast
+                    required property bool runFirst
+                    required property bool runLast
+                    readonly property bool isSummary: kind === AiPanelControllerKorvel.SummaryText
+                    // Between the summary card and the action-items card.
+                    readonly property real gap: runFirst && !isSummary ? 16 : 0
+                    x: 16
+                    width: summaryTab.width - 32
+                    height: gap + slice.height
+
+                    Item {
+                        id: slice
+                        objectName: !piece.runFirst ? "" : piece.isSummary ? "summaryCard" : "actionItemsCard"
+                        y: piece.gap
                         width: parent.width
-                        height: summaryCardColumn.height + 32
+                        height: sliceContent.height + (piece.runFirst ? 16 : 0) + (piece.runLast ? 16 : 0)
+                        clip: true
+                        // The card, with its rounded ends only where they fall in this slice.
+                        CardKorvel {
+                            y: piece.runFirst ? 0 : -24
+                            width: parent.width
+                            height: parent.height + (piece.runFirst ? 0 : 24) + (piece.runLast ? 0 : 24)
+                        }
                         Column {
-                            id: summaryCardColumn
+                            id: sliceContent
                             x: 16
-                            y: 16
+                            y: piece.runFirst ? 16 : 0
                             width: parent.width - 32
+
                             Item {
+                                visible: piece.runFirst && piece.isSummary
                                 width: parent.width
                                 height: 48
                                 TextKorvel {
@@ -230,56 +216,43 @@ Item {
                                     onClicked: controller.copySummary()
                                 }
                             }
-                            DividerKorvel { width: parent.width }
-                            SelectableTextKorvel {
-                                objectName: "summaryText"
-                                width: parent.width
-                                text: controller.summary
-                                textStyle: ThemeKorvel.text.bodyMedium
-                            }
-                        }
-                    }
-
-                    Item { width: 1; height: actionCard.visible ? 16 : 0 }
-                    CardKorvel {
-                        id: actionCard
-                        objectName: "actionItemsCard"
-                        visible: controller.actionItems.length > 0
-                        width: parent.width
-                        height: actionColumn.height + 32
-                        Column {
-                            id: actionColumn
-                            x: 16
-                            y: 16
-                            width: parent.width - 32
                             TextKorvel {
+                                visible: piece.runFirst && !piece.isSummary
                                 text: controller.texts.actionItems
                                 textStyle: ThemeKorvel.text.titleMedium
                                 font.weight: Font.Bold
                                 Accessible.role: Accessible.Heading
                             }
-                            DividerKorvel { width: parent.width }
-                            Repeater {
-                                model: controller.actionItems
-                                delegate: Item {
-                                    required property string modelData
-                                    width: actionColumn.width // qmllint disable unqualified
-                                    height: itemText.implicitHeight + 8
-                                    IconKorvel {
-                                        y: 4
-                                        name: "check_box_outline_blank"
-                                        size: 20
-                                        color: ThemeKorvel.colors.primary
-                                    }
-                                    TextKorvel {
-                                        id: itemText
-                                        objectName: "actionItemText"
-                                        x: 28
-                                        y: 4
-                                        width: parent.width - 28
-                                        text: parent.modelData
-                                        wrapMode: Text.Wrap
-                                    }
+                            DividerKorvel {
+                                visible: piece.runFirst
+                                width: parent.width
+                            }
+                            SelectableTextKorvel {
+                                objectName: "summaryText"
+                                visible: piece.isSummary
+                                width: parent.width
+                                text: piece.isSummary ? piece.text : ""
+                                textStyle: ThemeKorvel.text.bodyMedium
+                            }
+                            Item {
+                                visible: !piece.isSummary
+                                width: parent.width
+                                height: itemText.implicitHeight + (piece.textFirst ? 4 : 0) + (piece.textLast ? 4 : 0)
+                                IconKorvel {
+                                    y: 4
+                                    visible: piece.textFirst
+                                    name: "check_box_outline_blank"
+                                    size: 20
+                                    color: ThemeKorvel.colors.primary
+                                }
+                                TextKorvel {
+                                    id: itemText
+                                    objectName: "actionItemText"
+                                    x: 28
+                                    y: piece.textFirst ? 4 : 0
+                                    width: parent.width - 28
+                                    text: piece.isSummary ? "" : piece.text
+                                    wrapMode: Text.Wrap
                                 }
                             }
                         }
@@ -337,42 +310,57 @@ Item {
                         model: controller.chat
                         topMargin: 16
                         bottomMargin: 16
+                        // A long turn comes in several rows, each drawing its slice of
+                        // the bubble, so only the slices in sight are laid out.
                         delegate: Item {
                             id: turn
-                            required property string content
-                            required property bool fromUser
-                            width: chatList.width // qmllint disable unqualified
-                            height: bubble.height + 8
+                            required property string text
+                            required property int kind
+                            required property bool textFirst
+                            required property bool textLast
+                            readonly property bool fromUser: kind === AiPanelControllerKorvel.UserTurn
+                            width: chatList.width
+                            height: bubble.height + (textFirst ? 4 : 0) + (textLast ? 4 : 0)
 
-                            Rectangle {
+                            Item {
                                 id: bubble
-                                objectName: turn.fromUser ? "userBubble" : "assistantBubble"
-                                readonly property real maxWidth: Math.min(turn.width - 32, panel.Window.width * 0.75) // qmllint disable unqualified
-                                y: 4
+                                objectName: !turn.textFirst ? "" : turn.fromUser ? "userBubble" : "assistantBubble"
+                                readonly property real maxWidth: Math.min(turn.width - 32, panel.Window.width * 0.75)
+                                y: turn.textFirst ? 4 : 0
                                 x: turn.fromUser ? turn.width - 16 - width : 16
-                                width: Math.min(maxWidth, bubbleText.implicitWidth + 24)
-                                height: bubbleText.height + 24
-                                radius: 16
-                                color: turn.fromUser ? ThemeKorvel.colors.primaryContainer
-                                                     : ThemeKorvel.colors.surfaceContainerHighest
-                                // The one sharper corner, at the bottom on the sender's side.
+                                width: turn.textFirst && turn.textLast ? Math.min(maxWidth, bubbleText.implicitWidth + 24)
+                                                                       : maxWidth
+                                height: bubbleText.height + (turn.textFirst ? 12 : 0) + (turn.textLast ? 12 : 0)
+                                clip: true
+                                // The bubble, with its rounded ends only where they fall in
+                                // this slice.
                                 Rectangle {
-                                    width: 16
-                                    height: 16
-                                    radius: 4
-                                    anchors.bottom: parent.bottom
-                                    anchors.right: turn.fromUser ? parent.right : undefined
-                                    anchors.left: turn.fromUser ? undefined : parent.left
-                                    color: parent.color
+                                    id: shape
+                                    y: turn.textFirst ? 0 : -32
+                                    width: parent.width
+                                    height: parent.height + (turn.textFirst ? 0 : 32) + (turn.textLast ? 0 : 32)
+                                    radius: 16
+                                    color: turn.fromUser ? ThemeKorvel.colors.primaryContainer
+                                                         : ThemeKorvel.colors.surfaceContainerHighest
+                                    // The one sharper corner, at the bottom on the sender's side.
+                                    Rectangle {
+                                        width: 16
+                                        height: 16
+                                        radius: 4
+                                        anchors.bottom: parent.bottom
+                                        anchors.right: turn.fromUser ? parent.right : undefined
+                                        anchors.left: turn.fromUser ? undefined : parent.left
+                                        color: shape.color
+                                    }
                                 }
                                 SelectableTextKorvel {
                                     id: bubbleText
                                     objectName: "bubbleText"
                                     x: 12
-                                    y: 12
+                                    y: turn.textFirst ? 12 : 0
                                     width: bubble.maxWidth - 24
                                     textStyle: ThemeKorvel.text.bodyMedium
-                                    text: turn.content
+                                    text: turn.text
                                     color: turn.fromUser ? ThemeKorvel.colors.onPrimaryContainer
                                                          : ThemeKorvel.colors.onSurface
                                 }
@@ -484,7 +472,8 @@ Item {
                                     anchors.centerIn: parent
                                     name: "send"
                                     size: 20
-                                    // Points the way the text runs.
+                                    // Points the way the text runs. (Qt 6.4's qmllint does not
+                                    // know Qt.application's layout direction.)
                                     transform: Scale {
                                         origin.x: 10
                                         xScale: Qt.application.layoutDirection === Qt.RightToLeft ? -1 : 1 // qmllint disable type
@@ -495,6 +484,61 @@ Item {
                             }
                         }
                     }
+                }
+            }
+        }
+    }
+
+    // One tab of the bar: an icon above its label, underlined while current.
+    component AiTab: T.AbstractButton {
+        id: tab
+        required property string iconName
+        required property string label
+        required property bool current
+        readonly property color tint: current ? ThemeKorvel.colors.primary : ThemeKorvel.colors.onSurfaceVariant
+        height: 72
+        hoverEnabled: true
+        focusPolicy: Qt.StrongFocus
+        Accessible.role: Accessible.PageTab
+        Accessible.name: label
+        Accessible.selected: current
+
+        background: Rectangle {
+            color: ThemeKorvel.withAlpha(tab.tint, tab.pressed ? 0.10 : (tab.hovered || tab.visualFocus) ? 0.08 : 0)
+            Rectangle {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 1
+                color: ThemeKorvel.colors.outlineVariant
+            }
+            Rectangle {
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                width: tabLabel.implicitWidth + 8
+                height: 3
+                radius: 1.5
+                visible: tab.current
+                color: ThemeKorvel.colors.primary
+            }
+        }
+        // Made with the tab: the label's id sizes the tab's underline.
+        contentItem: Item { // qmllint disable deferred-property-id
+            Column {
+                anchors.centerIn: parent
+                spacing: 4
+                IconKorvel {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: tab.iconName
+                    color: tab.tint
+                }
+                TextKorvel {
+                    id: tabLabel
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: tab.label
+                    textStyle: ThemeKorvel.text.titleSmall
+                    color: tab.tint
+                    Accessible.ignored: true
                 }
             }
         }

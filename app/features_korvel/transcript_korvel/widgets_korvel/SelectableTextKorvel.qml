@@ -1,13 +1,14 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Tovra
 
 // Text the user can select and copy, always plain (service texts are never read as
 // markup or links), in one of the theme's text styles. lineHeightFactor spaces the
-// lines (1: the font's own spacing).
+// lines as a factor of the font's pixel size (0: the font's own spacing).
 TextEdit {
     id: edit
     property textStyleKorvel textStyle: ThemeKorvel.text.bodyLarge
-    property real lineHeightFactor: 1
+    property real lineHeightFactor: 0
 
     textFormat: TextEdit.PlainText
     readOnly: true
@@ -26,5 +27,6 @@ TextEdit {
     LineSpacingKorvel {
         document: edit.textDocument
         factor: edit.lineHeightFactor
+        pixelSize: edit.font.pixelSize
     }
 }

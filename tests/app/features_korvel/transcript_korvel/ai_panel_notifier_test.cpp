@@ -5,6 +5,7 @@
 
 #include "transcript_service.h"
 
+#include "app/features_korvel/transcript_korvel/ai_panel_controller_korvel.h"
 #include "app/features_korvel/transcript_korvel/transcript_providers_korvel.h"
 #include "support/wait.h"
 
@@ -69,6 +70,56 @@ class AiPanelTest : public SignedInScopeTest {
 
   providers::Subscription panel;
 };
+
+// The panel's controller announces each property only when its own value changed, so
+// a binding is evaluated again only for what it shows.
+TEST_F(AiPanelTest, TheControllerAnnouncesOnlyTheValuesThatChanged) {
+  providers::ProviderContainer::setRoot(container.get());
+  auto controller = std::make_unique<app::AiPanelControllerKorvel>();
+  controller->setProperty("transcriptText", "The meeting text");
+  AnnouncedChanges announced(controller.get());
+  auto until = [&](const QString& path, int count) {
+    return waitUntil([&] { return service.account.count(path) == count && !controller->busy(); }, kWaitMs);
+  };
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    QStringList announced;
+  };
+  const std::vector<Step> steps = {
+      {"a style chosen", [&] { controller->selectStyle(2); }, {"selectedStyle"}},
+      {"the same style again", [&] { controller->selectStyle(2); }, {}},
+      {"a summary",
+       [&] {
+         service.account.server.enqueue("POST", kSummarizePath, summaryAnswer("Ship Friday."));
+         controller->summarize();
+         ASSERT_TRUE(until(kSummarizePath, 1));
+       },
+       {"busy"}},
+      {"a failed summary",
+       [&] {
+         service.account.server.enqueue("POST", kSummarizePath, answers::failure(500, "Down"));
+         controller->summarize();
+         ASSERT_TRUE(until(kSummarizePath, 2));
+       },
+       {"busy", "hasError", "errorText"}},
+      {"the error dismissed", [&] { controller->clearError(); }, {"hasError", "errorText"}},
+      {"a question",
+       [&] {
+         service.account.server.enqueue("POST", kChatPath, chatAnswer("Friday."));
+         controller->send("When?");
+         ASSERT_TRUE(until(kChatPath, 1));
+       },
+       {"busy", "chatEmpty"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    EXPECT_EQ(announced.take(), step.announced);
+  }
+  controller.reset();
+  providers::ProviderContainer::setRoot(nullptr);
+}
 
 TEST_F(AiPanelTest, EveryStyleIsSentByItsName) {
   const std::vector<std::pair<SummaryStyleKorvel, QString>> cases = {

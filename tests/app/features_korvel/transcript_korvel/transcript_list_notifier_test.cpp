@@ -5,6 +5,8 @@
 #include "transcript_service.h"
 
 #include "app/core_korvel/models_korvel/json_korvel.h"
+#include "app/features_korvel/transcript_korvel/text_pieces_korvel.h"
+#include "app/features_korvel/transcript_korvel/transcript_list_controller_korvel.h"
 #include "app/features_korvel/transcript_korvel/transcript_providers_korvel.h"
 #include "support/wait.h"
 
@@ -53,6 +55,59 @@ class TranscriptListTest : public SignedInScopeTest {
     return out;
   }
 };
+
+// The list screen's controller announces each property only when its own value
+// changed, so a binding is evaluated again only for what it shows.
+TEST_F(TranscriptListTest, TheControllerAnnouncesOnlyTheValuesThatChanged) {
+  providers::ProviderContainer::setRoot(container.get());
+  auto controller = std::make_unique<app::TranscriptListControllerKorvel>();
+  AnnouncedChanges announced(controller.get());
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    QStringList announced;
+  };
+  const std::vector<Step> steps = {
+      {"an empty first page", [&] { load(true); }, {"showLoadingView", "showEmptyView"}},
+      {"a failed refresh",
+       [&] {
+         service.account.server.enqueue("GET", kTranscriptsPath, answers::failure(503, "Down"));
+         load(true);
+       },
+       {"showErrorView", "showLoadingView", "showEmptyView", "errorText"}},
+      {"a page of entries",
+       [&] {
+         service.store(3);
+         load(true);
+       },
+       {"showErrorView", "showLoadingView", "showList", "errorText"}},
+      {"the next, empty page", [&] { load(); }, {"showLoadingRow"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.act();
+    EXPECT_EQ(announced.take(), step.announced);
+  }
+
+  controller.reset();
+  providers::ProviderContainer::setRoot(nullptr);
+}
+
+// A failure message as long as the service may send is kept whole in the state, and
+// the error view shows only its start.
+TEST_F(TranscriptListTest, TheErrorViewShowsTheStartOfALongMessage) {
+  providers::ProviderContainer::setRoot(container.get());
+  auto controller = std::make_unique<app::TranscriptListControllerKorvel>();
+  const QString longMessage(200000, QLatin1Char('m'));
+  service.account.server.enqueue("GET", kTranscriptsPath, answers::failure(503, longMessage));
+  load(true);
+  EXPECT_EQ(state().errorKorvel, longMessage);
+  const QString shown = controller->errorText();
+  EXPECT_LE(shown.size(), app::kShownMessageCharsKorvel);
+  EXPECT_TRUE(longMessage.startsWith(shown.chopped(1)));
+  controller.reset();
+  providers::ProviderContainer::setRoot(nullptr);
+}
 
 TEST_F(TranscriptListTest, PagesFollowOneAnotherAtOffsetsOfTwenty) {
   service.store(45);

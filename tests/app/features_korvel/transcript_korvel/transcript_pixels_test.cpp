@@ -1,7 +1,7 @@
 // Pixels of the transcript screens on a real display (Xvfb), light and dark: the AI
-// badge on its container colour, the divider of the wide layout's AI column, and the
-// chat bubbles in their roles' colours. TOVRA_SCREENSHOT_DIR, when set, receives the
-// grabbed windows for review.
+// badge on its container colour, the divider of the wide layout's AI column, the chat
+// bubbles in their roles' colours, and long texts drawn block by block without a seam. TOVRA_SCREENSHOT_DIR,
+// when set, receives the grabbed windows for review.
 
 #include "transcript_screen_support.h"
 
@@ -126,6 +126,55 @@ TEST_P(TranscriptPixelsTest, DetailWideWithSummaryAndChat) {
   // The user's short bubble hugs the right edge of the panel, the assistant's the left.
   EXPECT_GT(at(user, 0, 0).x(), at(assistant, 0, 0).x() + 50);
   EXPECT_EQ(at(user, 1, 0).x(), at(assistant, 1, 0).x());
+}
+
+// Long texts come in blocks, each drawing its slice of the card or bubble around it:
+// down the edge of a long summary card and a long answer the colour runs on unbroken.
+TEST_P(TranscriptPixelsTest, LongTextsRunOnAcrossTheirBlocks) {
+  QString paragraph;
+  for (int i = 0; paragraph.size() < 30000; ++i)
+    paragraph += QStringLiteral("Point %1 of the quarterly review was discussed at length. ").arg(i);
+  QJsonObject entry = storedEntry(1);
+  entry.insert("titleKorvel", paragraph);
+  entry.insert("previewKorvel", paragraph);
+  transcripts.storeEntries({entry, storedEntry(2)});
+  startSignedIn();
+  openList();
+  ASSERT_TRUE(waitUntil([&] { return rowCount() == 2; }, kScreenWaitMs));
+  grabSettled("list-long");
+  goBackToHome();
+
+  openDetail(paragraph, paragraph);
+  service.server.enqueue("POST", kSummarizePath,
+                         answers::success({{"summaryKorvel", paragraph},
+                                           {"actionItemsKorvel", QJsonArray{"- [ ] Send the notes"}}}));
+  click("generateSummaryButton");
+  ASSERT_TRUE(waitShown("summaryCard"));
+  const QImage summary = grabSettled("detail-wide-long-summary");
+  QQuickItem* tab = item("aiSummaryTab");
+  const QPoint cardEdge = at(tab, 0, 0.95) + QPoint(16 + 6, 0);
+  EXPECT_TRUE(near(summary.pixelColor(cardEdge), role("surfaceContainerLow")))
+      << qPrintable(summary.pixelColor(cardEdge).name());
+
+  service.server.enqueue("POST", kChatPath, answers::success({{"responseKorvel", paragraph}}));
+  click("aiChatTab");
+  click("chatInput");
+  harness->typeText("Summarise the review");
+  click("chatSendButton");
+  ASSERT_TRUE(waitShown("assistantBubble"));
+  ASSERT_TRUE(waitHidden("thinkingRow"));
+  QQuickItem* list = item("chatList");
+  QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 1), Q_ARG(int, 1));
+  const QImage chat = grabSettled("detail-wide-long-chat");
+  const QPoint bubbleEdge = at(list, 0, 0.5) + QPoint(16 + 6, 0);
+  EXPECT_TRUE(near(chat.pixelColor(bubbleEdge), role("surfaceContainerHighest")))
+      << qPrintable(chat.pixelColor(bubbleEdge).name());
+
+  resize(760);
+  click("aiToggleButton");
+  click("aiToggleButton");
+  ASSERT_TRUE(waitShown("transcriptFullText"));
+  grabSettled("detail-narrow-long");
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, TranscriptPixelsTest, ::testing::Values(false, true),

@@ -1,7 +1,10 @@
 // The texts the transcript screens make from data: ages and durations, the action-item
-// marker, and the list model following the list state row by row.
+// marker, the list model following the list state row by row, and long texts cut into
+// blocks a view can lay out one at a time.
 
 #include "app/features_korvel/transcript_korvel/ai_panel_controller_korvel.h"
+#include "app/features_korvel/transcript_korvel/line_spacing_korvel.h"
+#include "app/features_korvel/transcript_korvel/text_pieces_korvel.h"
 #include "app/features_korvel/transcript_korvel/transcript_formats_korvel.h"
 #include "app/features_korvel/transcript_korvel/transcript_list_model_korvel.h"
 
@@ -132,6 +135,131 @@ TEST(TranscriptListModel, RowsCarryTheCardTexts) {
   EXPECT_FALSE(row.data(M::DeletingRole).toBool());
   model.setDeleting("a", true);
   EXPECT_TRUE(row.data(M::DeletingRole).toBool());
+}
+
+TEST(TranscriptListModel, CardsGetTheStartOfLongTextsAndTheDetailTheWhole) {
+  const QString title(1000 * 1000, QLatin1Char('T'));
+  const QString preview(1000 * 1000, QLatin1Char('p'));
+  app::TranscriptListModelKorvel model;
+  model.sync({TranscriptSummaryKorvel("a", title, preview, QDateTime::currentDateTime(), 0, 0, false)});
+  const QModelIndex row = model.index(0);
+  using M = app::TranscriptListModelKorvel;
+  struct Case {
+    const char* name;
+    int role;
+    qsizetype maxSize;
+    QString whole;
+  };
+  for (const Case& c : {Case{"card title", M::TitleRole, app::kShownTitleCharsKorvel, title},
+                        Case{"card preview", M::PreviewRole, app::kShownPreviewCharsKorvel, preview},
+                        Case{"delete question", M::DeleteQuestionRole, app::kShownTitleCharsKorvel + 16, {}},
+                        Case{"detail title", M::FullTitleRole, title.size(), title},
+                        Case{"detail text", M::FullPreviewRole, preview.size(), preview}}) {
+    SCOPED_TRACE(c.name);
+    const QString shown = row.data(c.role).toString();
+    EXPECT_LE(shown.size(), c.maxSize);
+    if (!c.whole.isEmpty() && c.maxSize == c.whole.size()) {
+      EXPECT_EQ(shown, c.whole);
+    } else if (!c.whole.isEmpty()) {
+      EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+      EXPECT_TRUE(c.whole.startsWith(shown.chopped(1)));
+    }
+  }
+}
+
+TEST(TextBlocks, LongTextsSplitAtLineBreaksThenSpacesNeverInsideACharacter) {
+  const QString smile = QString::fromUcs4(U"\U0001F600");
+  struct Case {
+    const char* name;
+    QString text;
+    qsizetype maxChars;
+    QStringList blocks;
+  };
+  const std::vector<Case> cases = {
+      {"empty text is one empty block", "", 5, {""}},
+      {"short text stays whole", "one\ntwo", 10, {"one\ntwo"}},
+      {"exactly the limit stays whole", "abcde", 5, {"abcde"}},
+      {"cut at the last line break", "ab\ncd\nefgh", 6, {"ab\ncd", "efgh"}},
+      {"a break at the limit ends the block", "ab\n\ncd", 3, {"ab\n", "cd"}},
+      {"no break: after the last sentence", "One. Two three four", 12, {"One. ", "Two three ", "four"}},
+      {"no sentence: after the last space", "aa bb cc", 6, {"aa bb ", "cc"}},
+      {"no space: anywhere", "abcdefg", 3, {"abc", "def", "g"}},
+      {"not between a surrogate pair", "ab" + smile + "c", 3, {"ab", smile + "c"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(app::splitIntoBlocksKorvel(c.text, c.maxChars), c.blocks);
+  }
+}
+
+TEST(TextBlocks, AMegabyteOfProseComesBackWholeInBoundedBlocks) {
+  QString text;
+  for (int i = 0; text.size() < 1000 * 1000; ++i)
+    text += QStringLiteral("Sentence %1 of a long meeting%2").arg(i).arg(i % 40 == 39 ? "\n" : " ");
+  const qsizetype max = app::TextPiecesModelKorvel::kBlockCharsKorvel;
+  const QStringList blocks = app::splitIntoBlocksKorvel(text, max);
+  EXPECT_GT(blocks.size(), text.size() / max);
+  QString joined;
+  for (const QString& block : blocks) {
+    EXPECT_LE(block.size(), max);
+    // A block cut at a line break left the break out: the next block starts a new line.
+    if (!joined.isEmpty() && text.at(joined.size()) == QLatin1Char('\n')) joined += QLatin1Char('\n');
+    joined += block;
+  }
+  EXPECT_EQ(joined, text);
+}
+
+TEST(TextBlocks, RowsMarkTheStartAndEndOfEachTextAndRun) {
+  app::TextPiecesModelKorvel model;
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+  QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+  const QString longText = QString(app::TextPiecesModelKorvel::kBlockCharsKorvel, 'x') + "yz";
+  model.setTexts({{0, "summary"}, {1, "item one"}, {1, longText}});
+  using M = app::TextPiecesModelKorvel;
+  struct Row {
+    int kind;
+    QString text;
+    bool textFirst, textLast, runFirst, runLast;
+  };
+  const std::vector<Row> expected = {
+      {0, "summary", true, true, true, true},
+      {1, "item one", true, true, true, false},
+      {1, QString(app::TextPiecesModelKorvel::kBlockCharsKorvel, 'x'), true, false, false, false},
+      {1, "yz", false, true, false, true},
+  };
+  ASSERT_EQ(model.rowCount(), int(expected.size()));
+  for (int i = 0; i < model.rowCount(); ++i) {
+    SCOPED_TRACE(i);
+    const QModelIndex row = model.index(i);
+    EXPECT_EQ(row.data(M::KindRole).toInt(), expected[i].kind);
+    EXPECT_EQ(row.data(M::TextRole).toString(), expected[i].text);
+    EXPECT_EQ(row.data(M::TextFirstRole).toBool(), expected[i].textFirst);
+    EXPECT_EQ(row.data(M::TextLastRole).toBool(), expected[i].textLast);
+    EXPECT_EQ(row.data(M::RunFirstRole).toBool(), expected[i].runFirst);
+    EXPECT_EQ(row.data(M::RunLastRole).toBool(), expected[i].runLast);
+  }
+
+  // A text added at the end inserts its rows; the rows before it stay.
+  model.setTexts({{0, "summary"}, {1, "item one"}, {1, longText}, {0, "more"}});
+  EXPECT_EQ(inserted.size(), 2);
+  EXPECT_EQ(reset.size(), 0);
+  EXPECT_EQ(model.rowCount(), 5);
+  model.setTexts({});
+  EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST(LineSpacing, LinesStandTheFactorTimesThePixelSizeApart) {
+  struct Case {
+    double factor;
+    double pixelSize;
+    double lineHeight;
+  };
+  for (const Case& c :
+       {Case{1.6, 16, 25.6}, Case{1.6, 14, 22.4}, Case{1, 16, 16}, Case{0, 16, 0}, Case{1.6, 0, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.factor << " x " << c.pixelSize);
+    EXPECT_DOUBLE_EQ(app::LineSpacingKorvel::lineHeightFor(c.factor, c.pixelSize), c.lineHeight);
+  }
 }
 
 }  // namespace

@@ -11,7 +11,10 @@
 
 #include <QGuiApplication>
 #include <QJSEngine>
+#include <QQmlComponent>
 #include <QQmlEngine>
+
+#include <memory>
 
 namespace tovra::test {
 
@@ -35,20 +38,20 @@ class TranscriptScreenTest : public ScreenTest {
     click("viewAllButton");
     ASSERT_TRUE(waitForPage("transcriptListScreen", 2));
   }
-  // Pushes the detail screen as the recording screen does.
+  // Opens the detail screen as the recording screen does: the navigator's typed call
+  // from the page on top.
   void openDetail(const QString& text, const QString& title) {
     QQmlEngine* engine = harness->controller()->engine();
-    QQuickItem* nav = harness->find(QStringLiteral("navigator"));
-    QJSValue navValue = engine->newQObject(nav);
-    QJSValue properties = engine->newObject();
-    properties.setProperty("transcriptTextKorvel", text);
-    properties.setProperty("titleKorvel", title);
-    const QJSValue url(
-        QStringLiteral("qrc:/Tovra/features_korvel/transcript_korvel/screens_korvel/"
-                       "TranscriptDetailScreenKorvel.qml"));
-    const QJSValue pushed = navValue.property("push").callWithInstance(navValue, {url, properties});
-    ASSERT_FALSE(pushed.isError()) << pushed.toString().toStdString();
-    ASSERT_TRUE(waitForPage("transcriptDetailScreen", 2));
+    QQmlComponent component(engine);
+    component.setData("import Tovra\nNavigatorKorvel {}", QUrl(QStringLiteral("qrc:/test/OpenDetail.qml")));
+    std::unique_ptr<QObject> nav(component.create());
+    ASSERT_NE(nav, nullptr) << component.errorString().toStdString();
+    nav->setProperty("page", QVariant::fromValue(harness->currentPage()));
+    const int depth = harness->pageDepth();
+    QVariant pushed;
+    ASSERT_TRUE(QMetaObject::invokeMethod(nav.get(), "openTranscriptDetail", Q_RETURN_ARG(QVariant, pushed),
+                                          Q_ARG(QString, text), Q_ARG(QString, title)));
+    ASSERT_TRUE(waitForPage("transcriptDetailScreen", depth + 1));
   }
   void resize(int width) {
     harness->window()->resize(width, windowSize.height());

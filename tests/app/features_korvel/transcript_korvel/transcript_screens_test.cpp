@@ -194,7 +194,10 @@ using TranscriptDetailScreenTest = TranscriptScreenTest;
 
 TEST_F(TranscriptDetailScreenTest, NarrowUpTo800PixelsWideFrom801) {
   startSignedIn();
-  openDetail("The full text.", "Stand-up");
+  // Long enough to come in several blocks.
+  QString text = "The full text.";
+  while (text.size() < 20000) text += " And more of it.";
+  openDetail(text, "Stand-up");
   EXPECT_EQ(textOf(findItem(harness->currentPage(), "appBarTitle")), "Stand-up");
   struct Case {
     int width;
@@ -204,6 +207,12 @@ TEST_F(TranscriptDetailScreenTest, NarrowUpTo800PixelsWideFrom801) {
     SCOPED_TRACE(c.width);
     resize(c.width);
     EXPECT_EQ(isShown("quickActions"), !c.wide);
+    // In sight at the top of the text, also after the layout changed.
+    if (!c.wide) {
+      QQuickItem* chips = item("quickActions");
+      EXPECT_TRUE(waitUntil([&] { return chips->mapToItem(item("transcriptContent"), QPointF()).y() >= 0; },
+                            kScreenWaitMs));
+    }
     EXPECT_EQ(isShown("aiToggleButton"), !c.wide);
     EXPECT_EQ(isShown("aiColumn"), c.wide);
     EXPECT_TRUE(isShown("transcriptFullText"));
@@ -322,11 +331,20 @@ TEST_F(AiPanelScreenTest, StylesSummaryAndActionItems) {
 
   ASSERT_TRUE(waitShown("summaryCard"));
   EXPECT_EQ(text("summaryText"), "Ship Friday.");
-  std::vector<QString> items;
-  for (QQuickItem* i : visualItems(item("actionItemsCard"))) {
-    if (i->objectName() == "actionItemText") items.push_back(i->property("text").toString());
-  }
-  EXPECT_EQ(items, (std::vector<QString>{"Tag the release", "- [x] Done"}));
+  // Top to bottom, as shown.
+  const auto actionItems = [&] {
+    std::vector<std::pair<double, QString>> found;
+    for (QQuickItem* i : visualItems(item("aiSummaryTab"))) {
+      if (i->objectName() == "actionItemText" && shown(i))
+        found.emplace_back(i->mapToScene(QPointF()).y(), i->property("text").toString());
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<QString> items;
+    for (const auto& f : found) items.push_back(f.second);
+    return items;
+  };
+  EXPECT_TRUE(waitUntil([&] { return actionItems().size() == 2; }, kScreenWaitMs));
+  EXPECT_EQ(actionItems(), (std::vector<QString>{"Tag the release", "- [x] Done"}));
   EXPECT_EQ(item("generateSummaryButton")->property("text").toString(), "Generate Summary");
 
   click("copySummaryButton");

@@ -12,6 +12,8 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMetaProperty>
+#include <QSignalSpy>
 #include <QStringList>
 
 #include <mutex>
@@ -113,6 +115,32 @@ class TranscriptService {
 };
 
 // A provider scope of the test's own, signed in against the service before each test.
+// Which properties of a view's controller announced a change: one spy per property
+// with a change signal of its own.
+class AnnouncedChanges {
+ public:
+  explicit AnnouncedChanges(QObject* controller) {
+    const QMetaObject* meta = controller->metaObject();
+    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i) {
+      const QMetaProperty property = meta->property(i);
+      if (!property.hasNotifySignal()) continue;
+      spies_.emplace_back(property.name(), std::make_unique<QSignalSpy>(controller, property.notifySignal()));
+    }
+  }
+  // The properties announced since the last call, in declaration order.
+  QStringList take() {
+    QStringList names;
+    for (auto& [name, spy] : spies_) {
+      if (!spy->isEmpty()) names.append(name);
+      spy->clear();
+    }
+    return names;
+  }
+
+ private:
+  std::vector<std::pair<QString, std::unique_ptr<QSignalSpy>>> spies_;
+};
+
 class SignedInScopeTest : public ::testing::Test {
  protected:
   static constexpr int kWaitMs = 20000;
