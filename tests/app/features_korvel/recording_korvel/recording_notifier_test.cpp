@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tovra::test {
@@ -72,6 +74,17 @@ class RecordingNotifierTest : public ::testing::Test {
     container.reset();
   }
 
+  // The recording clock's timer is running.
+  bool clockRunning() {
+    const auto timers = notifier()->findChildren<QTimer*>();
+    return std::any_of(timers.begin(), timers.end(), [](QTimer* t) { return t->isActive(); });
+  }
+  // What this thread had to do is done, and the service has answered all it was asked.
+  bool requestsSettled() {
+    return waitForPostedWork() &&
+           waitUntil([&] { return service.server.answeredCount() == service.server.requestCount(); },
+                     kWaitMs);
+  }
   std::shared_ptr<RecordingNotifierKorvel> notifier() {
     return container->notifier(app::recordingStateProviderKorvel);
   }
@@ -586,7 +599,7 @@ TEST_F(RecordingNotifierTest, RepeatedStartLeavesOneListenerAndOneClock) {
   ASSERT_TRUE(waitUntil([&] { return history.size() > before; }, kWaitMs));
   // Give a second listener every chance to show up.
   plugin.sendAudio("unknown", {0.2f});
-  waitUntil([] { return false; }, 200);
+  ASSERT_TRUE(waitForPostedWork());
   EXPECT_EQ(history.size(), before + 1) << "one block was counted twice";
 
   // A start the plug-in accepts again: still one clock ticking once a second.
@@ -595,11 +608,16 @@ TEST_F(RecordingNotifierTest, RepeatedStartLeavesOneListenerAndOneClock) {
   const auto began = std::chrono::steady_clock::now();
   std::vector<microseconds> ticks;
   const size_t mark = history.size();
-  waitUntil([] { return false; }, 2600);
-  for (size_t i = mark; i < history.size(); ++i) {
-    if (i == 0 || history[i].recordingDurationKorvel != history[i - 1].recordingDurationKorvel)
-      ticks.push_back(history[i].recordingDurationKorvel);
-  }
+  const auto countTicks = [&] {
+    ticks.clear();
+    for (size_t i = mark; i < history.size(); ++i) {
+      if (i == 0 || history[i].recordingDurationKorvel != history[i - 1].recordingDurationKorvel)
+        ticks.push_back(history[i].recordingDurationKorvel);
+    }
+    return ticks.size();
+  };
+  // Two ticks of the clock: a second clock would have added ticks of its own by then.
+  EXPECT_TRUE(waitUntil([&] { return countTicks() >= 2; }, kWaitMs));
   const auto waited = std::chrono::duration_cast<seconds>(std::chrono::steady_clock::now() - began).count();
   EXPECT_GE(ticks.size(), 1u);
   EXPECT_LE(ticks.size(), size_t(waited) + 1) << "more ticks than seconds";
@@ -619,7 +637,8 @@ TEST_F(RecordingNotifierTest, ElapsedTimeTicksAndSurvivesTheStop) {
   const microseconds finished = state().recordingDurationKorvel;
   EXPECT_GE(finished, seconds(1));
   const size_t after = history.size();
-  waitUntil([] { return false; }, 1500);
+  EXPECT_FALSE(clockRunning());
+  ASSERT_TRUE(waitForPostedWork());
   EXPECT_EQ(history.size(), after) << "the clock went on after the stop";
   EXPECT_EQ(state().recordingDurationKorvel, finished);
 
@@ -702,7 +721,8 @@ TEST_F(RecordingNotifierTest, ARecordingThePluginEndedEndsWithAMessageAndIsTrans
     EXPECT_FALSE(plugin.listening());
     // The clock stopped with the recording.
     const auto elapsed = state().recordingDurationKorvel;
-    waitUntil([] { return false; }, 1200);
+    EXPECT_FALSE(clockRunning());
+    ASSERT_TRUE(waitForPostedWork());
     EXPECT_EQ(state().recordingDurationKorvel, elapsed);
   }
   startRecording();
@@ -803,7 +823,7 @@ TEST_F(RecordingNotifierTest, CloudUploadFollowsTheLanguageRuleAndMarksCreditsSt
   const LoopbackRequest refused = service.requestsTo(kCloudPath).back();
   ASSERT_TRUE(refused.part("language"));
   EXPECT_EQ(refused.part("language")->data, "ja");
-  waitUntil([] { return false; }, 300);
+  ASSERT_TRUE(requestsSettled());
   EXPECT_EQ(service.count(kCreditsPath), 2);
 }
 
@@ -822,7 +842,7 @@ TEST_F(RecordingNotifierTest, OwnKeyUploadSpendsNoCredits) {
   startRecording();
   stopWith(Value(folders.file("g.wav", 3000)));
   EXPECT_EQ(state().errorMessageKorvel, QString("Transcription failed: Exception: Key rejected by provider"));
-  waitUntil([] { return false; }, 300);
+  ASSERT_TRUE(requestsSettled());
   EXPECT_EQ(service.count(kCreditsPath), 1);
 }
 
@@ -909,7 +929,7 @@ TEST_F(RecordingNotifierTest, DeviceListThatNeverComesIsEmptyAfterFiveSeconds) {
   EXPECT_TRUE(container->read(app::audioDevicesProviderKorvel).value->isEmpty());
   // A late answer changes nothing.
   plugin.release("listAudioDevices", Value(Value::List{FakeCapturePlugin::device(1, "Late", true)}));
-  waitUntil([] { return false; }, 200);
+  ASSERT_TRUE(waitForPostedWork());
   EXPECT_TRUE(container->read(app::audioDevicesProviderKorvel).value->isEmpty());
 }
 

@@ -81,7 +81,7 @@ TEST_F(TranscriptListScreenTest, PagesAppendWithTheLoadingRowAtTheEnd) {
   ASSERT_TRUE(waitShown("transcriptListLoadingRow"));
   const double scrolled = list->property("contentY").toDouble();
   QMetaObject::invokeMethod(list, "positionViewAtEnd");
-  waitUntil([] { return false; }, 200);
+  ASSERT_TRUE(waitForPostedWork());
   EXPECT_EQ(transcripts.listOffsets(), (QList<qint64>{0, 20}));
 
   gate->open();
@@ -130,7 +130,7 @@ TEST_F(TranscriptListScreenTest, SwipeAsksAndOnlyTheServicesYesRemovesTheCard) {
   click("deleteDialogConfirm");
   ASSERT_TRUE(waitUntil([&] { return service.count(kTranscriptsPath + "/t2") == 1; }, kScreenWaitMs));
   // Away while the service decides, but still a row.
-  waitUntil([] { return false; }, 300);
+  ASSERT_TRUE(waitForPostedWork());
   EXPECT_EQ(rowCount(), 3);
   EXPECT_LT(cardOf("t2")->x(), 0);
   gate->open();
@@ -252,7 +252,8 @@ TEST_F(TranscriptDetailScreenTest, CopyAndShare) {
   EXPECT_NE(harness->findText("Share Transcript"), nullptr);
   click("shareDialogCancel");
   ASSERT_TRUE(waitHidden("shareDialogCopy"));
-  waitUntil([] { return false; }, 200);
+  ASSERT_TRUE(waitUntil([&] { return popupsClosed(); }, kScreenWaitMs)) << "the dialog did not close";
+  ASSERT_TRUE(waitForPostedWork());
   EXPECT_EQ(message(), "");
 
   click("shareTranscriptButton");
@@ -354,7 +355,7 @@ TEST_F(AiPanelScreenTest, ChatInputTrimsAndClears) {
   click("chatInput");
   harness->typeText("   ");
   harness->pressKey(Qt::Key_Return);
-  waitUntil([] { return false; }, 200);
+  ASSERT_TRUE(waitForPostedWork());
   EXPECT_EQ(service.count(kChatPath), 0);
   EXPECT_EQ(item("chatInput")->property("text").toString(), "   ");
 
