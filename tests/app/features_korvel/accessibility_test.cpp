@@ -10,6 +10,7 @@
 // on Escape, whatever was done in it; a sheet joins that table by one row as well.
 
 #include "app/core_korvel/widgets_korvel/screens_korvel.h"
+#include "drawn_colours.h"
 #include "recording_korvel/recording_screen_support.h"
 
 #include <QAccessible>
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -355,8 +357,22 @@ class ScreensFixture : public RecordingScreenFixture {
     return nullptr;
   }
 
+  // Starts the application and brings the screen into the state to check; returns the
+  // page or the open sheet, and the name of an item on the sheet (empty for a page).
+  QQuickItem* bringUp(const Screen& screen, QString& sheet) {
+    startApp();
+    waitHome();
+    if (!screen.page.isEmpty()) open(screen.page);
+    if (::testing::Test::HasFatalFailure()) return nullptr;
+    sheet = screen.setUp ? screen.setUp(*this) : QString();
+    if (::testing::Test::HasFatalFailure()) return nullptr;
+    harness->grab();
+    return sheet.isEmpty() ? harness->currentPage() : sheetOf(lookUp(sheet));
+  }
+
   void TearDown() override {
     if (gate) gate->open();
+    app::ThemeKorvel::setForcedDark(std::nullopt);
     RecordingScreenFixture::TearDown();
   }
 
@@ -377,14 +393,9 @@ RecordingStateKorvel recordingState() {
 
 TEST_P(AccessibilityTest, EveryControlIsNamedOnceAndPagesAndMetersSpeak) {
   const Screen& screen = GetParam();
-  startApp();
-  waitHome();
-  if (!screen.page.isEmpty()) open(screen.page);
-  const QString sheet = screen.setUp ? screen.setUp(*this) : QString();
+  QString sheet;
+  QQuickItem* top = bringUp(screen, sheet);
   if (HasFatalFailure()) return;
-  harness->grab();
-
-  QQuickItem* top = sheet.isEmpty() ? harness->currentPage() : sheetOf(lookUp(sheet));
   ASSERT_NE(top, nullptr) << "nothing to walk";
   if (sheet.isEmpty()) {
     ASSERT_TRUE(waitUntil([&] { return top->property("title").toString() == screen.title; }, kWaitMs))
@@ -743,6 +754,78 @@ const std::vector<Screen> kScreens = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Screens, AccessibilityTest, ::testing::ValuesIn(kScreens),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The same screens in both themes: every text, icon, bar and ring they draw, in the
+// colour it is drawn in over what is drawn under it, has the contrast a reader needs
+// (WCAG AA). Read from the drawn items, so a view that changes a colour is checked as
+// it draws.
+class DrawnContrastTest : public ScreensFixture, public ::testing::WithParamInterface<Screen> {};
+
+// Left out on purpose, each for its reason: what is drawn inside an item whose object
+// name starts so, of that kind (any kind when unset), and only while that item is
+// dimmed when so marked.
+struct LeftOut {
+  const char* within;
+  std::optional<app::LegibilityKorvel> kind;
+  bool onlyDimmed;
+  const char* why;
+};
+const LeftOut kLeftOut[] = {
+    {"homeEmptyState", app::LegibilityKorvel::graphic, false,
+     "decoration: the text under it says what it shows"},
+    {"modeCard_", std::nullopt, true, "a mode that cannot be chosen is an inactive control, drawn dimmed"},
+};
+
+bool leftOut(const DrawnPair& pair) {
+  for (const LeftOut& rule : kLeftOut) {
+    if (rule.kind && *rule.kind != pair.kind) continue;
+    for (QQuickItem* i = pair.item; i; i = i->parentItem()) {
+      if (!i->objectName().startsWith(QLatin1String(rule.within))) continue;
+      if (!rule.onlyDimmed || i->opacity() < 1.0) return true;
+    }
+  }
+  return false;
+}
+
+TEST_P(DrawnContrastTest, EveryTextIconAndBarReadsInBothThemes) {
+  QString sheet;
+  QQuickItem* top = bringUp(GetParam(), sheet);
+  if (HasFatalFailure()) return;
+  ASSERT_NE(top, nullptr) << "nothing to read";
+  // Popups fade in: their colours count once they are open.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const auto items = visualItems(harness->window()->contentItem());
+        return std::all_of(items.begin(), items.end(), [](QQuickItem* i) {
+          return !i->inherits("QQuickPopupItem") || !i->isVisible() || popupOpened(i);
+        });
+      },
+      kWaitMs))
+      << "a popup never finished opening";
+  app::ThemeKorvel* theme = app::ThemeKorvel::instance();
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    app::ThemeKorvel::setForcedDark(dark);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          return theme->dark() == dark && theme->colors()->property("surface").value<QColor>() ==
+                                              theme->targetColor(QStringLiteral("surface"));
+        },
+        kWaitMs));
+    harness->grab();
+    const std::vector<DrawnPair> pairs = DrawnColours::read(harness->window(), top);
+    EXPECT_FALSE(pairs.empty()) << "the screen draws no text";
+    for (const DrawnPair& p : pairs) {
+      if (leftOut(p)) continue;
+      EXPECT_GE(app::contrastOverKorvel(p.foreground, p.background), app::minimumRatioKorvel(p.kind))
+          << p.what.toStdString() << ": " << p.foreground.name(QColor::HexArgb).toStdString() << " over "
+          << p.background.name().toStdString();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DrawnContrastTest, ::testing::ValuesIn(kScreens),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct Sheet {
