@@ -286,6 +286,7 @@ Page {
     SettingsDialogKorvel {
         id: aboutDialog
         objectName: "aboutDialog"
+        spokenName: page.texts.aboutApp
         ColumnLayout {
             spacing: 16
             RowLayout {

@@ -735,6 +735,67 @@ const std::vector<Screen> kScreens = {
        return QString();
      },
      "Billing"},
+    {"SettingsThemeDialog",
+     ScreensKorvel().settings(),
+     [](ScreensFixture& t) {
+       t.pressInView("settingsThemeTile");
+       EXPECT_TRUE(t.waitShown("themeOption0"));
+       return QStringLiteral("themeOption0");
+     },
+     {}},
+    {"SettingsAboutDialog",
+     ScreensKorvel().settings(),
+     [](ScreensFixture& t) {
+       t.pressInView("settingsAboutTile");
+       EXPECT_TRUE(t.waitShown("aboutCloseButton"));
+       return QStringLiteral("aboutCloseButton");
+     },
+     {}},
+    {"SettingsUpgradeDialog",
+     ScreensKorvel().settings(),
+     [](ScreensFixture& t) {
+       t.reopenSignedIn(ScreensKorvel().settings());
+       EXPECT_TRUE(t.waitShown("settingsCredits"));
+       t.pressInView("settingsCredits");
+       EXPECT_TRUE(t.waitShown("upgradeCancelButton"));
+       return QStringLiteral("upgradeCancelButton");
+     },
+     {}},
+    {"SettingsSignOutDialog",
+     ScreensKorvel().settings(),
+     [](ScreensFixture& t) {
+       t.reopenSignedIn(ScreensKorvel().settings());
+       EXPECT_TRUE(t.waitShown("settingsSignOutTile"));
+       t.pressInView("settingsSignOutTile");
+       EXPECT_TRUE(t.waitShown("signOutConfirmButton"));
+       return QStringLiteral("signOutConfirmButton");
+     },
+     {}},
+    {"TranscriptionModelSheet",
+     ScreensKorvel().transcriptionSettings(),
+     [](ScreensFixture& t) {
+       t.setMode(TranscriptionModeKorvel::local);
+       t.pressInView("modelTile");
+       EXPECT_TRUE(t.waitShown("modelSheetRow_ggml-tiny.bin"));
+       return QStringLiteral("modelSheetRow_ggml-tiny.bin");
+     },
+     {}},
+    {"TranscriptionPrioritySheet",
+     ScreensKorvel().transcriptionSettings(),
+     [](ScreensFixture& t) {
+       t.pressInView("priorityTile");
+       EXPECT_TRUE(t.waitShown("prioritySheetRow_balanced"));
+       return QStringLiteral("prioritySheetRow_balanced");
+     },
+     {}},
+    {"TranscriptionAudioQualitySheet",
+     ScreensKorvel().transcriptionSettings(),
+     [](ScreensFixture& t) {
+       t.pressInView("audioQualityTile");
+       EXPECT_TRUE(t.waitShown("audioQualitySheetRow_standard"));
+       return QStringLiteral("audioQualitySheetRow_standard");
+     },
+     {}},
     {"PasswordResetWithAnError", ScreensKorvel().forgotPassword(),
      [](ScreensFixture& t) {
        t.press("forgotPasswordSubmitButton");
