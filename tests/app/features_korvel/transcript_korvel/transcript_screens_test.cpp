@@ -81,11 +81,17 @@ TEST_F(TranscriptListScreenTest, PagesAppendWithTheLoadingRowAtTheEnd) {
   ASSERT_TRUE(waitShown("transcriptListLoadingRow"));
   const double scrolled = list->property("contentY").toDouble();
   QMetaObject::invokeMethod(list, "positionViewAtEnd");
+  // The list is at rest at its end with the second page's request held at the service.
+  ASSERT_TRUE(waitSettled(lookUp("transcriptListLoadingRow")));
+  ASSERT_TRUE(waitUntil([&] { return transcripts.listOffsets().size() >= 2; }, kScreenWaitMs));
   ASSERT_TRUE(waitForPostedWork());
   EXPECT_EQ(transcripts.listOffsets(), (QList<qint64>{0, 20}));
 
   gate->open();
-  ASSERT_TRUE(waitUntil([&] { return rowCount() == 40; }, kScreenWaitMs));
+  // A list still at its end may ask for the third page at once: at least the second.
+  ASSERT_TRUE(waitUntil([&] { return rowCount() >= 40; }, kScreenWaitMs))
+      << "rows " << rowCount() << ", requests " << service.server.requestCount() << ", answered "
+      << service.server.answeredCount() << ", offsets " << transcripts.listOffsets().size();
   EXPECT_TRUE(waitHidden("transcriptListLoadingRow"));
   // The appended page did not move the view back to the top.
   EXPECT_GE(list->property("contentY").toDouble(), scrolled - 1);
