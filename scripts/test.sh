@@ -32,7 +32,8 @@ mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUN
 chmod 700 "$XDG_RUNTIME_DIR"
 unset PULSE_SERVER PULSE_RUNTIME_PATH
 
-# A private session bus for everything below.
+# A private session bus for everything below. The accessibility bus that the screen
+# reader's view of the tests reads (at-spi-bus-launcher) starts on demand on it.
 dbus-daemon --session --nofork --nopidfile --print-address=1 > "$work/dbus-address" &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/dbus-address" ] && break; sleep 0.05; done

@@ -6,10 +6,14 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlProperty>
+#include <QStyleHints>
 #include <QTest>
 #include <QThread>
+
+#include <atomic>
 
 namespace tovra::test {
 
@@ -76,6 +80,9 @@ AppHarness::AppHarness(std::vector<providers::Override> overrides, QSize size)
   }
   window_->resize(size);
   window_->setTitle(QStringLiteral("test"));
+  // A steady text cursor: a window with a focused field comes to rest, so its picture
+  // can be taken once it stops changing.
+  QGuiApplication::styleHints()->setCursorFlashTime(0);
 }
 
 AppHarness::~AppHarness() {
@@ -137,5 +144,55 @@ int AppHarness::pageDepth() const {
 }
 
 QImage AppHarness::grab() { return window_->grabWindow(); }
+
+namespace {
+// The picture with the area of every turning spinner painted over.
+QImage withoutSpinners(const QImage& picture, QQuickItem* root) {
+  QImage out = picture.convertToFormat(QImage::Format_ARGB32);
+  const qreal scale = picture.devicePixelRatio();
+  for (QQuickItem* i : visualItems(root)) {
+    if (!effectivelyVisible(i) || !i->property("spinning").toBool()) continue;
+    const QRectF area = i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
+    const QRect pixels =
+        QRectF(area.topLeft() * scale, area.size() * scale).toAlignedRect().intersected(out.rect());
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+      for (int x = pixels.left(); x <= pixels.right(); ++x) out.setPixel(x, y, 0xFF000000);
+  }
+  return out;
+}
+}  // namespace
+
+QImage AppHarness::settledGrab(int quietMs, int timeoutMs, QImage* last) {
+  QDeadlineTimer deadline(timeoutMs);
+  std::atomic<int> frames{0};
+  // Frames are swapped on the render thread.
+  const QMetaObject::Connection counting = QObject::connect(
+      window_.get(), &QQuickWindow::frameSwapped, window_.get(), [&frames] { ++frames; },
+      Qt::DirectConnection);
+  window_->requestUpdate();
+  const bool drawn =
+      waitUntil([&] { return window_->isExposed() && frames.load() > 0; }, int(deadline.remainingTime()));
+  QObject::disconnect(counting);
+  QImage picture;
+  QImage compared;
+  QElapsedTimer sameSince;
+  sameSince.start();
+  const bool still = drawn && waitUntil(
+                                  [&] {
+                                    QImage now = grab();
+                                    QImage nowCompared = withoutSpinners(now, window_->contentItem());
+                                    const bool same = !now.isNull() && nowCompared == compared;
+                                    picture = std::move(now);
+                                    if (!same) {
+                                      compared = std::move(nowCompared);
+                                      sameSince.restart();
+                                      return false;
+                                    }
+                                    return sameSince.elapsed() >= quietMs;
+                                  },
+                                  int(std::max<qint64>(0, deadline.remainingTime())));
+  if (last) *last = drawn ? picture : grab();
+  return still ? picture : QImage();
+}
 
 }  // namespace tovra::test

@@ -52,6 +52,13 @@ class AppHarness {
   int pageDepth() const;
 
   QImage grab();
+  // The window's picture once it has come to rest: the window on the display with a
+  // frame drawn there (a grab before that is drawn apart from the display and lacks what
+  // effects draw, such as the switches' thumbs), then the same picture for quietMs,
+  // longer than any of the views' animations run. Spinners, which turn for as long as
+  // they are shown, are left out of the comparison. Null when the window never comes to
+  // rest within timeoutMs; `last` then receives the last picture grabbed.
+  QImage settledGrab(int quietMs = 700, int timeoutMs = 20000, QImage* last = nullptr);
 
  private:
   std::unique_ptr<providers::ProviderContainer> container_;

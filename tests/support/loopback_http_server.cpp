@@ -603,15 +603,16 @@ class LoopbackHttpServer::Worker : public QObject {
     if (response.delay.count() > 0) {
       const auto wait = response.delay;
       response.delay = std::chrono::milliseconds(0);
-      QTimer::singleShot(wait, this, [this, guarded, response]() mutable {
-        if (guarded) answer(guarded, std::move(response));
-      });
+      QTimer::singleShot(wait, this,
+                         [this, guarded, response]() mutable { answer(guarded, std::move(response)); });
       return;
     }
-    if (guarded) answer(guarded, std::move(response));
+    answer(guarded, std::move(response));
   }
 
   void answer(QTcpSocket* socket, LoopbackResponse response) {
+    owner_->countAnswered();
+    if (!socket) return;  // the client has gone
     auto it = connections_.find(socket);
     if (it == connections_.end()) return;
     if (response.hangUp) {
@@ -760,6 +761,16 @@ int LoopbackHttpServer::pendingCount() const {
 int LoopbackHttpServer::unscriptedCount() const {
   std::lock_guard lock(mutex_);
   return unscripted_;
+}
+
+int LoopbackHttpServer::answeredCount() const {
+  std::lock_guard lock(mutex_);
+  return answered_;
+}
+
+void LoopbackHttpServer::countAnswered() {
+  std::lock_guard lock(mutex_);
+  ++answered_;
 }
 
 std::vector<LoopbackRequest> LoopbackHttpServer::requests() const {

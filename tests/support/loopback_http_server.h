@@ -183,6 +183,9 @@ class LoopbackHttpServer {
   int pendingCount() const;
   // Requests that found no scripted answer.
   int unscriptedCount() const;
+  // Answers whose time has come: written out, or found their client gone (a held answer
+  // counts once its gate has opened).
+  int answeredCount() const;
 
   std::vector<LoopbackRequest> requests() const;
   int requestCount() const;
@@ -202,6 +205,7 @@ class LoopbackHttpServer {
   friend class Worker;
   std::optional<LoopbackResponse> takeAnswer(const LoopbackRequest& request);
   void record(const LoopbackRequest& request);
+  void countAnswered();
 
   mutable std::mutex mutex_;
   std::vector<LoopbackRequest> requests_;
@@ -209,6 +213,7 @@ class LoopbackHttpServer {
   std::vector<std::pair<std::pair<QByteArray, QString>, LoopbackResponse>> routed_;
   Handler handler_;
   int unscripted_ = 0;
+  int answered_ = 0;
   quint16 port_ = 0;
   QThread* thread_ = nullptr;
   Worker* worker_ = nullptr;

@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
       tovra::test::waitUntil([&] { return harness.pageDepth() >= 2 && !nav->property("busy").toBool(); });
     }
     for (const QString& target : parser.values(click)) {
-      tovra::test::waitUntil([] { return false; }, 600);
+      // What an earlier click opened has come to rest before the next click.
+      harness.settledGrab();
       QQuickItem* item = harness.find(target);
       if (!item) {
         std::fprintf(stderr, "no item %s\n", qPrintable(target));
@@ -59,11 +60,15 @@ int main(int argc, char** argv) {
       }
       harness.click(item);
     }
-    // Let animations and late layouts settle.
-    tovra::test::waitUntil([] { return false; }, 600);
+    QImage last;
+    const QImage picture = harness.settledGrab(700, 20000, &last);
+    if (picture.isNull()) {
+      std::fprintf(stderr, "the picture never came to rest\n");
+      ++failures;
+    }
     const QString file =
         QStringLiteral("%1/%2-%3.png").arg(parser.value(out), parser.value(name), dark ? "dark" : "light");
-    if (!harness.grab().save(file)) {
+    if (!last.save(file)) {
       std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
       ++failures;
     } else {

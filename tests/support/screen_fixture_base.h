@@ -1,17 +1,18 @@
 #pragma once
 // What every rendered-screen fixture shares: the application harness (see app_harness.h)
 // and the questions a test asks of the window: whether an item is shown to the user,
-// and whether the navigator has come to rest.
+// whether the navigator has come to rest, and the window's picture once it has settled.
 
 #include "tests/support/app_harness.h"
 
+#include <QDir>
+#include <QImage>
 #include <QQuickItem>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include <algorithm>
+#include <memory>
 
 namespace tovra::test {
 
@@ -37,11 +38,45 @@ class ScreenFixtureBase : public ::testing::Test {
     }
   }
 
+  // The popup (sheet, dialog, drop-down list) that holds the item has finished opening;
+  // true for an item on no popup.
+  static bool popupOpened(QQuickItem* inside) {
+    for (QQuickItem* i = inside; i; i = i->parentItem()) {
+      if (!i->inherits("QQuickPopupItem")) continue;
+      QObject* popup = i->parent();
+      return popup && popup->property("opened").toBool();
+    }
+    return inside != nullptr;
+  }
+
+  // No popup is open or still closing in the window.
+  bool popupsClosed() const {
+    for (QQuickItem* i : visualItems(harness->window()->contentItem())) {
+      if (i->inherits("QQuickPopupItem") && i->isVisible()) return false;
+    }
+    return true;
+  }
+
   // The navigator exists and is not in the middle of a page transition.
   bool navigatorIdle() const {
     if (!harness) return false;
     QQuickItem* nav = findItem(harness->window()->contentItem(), QStringLiteral("navigator"));
     return nav && !nav->property("busy").toBool();
+  }
+
+  // The window's picture once it has come to rest (AppHarness::settledGrab), kept as
+  // <name>.png in $TOVRA_SCREENSHOT_DIR, else ./screenshots, for review. A picture that
+  // never comes to rest fails the test, and the last one grabbed is kept to show why.
+  QImage keptPicture(const QString& name) {
+    QImage last;
+    const QImage settled = harness->settledGrab(700, 20000, &last);
+    EXPECT_FALSE(settled.isNull()) << name.toStdString() << ": the picture never came to rest";
+    const QString dir = qEnvironmentVariableIsSet("TOVRA_SCREENSHOT_DIR")
+                            ? qEnvironmentVariable("TOVRA_SCREENSHOT_DIR")
+                            : QDir::currentPath() + "/screenshots";
+    QDir().mkpath(dir);
+    last.save(QStringLiteral("%1/%2.png").arg(dir, name));
+    return settled;
   }
 
   std::unique_ptr<AppHarness> harness;

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QMetaObject>
 #include <QThread>
 
 #include <functional>
@@ -15,6 +16,19 @@ inline bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 10000) 
     if (deadline.hasExpired()) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QThread::msleep(2);
+  }
+  return true;
+}
+
+// Waits until this thread's event loop has run everything posted to it before the call,
+// and what that posted in turn, `hops` deep: for checking that an answer delivered
+// through the loop (a late reply, a dropped continuation) changed nothing.
+inline bool waitForPostedWork(int hops = 4, int timeoutMs = 10000) {
+  for (int i = 0; i < hops; ++i) {
+    bool reached = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
+    if (!waitUntil([&] { return reached; }, timeoutMs)) return false;
   }
   return true;
 }

@@ -50,8 +50,10 @@ FocusScope {
         activeFocusOnTab: true
         Accessible.name: root.label
         Accessible.description: root.errorText
-        // Qt reports a hidden text as a password edit by itself; marking it here as well
-        // would take the field's name away.
+        // Qt 6.4 gives no name to a node marked as a password edit, and marks a hidden
+        // text so whenever a screen reader listens. The field still says that it hides
+        // its text (Qt reports that from the echo mode), and keeps its name.
+        Accessible.onPasswordEditChanged: Accessible.passwordEdit = false
         onAccepted: root.accepted()
 
         background: OutlineKorvel {

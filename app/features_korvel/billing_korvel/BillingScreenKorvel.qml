@@ -111,7 +111,8 @@ Page {
                                 anchors.centerIn: parent
                                 name: controller.plan.icon
                                 size: 32
-                                color: controller.plan.color
+                                color: ThemeKorvel.legibleGraphic(controller.plan.color,
+                                                                  ThemeKorvel.over(parent.color, ThemeKorvel.over(ThemeKorvel.withAlpha(controller.plan.color, 0.1), ThemeKorvel.colors.surface)))
                             }
                         }
                         ColumnLayout {
@@ -196,7 +197,7 @@ Page {
                                 spacing: 12
                                 IconKorvel {
                                     name: usageEntry.modelData.icon
-                                    color: usageEntry.modelData.color
+                                    color: ThemeKorvel.legibleGraphic(usageEntry.modelData.color, ThemeKorvel.colors.surfaceContainerLow)
                                 }
                                 TextKorvel {
                                     Layout.fillWidth: true

@@ -267,6 +267,13 @@ Popup {
                         currentIndex: controller.selectedModelIndex
                         displayText: currentIndex >= 0 ? currentText : ""
                         Accessible.name: scroll.texts.defaultModel
+                        // The box speaks for the chosen model; the text field inside it would be
+                        // a second, nameless field to a screen reader.
+                        Binding {
+                            target: modelBox.contentItem ? modelBox.contentItem.Accessible : null
+                            property: "ignored"
+                            value: true
+                        }
                         onActivated: function(i) { controller.chooseModelAt(i) }
                     }
                     Item { Layout.preferredHeight: 24 }

@@ -147,7 +147,8 @@ Page {
                             IconKorvel {
                                 anchors.centerIn: parent
                                 name: providerCard.modelData.icon
-                                color: providerCard.modelData.color
+                                color: ThemeKorvel.legibleGraphic(providerCard.modelData.color,
+                                                                  ThemeKorvel.over(parent.color, ThemeKorvel.over(providerCard.color, ThemeKorvel.colors.surface)))
                             }
                         }
                         ColumnLayout {

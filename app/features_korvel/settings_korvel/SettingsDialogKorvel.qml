@@ -14,6 +14,8 @@ Dialog {
     anchors.centerIn: parent
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    // What a screen reader calls the dialog: its title, else a name given for it.
+    property string spokenName: title
     Material.theme: ThemeKorvel.dark ? Material.Dark : Material.Light
     Material.accent: ThemeKorvel.colors.primary
     Material.foreground: ThemeKorvel.colors.onSurface
@@ -29,6 +31,6 @@ Dialog {
     Binding {
         target: dialog.contentItem && dialog.contentItem.parent ? dialog.contentItem.parent.Accessible : null
         property: "name"
-        value: dialog.title
+        value: dialog.spokenName
     }
 }

@@ -269,6 +269,7 @@ Page {
     SettingsDialogKorvel {
         id: aboutDialog
         objectName: "aboutDialog"
+        spokenName: page.texts.aboutApp
         ColumnLayout {
             spacing: 16
             RowLayout {

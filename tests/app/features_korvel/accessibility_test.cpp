@@ -1,28 +1,33 @@
 // What a screen reader finds on every screen and sheet, in each state that changes
-// what is on it: the accessible tree (what AT-SPI serves) walked from the page or the
-// open sheet down. Every control a user can act on must have a name, no two controls
-// on one screen may share one, every page is named by its title, and meters say their
-// level.
+// what is on it: the accessible tree walked from the page or the open sheet down, once
+// in this process and once as a screen reader hears it, over the AT-SPI bus (read by a
+// process of its own, the bus launched on the test's session bus). Every control a
+// user can act on must have a name, no two controls on one screen may share one, every
+// page is named by its title, and meters say their level.
 //
 // A screen joins by one row of the table below: the page to open (none: the home
 // page) and a step that brings it into the state to check. Every modal sheet closes
 // on Escape, whatever was done in it; a sheet joins that table by one row as well.
 
 #include "app/core_korvel/widgets_korvel/screens_korvel.h"
+#include "drawn_colours.h"
 #include "recording_korvel/recording_screen_support.h"
 
 #include <QAccessible>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QProcess>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <tuple>
 
@@ -100,6 +105,89 @@ void walk(QAccessibleInterface* node, Findings& found, int depth = 0) {
     found.meters.push_back(name + "=" + (said.isEmpty() ? QStringLiteral("none") : said));
   }
   for (int i = 0; i < node->childCount(); ++i) walk(node->child(i), found, depth + 1);
+}
+
+// One node of the tree as a screen reader reads it over the AT-SPI bus.
+struct HeardNode {
+  int depth = 0;
+  QString role;  // AT-SPI's role name: "push button", "password text"...
+  bool editable = false;
+  QString name;
+};
+
+// What a user acts on, by AT-SPI's role names; a text node counts when it takes typing.
+bool isHeardControl(const HeardNode& node) {
+  static const QStringList kControls = {"push button",   "toggle button",   "check box",       "radio button",
+                                        "combo box",     "slider",          "spin button",     "link",
+                                        "menu item",     "check menu item", "radio menu item", "list item",
+                                        "password text", "switch"};
+  if (kControls.contains(node.role)) return true;
+  return node.editable && (node.role == "text" || node.role == "entry");
+}
+
+// The whole application as a screen reader hears it: the reader runs as a process of its
+// own and calls back into this one, so this event loop keeps turning while it reads.
+std::optional<std::vector<HeardNode>> hearOverTheBus(QString& why) {
+  QProcess reader;
+  reader.start(QStringLiteral(TOVRA_ATSPI_READER),
+               {QString::number(QCoreApplication::applicationPid()), QString::number(kWaitMs)});
+  const bool ended = waitUntil([&] { return reader.state() == QProcess::NotRunning; }, 2 * kWaitMs);
+  if (!ended) {
+    reader.kill();
+    reader.waitForFinished();
+    why = QStringLiteral("the AT-SPI reader did not finish");
+    return std::nullopt;
+  }
+  if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0) {
+    why = QStringLiteral("the AT-SPI reader failed (%1): %2")
+              .arg(reader.exitCode())
+              .arg(QString::fromUtf8(reader.readAllStandardError()));
+    return std::nullopt;
+  }
+  std::vector<HeardNode> nodes;
+  for (const QString& line :
+       QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+    const QStringList fields = line.split('\t');
+    if (fields.size() < 4) continue;
+    nodes.push_back(
+        {fields[0].toInt(), fields[1], fields[2].contains('e'), fields.mid(3).join(' ').trimmed()});
+  }
+  return nodes;
+}
+
+// AT-SPI's name for the role of the node a screen is walked from.
+QString heardRole(QAccessible::Role role) {
+  switch (role) {
+    case QAccessible::PageTab:
+      return QStringLiteral("page tab");
+    case QAccessible::Dialog:
+      return QStringLiteral("dialog");
+    case QAccessible::List:
+      return QStringLiteral("list");
+    default:
+      return QString();
+  }
+}
+
+// The screen's own part of the heard tree: below the last node that has the role and the
+// name of the page or sheet.
+std::vector<HeardNode> heardScreen(const std::vector<HeardNode>& all, const QString& role,
+                                   const QString& name) {
+  size_t start = all.size();
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i].role == role && all[i].name == name) start = i;
+  }
+  if (start == all.size()) return {};
+  std::vector<HeardNode> below{all[start]};
+  for (size_t i = start + 1; i < all.size() && all[i].depth > all[start].depth; ++i) below.push_back(all[i]);
+  return below;
+}
+
+QString treeText(const std::vector<HeardNode>& nodes) {
+  QString out;
+  for (const HeardNode& n : nodes)
+    out += QString(n.depth * 2, ' ') + n.role + (n.editable ? " (editable)" : "") + ": " + n.name + '\n';
+  return out;
 }
 
 class ScreensFixture;
@@ -256,7 +344,7 @@ class ScreensFixture : public RecordingScreenFixture {
   void openAudioSheet() {
     press("audioSettingsButton");
     ASSERT_TRUE(waitShown("audioSettingsPanel"));
-    waitUntil([] { return false; }, 300);
+    ASSERT_TRUE(waitUntil([&] { return popupOpened(lookUp("audioSettingsPanel")); }, kWaitMs));
   }
 
   // The sheet (or drop-down list) that holds item: its nearest ancestor that a screen
@@ -269,8 +357,22 @@ class ScreensFixture : public RecordingScreenFixture {
     return nullptr;
   }
 
+  // Starts the application and brings the screen into the state to check; returns the
+  // page or the open sheet, and the name of an item on the sheet (empty for a page).
+  QQuickItem* bringUp(const Screen& screen, QString& sheet) {
+    startApp();
+    waitHome();
+    if (!screen.page.isEmpty()) open(screen.page);
+    if (::testing::Test::HasFatalFailure()) return nullptr;
+    sheet = screen.setUp ? screen.setUp(*this) : QString();
+    if (::testing::Test::HasFatalFailure()) return nullptr;
+    harness->grab();
+    return sheet.isEmpty() ? harness->currentPage() : sheetOf(lookUp(sheet));
+  }
+
   void TearDown() override {
     if (gate) gate->open();
+    app::ThemeKorvel::setForcedDark(std::nullopt);
     RecordingScreenFixture::TearDown();
   }
 
@@ -291,14 +393,9 @@ RecordingStateKorvel recordingState() {
 
 TEST_P(AccessibilityTest, EveryControlIsNamedOnceAndPagesAndMetersSpeak) {
   const Screen& screen = GetParam();
-  startApp();
-  waitHome();
-  if (!screen.page.isEmpty()) open(screen.page);
-  const QString sheet = screen.setUp ? screen.setUp(*this) : QString();
+  QString sheet;
+  QQuickItem* top = bringUp(screen, sheet);
   if (HasFatalFailure()) return;
-  harness->grab();
-
-  QQuickItem* top = sheet.isEmpty() ? harness->currentPage() : sheetOf(lookUp(sheet));
   ASSERT_NE(top, nullptr) << "nothing to walk";
   if (sheet.isEmpty()) {
     ASSERT_TRUE(waitUntil([&] { return top->property("title").toString() == screen.title; }, kWaitMs))
@@ -328,6 +425,36 @@ TEST_P(AccessibilityTest, EveryControlIsNamedOnceAndPagesAndMetersSpeak) {
   EXPECT_EQ(found.meters, screen.meters);
   EXPECT_EQ(found.passwordFields, screen.passwordFields);
   if (HasFailure()) std::cout << found.tree.toStdString();
+
+  // The same screen as a screen reader hears it.
+  QString why;
+  const auto heard = hearOverTheBus(why);
+  ASSERT_TRUE(heard) << why.toStdString();
+  const QString rootRole = heardRole(root->role());
+  const QString rootName = root->text(QAccessible::Name);
+  ASSERT_FALSE(rootRole.isEmpty()) << "the screen is walked from a node of role " << int(root->role());
+  const std::vector<HeardNode> onScreen = heardScreen(*heard, rootRole, rootName);
+  ASSERT_FALSE(onScreen.empty()) << "no " << rootRole.toStdString() << " \"" << rootName.toStdString()
+                                 << "\" over AT-SPI:\n"
+                                 << treeText(*heard).toStdString();
+  QStringList unnamed;
+  QStringList heardPasswords;
+  std::map<QString, int> heardByName;
+  for (const HeardNode& node : onScreen) {
+    if (node.role == "password text") heardPasswords.append(node.name);
+    if (!isHeardControl(node)) continue;
+    if (node.name.isEmpty()) {
+      unnamed.append(node.role);
+    } else {
+      ++heardByName[node.name];
+    }
+  }
+  EXPECT_TRUE(unnamed.empty()) << "unnamed over AT-SPI: " << unnamed.join(QStringLiteral(", ")).toStdString();
+  for (const auto& [name, count] : heardByName)
+    EXPECT_EQ(count, 1) << "over AT-SPI \"" << name.toStdString() << "\" names " << count << " controls";
+  EXPECT_FALSE(heardByName.empty()) << "a screen reader hears no control";
+  EXPECT_EQ(heardPasswords, screen.passwordFields) << "the fields that hide what is typed, over AT-SPI";
+  if (HasFailure()) std::cout << "over AT-SPI:\n" << treeText(onScreen).toStdString();
 }
 
 const std::vector<Screen> kScreens = {
@@ -619,6 +746,67 @@ const std::vector<Screen> kScreens = {
        return QString();
      },
      "Billing"},
+    {"SettingsThemeDialog",
+     ScreensKorvel().settings(),
+     [](ScreensFixture& t) {
+       t.pressInView("settingsThemeTile");
+       EXPECT_TRUE(t.waitShown("themeOption0"));
+       return QStringLiteral("themeOption0");
+     },
+     {}},
+    {"SettingsAboutDialog",
+     ScreensKorvel().settings(),
+     [](ScreensFixture& t) {
+       t.pressInView("settingsAboutTile");
+       EXPECT_TRUE(t.waitShown("aboutCloseButton"));
+       return QStringLiteral("aboutCloseButton");
+     },
+     {}},
+    {"SettingsUpgradeDialog",
+     ScreensKorvel().settings(),
+     [](ScreensFixture& t) {
+       t.reopenSignedIn(ScreensKorvel().settings());
+       EXPECT_TRUE(t.waitShown("settingsCredits"));
+       t.pressInView("settingsCredits");
+       EXPECT_TRUE(t.waitShown("upgradeCancelButton"));
+       return QStringLiteral("upgradeCancelButton");
+     },
+     {}},
+    {"SettingsSignOutDialog",
+     ScreensKorvel().settings(),
+     [](ScreensFixture& t) {
+       t.reopenSignedIn(ScreensKorvel().settings());
+       EXPECT_TRUE(t.waitShown("settingsSignOutTile"));
+       t.pressInView("settingsSignOutTile");
+       EXPECT_TRUE(t.waitShown("signOutConfirmButton"));
+       return QStringLiteral("signOutConfirmButton");
+     },
+     {}},
+    {"TranscriptionModelSheet",
+     ScreensKorvel().transcriptionSettings(),
+     [](ScreensFixture& t) {
+       t.setMode(TranscriptionModeKorvel::local);
+       t.pressInView("modelTile");
+       EXPECT_TRUE(t.waitShown("modelSheetRow_ggml-tiny.bin"));
+       return QStringLiteral("modelSheetRow_ggml-tiny.bin");
+     },
+     {}},
+    {"TranscriptionPrioritySheet",
+     ScreensKorvel().transcriptionSettings(),
+     [](ScreensFixture& t) {
+       t.pressInView("priorityTile");
+       EXPECT_TRUE(t.waitShown("prioritySheetRow_balanced"));
+       return QStringLiteral("prioritySheetRow_balanced");
+     },
+     {}},
+    {"TranscriptionAudioQualitySheet",
+     ScreensKorvel().transcriptionSettings(),
+     [](ScreensFixture& t) {
+       t.pressInView("audioQualityTile");
+       EXPECT_TRUE(t.waitShown("audioQualitySheetRow_standard"));
+       return QStringLiteral("audioQualitySheetRow_standard");
+     },
+     {}},
     {"PasswordResetWithAnError", ScreensKorvel().forgotPassword(),
      [](ScreensFixture& t) {
        t.press("forgotPasswordSubmitButton");
@@ -638,6 +826,78 @@ const std::vector<Screen> kScreens = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Screens, AccessibilityTest, ::testing::ValuesIn(kScreens),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The same screens in both themes: every text, icon, bar and ring they draw, in the
+// colour it is drawn in over what is drawn under it, has the contrast a reader needs
+// (WCAG AA). Read from the drawn items, so a view that changes a colour is checked as
+// it draws.
+class DrawnContrastTest : public ScreensFixture, public ::testing::WithParamInterface<Screen> {};
+
+// Left out on purpose, each for its reason: what is drawn inside an item whose object
+// name starts so, of that kind (any kind when unset), and only while that item is
+// dimmed when so marked.
+struct LeftOut {
+  const char* within;
+  std::optional<app::LegibilityKorvel> kind;
+  bool onlyDimmed;
+  const char* why;
+};
+const LeftOut kLeftOut[] = {
+    {"homeEmptyState", app::LegibilityKorvel::graphic, false,
+     "decoration: the text under it says what it shows"},
+    {"modeCard_", std::nullopt, true, "a mode that cannot be chosen is an inactive control, drawn dimmed"},
+};
+
+bool leftOut(const DrawnPair& pair) {
+  for (const LeftOut& rule : kLeftOut) {
+    if (rule.kind && *rule.kind != pair.kind) continue;
+    for (QQuickItem* i = pair.item; i; i = i->parentItem()) {
+      if (!i->objectName().startsWith(QLatin1String(rule.within))) continue;
+      if (!rule.onlyDimmed || i->opacity() < 1.0) return true;
+    }
+  }
+  return false;
+}
+
+TEST_P(DrawnContrastTest, EveryTextIconAndBarReadsInBothThemes) {
+  QString sheet;
+  QQuickItem* top = bringUp(GetParam(), sheet);
+  if (HasFatalFailure()) return;
+  ASSERT_NE(top, nullptr) << "nothing to read";
+  // Popups fade in: their colours count once they are open.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const auto items = visualItems(harness->window()->contentItem());
+        return std::all_of(items.begin(), items.end(), [](QQuickItem* i) {
+          return !i->inherits("QQuickPopupItem") || !i->isVisible() || popupOpened(i);
+        });
+      },
+      kWaitMs))
+      << "a popup never finished opening";
+  app::ThemeKorvel* theme = app::ThemeKorvel::instance();
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    app::ThemeKorvel::setForcedDark(dark);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          return theme->dark() == dark && theme->colors()->property("surface").value<QColor>() ==
+                                              theme->targetColor(QStringLiteral("surface"));
+        },
+        kWaitMs));
+    harness->grab();
+    const std::vector<DrawnPair> pairs = DrawnColours::read(harness->window(), top);
+    EXPECT_FALSE(pairs.empty()) << "the screen draws no text";
+    for (const DrawnPair& p : pairs) {
+      if (leftOut(p)) continue;
+      EXPECT_GE(app::contrastOverKorvel(p.foreground, p.background), app::minimumRatioKorvel(p.kind))
+          << p.what.toStdString() << ": " << p.foreground.name(QColor::HexArgb).toStdString() << " over "
+          << p.background.name().toStdString();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DrawnContrastTest, ::testing::ValuesIn(kScreens),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct Sheet {

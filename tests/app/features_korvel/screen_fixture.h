@@ -81,27 +81,6 @@ class ScreenTest : public ScreenFixtureBase {
     harness->click(target);
   }
 
-  // The window's picture once it has stopped changing (animations, late layout), kept as
-  // <name>.png in $TOVRA_SCREENSHOT_DIR, else ./screenshots, for review.
-  QImage keptPicture(const QString& name) {
-    QImage last;
-    int same = 0;
-    waitUntil(
-        [&] {
-          QImage now = harness->grab();
-          same = (!now.isNull() && now == last) ? same + 1 : 0;
-          last = now;
-          return same >= 2;
-        },
-        kScreenWaitMs);
-    const QString dir = qEnvironmentVariableIsSet("TOVRA_SCREENSHOT_DIR")
-                            ? qEnvironmentVariable("TOVRA_SCREENSHOT_DIR")
-                            : QDir::currentPath() + "/screenshots";
-    QDir().mkpath(dir);
-    last.save(QStringLiteral("%1/%2.png").arg(dir, name));
-    return last;
-  }
-
   // Scrolls every list that holds the item so that it comes into view, then clicks it.
   void tap(const QString& objectName) {
     ASSERT_TRUE(waitShown(objectName)) << objectName.toStdString() << " is not shown";

@@ -79,7 +79,7 @@ TEST(Async, ResultForDeadContextIsDroppedWithoutTouchingIt) {
   auto f = promise.future().then(context.get(), [&](int) { ran = true; });
   promise.resolve(5);  // posted to the context...
   context.reset();     // ...which dies before the event loop gets to it
-  f.waitFor(200);
+  f.waitFor(2000);
   EXPECT_FALSE(ran);
   ASSERT_TRUE(f.isFinished());
   EXPECT_TRUE(f.peek()->hasError());

@@ -268,11 +268,12 @@ TEST_F(MethodChannelTest, TheHandlerOutlivesTheChannelObject) {
 }
 
 TEST_F(MethodChannelTest, AResultAnsweredLaterFromAnotherThreadArrivesOnTheMainThread) {
-  bool handlerReturned = false;
+  std::atomic<bool> handlerReturned{false};
   std::thread worker;
   pluginSide.setMethodCallHandler([&](const MethodCall&, std::unique_ptr<MethodResult> result) {
-    worker = std::thread([result = std::move(result)]() mutable {
-      QThread::msleep(20);
+    // The answer comes once the handler has returned, from the other thread.
+    worker = std::thread([result = std::move(result), &handlerReturned]() mutable {
+      while (!handlerReturned.load()) std::this_thread::yield();
       result->success(true);
     });
     handlerReturned = true;
@@ -282,7 +283,7 @@ TEST_F(MethodChannelTest, AResultAnsweredLaterFromAnotherThreadArrivesOnTheMainT
   bool handlerHadReturned = false;
   auto seen = reply.then(nullptr, [&](const Value& v) {
     deliveredOnMain = isMainThread();
-    handlerHadReturned = handlerReturned;
+    handlerHadReturned = handlerReturned.load();
     return v;
   });
   ASSERT_TRUE(seen.waitFor());

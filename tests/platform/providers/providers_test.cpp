@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -308,8 +309,11 @@ TEST_F(ProvidersTest, PacedWatchHandleGathersFastChangesAndRestsWhenQuiet) {
     ASSERT_TRUE(waitUntil([&] { return shown.valueSignals == 2; }));
     EXPECT_EQ(shown.value(), 5);
     EXPECT_EQ(shown.changedSignals, 2);
-    // Nothing more while nothing changes.
-    waitUntil([] { return false; }, 300);
+    // Nothing more while nothing changes: the pace ends without a word.
+    ASSERT_TRUE(waitUntil([&] {
+      const auto timers = shown.findChildren<QTimer*>();
+      return std::none_of(timers.begin(), timers.end(), [](QTimer* t) { return t->isActive(); });
+    })) << "the pace never ended";
     EXPECT_EQ(shown.valueSignals, 2);
     c.notifier(kCounter)->increment();
     EXPECT_EQ(shown.valueSignals, 3) << "a change after a quiet spell is shown at once";

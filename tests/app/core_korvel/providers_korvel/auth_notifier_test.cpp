@@ -327,8 +327,9 @@ TEST_F(AuthNotifierTest, ResultsArrivingAfterTheScopeIsGoneAreDropped) {
   ASSERT_TRUE(service.server.waitForRequestCount(1));
   TearDown();
   gate->open();
-  // Give the answer time to arrive at nobody.
-  waitUntil([] { return false; }, 300);
+  // The answer goes out and arrives at nobody.
+  ASSERT_TRUE(waitUntil([&] { return service.server.answeredCount() == 1; }, kWaitMs));
+  ASSERT_TRUE(waitForPostedWork());
   SUCCEED();
 }
 

@@ -1,5 +1,7 @@
 // Every text and icon colour pair the views draw, in both themes, against the WCAG AA
 // contrast a reader needs. A screen adds its pairs to the table below, one line each.
+// The screens as they are drawn are checked too, from their items, by the drawn-contrast
+// table of tests/app/features_korvel/accessibility_test.cpp.
 //
 // Colours are written as the views write them: a scheme role or a fixed colour of the
 // design ("red", "white", "#78350F"), "@a" for an opacity, and, for backgrounds, layers from the

@@ -122,7 +122,9 @@ TEST_F(ForgotPasswordScreenTest, ClosingThePageWhileARequestRunsLeavesNothingBeh
   click("appBarBack");
   ASSERT_TRUE(waitForPage("loginScreen", 2));
   gate->open();
-  waitUntil([] { return false; }, 500);
+  ASSERT_TRUE(waitUntil([&] { return service.server.answeredCount() == 1; }, kScreenWaitMs));
+  ASSERT_TRUE(waitForPostedWork());
+  ASSERT_TRUE(waitUntil([&] { return navigatorIdle(); }, kScreenWaitMs));
   EXPECT_EQ(currentPageName(), "loginScreen");
   EXPECT_EQ(harness->pageDepth(), 2);
   // The form opens afresh.

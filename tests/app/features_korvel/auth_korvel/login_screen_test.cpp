@@ -186,7 +186,8 @@ TEST_F(LoginScreenTest, ALateSuccessDoesNotCloseAnotherPage) {
   ASSERT_TRUE(waitForPage("settingsScreen", 2));
   gate->open();
   ASSERT_TRUE(waitUntil([&] { return status() == AuthStatusKorvel::authenticatedKorvel; }, kScreenWaitMs));
-  waitUntil([] { return false; }, 300);
+  ASSERT_TRUE(waitForPostedWork());
+  ASSERT_TRUE(waitUntil([&] { return navigatorIdle(); }, kScreenWaitMs));
   EXPECT_EQ(currentPageName(), "settingsScreen");
   EXPECT_EQ(harness->pageDepth(), 2);
 }

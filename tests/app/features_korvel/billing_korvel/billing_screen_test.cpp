@@ -104,6 +104,15 @@ class BillingScreenTest : public ScreenTest {
     return n;
   }
   bool manageBusy() { return item("billingManageButton")->property("busy").toBool(); }
+  // A checkout or portal request of the billing page is under way (or there is no
+  // billing page to ask).
+  bool checkoutBusy() {
+    QQuickItem* page = harness->currentPage();
+    for (QObject* o : page ? page->findChildren<QObject*>() : QList<QObject*>()) {
+      if (o->inherits("tovra::app::BillingScreenControllerKorvel")) return o->property("busy").toBool();
+    }
+    return true;
+  }
 
   std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
 };
@@ -246,7 +255,9 @@ TEST_F(BillingScreenTest, TheIntervalToggleShowsOnlyThatIntervalsOptions) {
 TEST_F(BillingScreenTest, AFailedPriceRequestHidesOnlyThePricing) {
   openBilling({}, answers::failure(500, "Stripe down"));
   ASSERT_TRUE(waitUntil([&] { return shownText("billingPlanName") == "Free Plan"; }, kScreenWaitMs));
-  waitUntil([] { return false; }, 300);
+  ASSERT_TRUE(waitUntil([&] { return service.count(kPricesPath) == 1 && !isShown("billingPricesLoading"); },
+                        kScreenWaitMs))
+      << "the price request did not end";
   EXPECT_FALSE(isShown("billingPricing"));
   EXPECT_FALSE(isShown("billingPricesLoading"));
 }
@@ -303,9 +314,7 @@ TEST_F(BillingScreenTest, CheckoutOpensOnlyHttpsPagesAndReportsFailures) {
     tap("subscribeButton_price_pro_m");
     ASSERT_TRUE(waitUntil([&] { return service.count(kCheckoutPath) == before + 1; }, kScreenWaitMs))
         << row.what;
-    waitUntil([&] { return !row.message.isEmpty() ? !message().isEmpty() : !launcher->launched.empty(); },
-              3000);
-    waitUntil([] { return false; }, 200);
+    ASSERT_TRUE(waitUntil([&] { return !checkoutBusy(); }, kScreenWaitMs)) << row.what << ": no end";
     if (row.opened.isEmpty()) {
       EXPECT_TRUE(launcher->launched.empty()) << row.what;
     } else {
@@ -379,7 +388,9 @@ TEST_P(ClosedMidRequest, AResultAfterThePageClosedShowsAndOpensNothing) {
   click("appBarBack");
   ASSERT_TRUE(waitForPage("homeScreen", 1));
   gate->open();
-  waitUntil([] { return false; }, 600);
+  ASSERT_TRUE(waitUntil([&] { return service.server.answeredCount() == service.server.requestCount(); },
+                        kScreenWaitMs))
+      << "the held answer was not sent";
   EXPECT_EQ(message(), "");
   EXPECT_TRUE(launcher->launched.empty());
   // Leaving disposed both providers.

@@ -167,8 +167,8 @@ TEST_F(HomeScreenTest, TheBodyCanBeDraggedEvenWhenEverythingFits) {
   bool moved = false;
   for (int step = 1; step <= 20 && !moved; ++step) {
     QTest::mouseMove(harness->window(), start + QPoint(0, step * 10));
-    waitUntil([] { return false; }, 20);
-    moved = body->property("contentY").toDouble() < 0;
+    // Past the drag threshold the body follows the next move; each step waits for that.
+    moved = waitUntil([&] { return body->property("contentY").toDouble() < 0; }, 20);
   }
   QTest::mouseRelease(harness->window(), Qt::LeftButton, Qt::NoModifier, start + QPoint(0, 200));
   EXPECT_TRUE(moved) << "the body did not follow the drag";

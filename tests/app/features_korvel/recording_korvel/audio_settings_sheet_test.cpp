@@ -64,7 +64,7 @@ TEST_F(AudioSettingsSheetTest, FirstInputIsChosenOnceAndAChoiceIsKept) {
   // Closed and opened again: the list is not fetched again and the choice stays.
   closeByTappingBeside();
   openSheet();
-  waitUntil([] { return false; }, 200);
+  ASSERT_TRUE(waitUntil([&] { return popupOpened(item("audioSettingsPanel")); }, kWaitMs));
   EXPECT_EQ(chosenId(), 4);
   EXPECT_EQ(plugin->count("listAudioDevices"), 1);
   EXPECT_EQ(item("deviceDropdown")->property("displayText").toString(), "Built-in Microphone");
@@ -112,7 +112,7 @@ TEST_F(AudioSettingsSheetTest, LockedWhileRecording) {
 
   tap("systemAudioSwitch");
   tap("deviceDropdown");
-  waitUntil([] { return false; }, 200);
+  ASSERT_TRUE(pageAtRest());
   EXPECT_TRUE(systemAudio());
   EXPECT_EQ(chosenId(), 9);
   EXPECT_EQ(plugin->count("checkScreenCapturePermission"), 0);
@@ -162,7 +162,7 @@ TEST_F(AudioSettingsSheetTest, SystemAudioNeedsTheCapability) {
   const int checks = plugin->count("checkScreenCapturePermission");
   tap("systemAudioSwitch");
   ASSERT_TRUE(waitUntil([&] { return !systemAudio(); }, kWaitMs));
-  waitUntil([] { return false; }, 200);
+  ASSERT_TRUE(waitForPostedWork());
   EXPECT_EQ(plugin->count("checkScreenCapturePermission"), checks);
 }
 
@@ -187,7 +187,7 @@ TEST_F(AudioSettingsSheetTest, LateAnswersOfThePermission) {
   closeByTappingBeside();
   goBack();
   plugin->release("requestScreenCapturePermission", Value(false));
-  waitUntil([] { return false; }, 300);
+  ASSERT_TRUE(waitForPostedWork());
   EXPECT_FALSE(systemAudio());
   EXPECT_FALSE(messages().showing()) << messages().text().toStdString();
 }

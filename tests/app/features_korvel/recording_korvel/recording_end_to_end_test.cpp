@@ -187,8 +187,12 @@ TEST_F(RecordingEndToEndTest, CloudUploadsTheRecordingAndSpendsCreditsOnlyOnSucc
   signIn();
   setMode(TranscriptionModeKorvel::cloud);
   CreditsWatch credits;
-  ASSERT_TRUE(waitUntil([&] { return service.count(kCreditsPath) >= 1; }, kWaitMs));
-  waitUntil([] { return false; }, 300);
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return service.count(kCreditsPath) >= 1 &&
+               !container().read(app::creditBalanceProviderKorvel).isLoading;
+      },
+      kWaitMs));
   const int fetched = service.count(kCreditsPath);
   service.answer("POST", kCloudPath, ServiceFixture::transcript("Go forward ten meters."));
   openPage();
@@ -220,7 +224,9 @@ TEST_F(RecordingEndToEndTest, CloudUploadsTheRecordingAndSpendsCreditsOnlyOnSucc
   const LoopbackRequest refused = service.requestsTo(kCloudPath).back();
   ASSERT_TRUE(refused.part("language"));
   EXPECT_EQ(refused.part("language")->data, "de");
-  waitUntil([] { return false; }, 500);
+  ASSERT_TRUE(waitForPostedWork());
+  ASSERT_TRUE(
+      waitUntil([&] { return service.server.answeredCount() == service.server.requestCount(); }, kWaitMs));
   EXPECT_EQ(service.count(kCreditsPath), fetched + 1);
 }
 

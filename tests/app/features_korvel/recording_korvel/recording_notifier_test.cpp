@@ -13,6 +13,7 @@
 #include <QMetaMethod>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tovra::test {
@@ -86,6 +88,17 @@ class RecordingNotifierTest : public ::testing::Test {
     container.reset();
   }
 
+  // The recording clock's timer is running.
+  bool clockRunning() {
+    const auto timers = notifier()->findChildren<QTimer*>();
+    return std::any_of(timers.begin(), timers.end(), [](QTimer* t) { return t->isActive(); });
+  }
+  // What this thread had to do is done, and the service has answered all it was asked.
+  bool requestsSettled() {
+    return waitForPostedWork() &&
+           waitUntil([&] { return service.server.answeredCount() == service.server.requestCount(); },
+                     kWaitMs);
+  }
   std::shared_ptr<RecordingNotifierKorvel> notifier() {
     return container->notifier(app::recordingStateProviderKorvel);
   }
@@ -610,7 +623,7 @@ TEST_F(RecordingNotifierTest, RepeatedStartLeavesOneListenerAndOneClock) {
   ASSERT_TRUE(waitUntil([&] { return history.size() > before; }, kWaitMs));
   // Give a second listener every chance to show up.
   plugin.sendAudio("unknown", {0.2f});
-  waitUntil([] { return false; }, 200);
+  ASSERT_TRUE(waitForPostedWork());
   EXPECT_EQ(history.size(), before + 1) << "one block was counted twice";
 
   // A start the plug-in accepts again: still one clock ticking once a second.
@@ -1096,7 +1109,7 @@ TEST_F(RecordingNotifierTest, CloudUploadFollowsTheLanguageRuleAndMarksCreditsSt
   const LoopbackRequest refused = service.requestsTo(kCloudPath).back();
   ASSERT_TRUE(refused.part("language"));
   EXPECT_EQ(refused.part("language")->data, "ja");
-  waitUntil([] { return false; }, 300);
+  ASSERT_TRUE(requestsSettled());
   EXPECT_EQ(service.count(kCreditsPath), 2);
 }
 
@@ -1115,7 +1128,7 @@ TEST_F(RecordingNotifierTest, OwnKeyUploadSpendsNoCredits) {
   startRecording();
   stopWith(Value(folders.file("g.wav", 3000)));
   EXPECT_EQ(state().errorMessageKorvel, QString("Transcription failed: Exception: Key rejected by provider"));
-  waitUntil([] { return false; }, 300);
+  ASSERT_TRUE(requestsSettled());
   EXPECT_EQ(service.count(kCreditsPath), 1);
 }
 
@@ -1202,7 +1215,7 @@ TEST_F(RecordingNotifierTest, DeviceListThatNeverComesIsEmptyAfterFiveSeconds) {
   EXPECT_TRUE(container->read(app::audioDevicesProviderKorvel).value->isEmpty());
   // A late answer changes nothing.
   plugin.release("listAudioDevices", Value(Value::List{FakeCapturePlugin::device(1, "Late", true)}));
-  waitUntil([] { return false; }, 200);
+  ASSERT_TRUE(waitForPostedWork());
   EXPECT_TRUE(container->read(app::audioDevicesProviderKorvel).value->isEmpty());
 }
 

@@ -1,7 +1,7 @@
 // Pixels of the recording page on a real display (Xvfb): the red record button with
 // its meters while recording, a full bar for a level above 1, the grey disabled button,
-// and the sheet's rounded top over the page. TOVRA_SCREENSHOT_DIR, when set, receives
-// the grabbed windows for review.
+// and the sheet's rounded top over the page. The settled pictures are kept for review
+// ($TOVRA_SCREENSHOT_DIR, else ./screenshots).
 
 #include "app/core_korvel/theme_korvel/theme_korvel.h"
 #include "recording_screen_support.h"
@@ -25,14 +25,7 @@ class RecordingPixelsTest : public RecordingScreenFixture, public ::testing::Wit
     app::ThemeKorvel::setForcedDark(std::nullopt);
   }
   QImage grabSettled(const QString& name) {
-    waitUntil([] { return false; }, 400);
-    QImage image = harness->grab();
-    const QByteArray dir = qgetenv("TOVRA_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-      image.save(QStringLiteral("%1/recording-%2-%3.png")
-                     .arg(QString::fromLocal8Bit(dir), name, GetParam() ? "dark" : "light"));
-    }
-    return image;
+    return keptPicture(QStringLiteral("recording-%1-%2").arg(name, GetParam() ? "dark" : "light"));
   }
   QPoint at(const QString& name, double fx, double fy) {
     QQuickItem* i = item(name);

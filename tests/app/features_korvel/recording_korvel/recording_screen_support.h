@@ -105,6 +105,11 @@ class RecordingScreenFixture : public ScreenFixtureBase {
     EXPECT_TRUE(waitUntil([&] { return harness->pageDepth() == depth - 1 && settled(); }, kWaitMs));
   }
   bool settled() { return navigatorIdle(); }
+  // The navigator has come to rest and what the page posted on the way has run: what
+  // opening the page (or a tap on it) starts has been started.
+  bool pageAtRest() {
+    return waitUntil([&] { return settled(); }, kWaitMs) && waitForPostedWork();
+  }
 
   // The item of that name on the current page (the sheet included).
   QQuickItem* item(const QString& name) {

@@ -222,7 +222,7 @@ TEST_F(RecordingScreenTest, StateTable) {
     }
     EXPECT_EQ(item("recordButtonShadow")->isVisible(), row.enabled && row.state.isRecordingKorvel);
     tap("recordButton");
-    waitUntil([] { return false; }, 50);
+    waitUntil([&] { return scripted().starts == row.starts && scripted().stops == row.stops; }, kWaitMs);
     EXPECT_EQ(scripted().starts, row.starts);
     EXPECT_EQ(scripted().stops, row.stops);
   }
@@ -343,7 +343,7 @@ TEST_F(RecordingScreenTest, ModelLoadsOncePerOpeningInLocalModeOnly) {
   openPage();
   ASSERT_TRUE(waitUntil([&] { return scripted().loads.size() == 1; }));
   EXPECT_EQ(scripted().loads.front(), "ggml-small.bin");
-  waitUntil([] { return false; }, 200);
+  ASSERT_TRUE(pageAtRest());
   EXPECT_EQ(scripted().loads.size(), 1u);
 
   // "Load" reads the key at the press.
@@ -374,7 +374,7 @@ TEST_F(RecordingScreenTest, ModelLoadsOncePerOpeningInLocalModeOnly) {
     setMode(c.mode);
     scripted().show(c.state);
     openPage();
-    waitUntil([] { return false; }, 200);
+    ASSERT_TRUE(pageAtRest());
     EXPECT_EQ(scripted().loads.size(), 3u);
   }
 }

@@ -46,13 +46,11 @@ class SettingsScreensPixels : public ScreenTest, public ::testing::WithParamInte
   }
   // Waits for the picture to stop changing, then keeps it as <name>-<theme>.png.
   QImage picture(const QString& name) {
-    // Sheets rise and dialogs fade in: let them finish before comparing frames.
-    waitUntil([] { return false; }, 500);
     return keptPicture(QStringLiteral("%1-%2").arg(name, GetParam() ? "dark" : "light"));
   }
   void closePopup() {
     harness->pressKey(Qt::Key_Escape);
-    waitUntil([] { return false; }, 400);
+    ASSERT_TRUE(waitUntil([&] { return popupsClosed(); }, kScreenWaitMs)) << "Escape left a popup open";
   }
 
   QTemporaryDir prefsDir;
@@ -242,7 +240,7 @@ TEST_P(SettingsScreensPixels, ApiKeysAndTheAddKeySheet) {
   ASSERT_TRUE(waitShown("apiKeyFieldError"));
   picture("api-keys-add-sheet");
   click("addKeyClose");
-  waitUntil([] { return false; }, 300);
+  ASSERT_TRUE(waitUntil([&] { return popupsClosed(); }, kScreenWaitMs)) << "the sheet did not close";
   click("apiKeysHelpButton");
   ASSERT_TRUE(waitShown("apiKeysHelpGotIt"));
   picture("api-keys-help");

@@ -1,5 +1,6 @@
 #include "app/features_korvel/settings_korvel/transcription_settings_providers_korvel.h"
 #include "support/qt_printers.h"
+#include "support/wait.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,9 +15,10 @@ namespace {
 
 using providers::ProviderContainer;
 
-void settle() {
-  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-}
+using test::waitForPostedWork;
+using test::waitUntil;
+
+constexpr int kWaitMs = 5000;
 
 // An in-memory preference store whose answers the test can hold back or fail.
 class FakePreferenceStore : public PreferenceStoreKorvel {
@@ -56,12 +58,27 @@ class TranscriptionSettingsTest : public ::testing::Test {
     return std::make_unique<ProviderContainer>(
         std::vector<providers::Override>{preferenceStoreProviderKorvel.overrideWithValue(store_)});
   }
-  // Started, with both stored settings read.
+  // Started, with both stored settings read and in force: a stored value shows as a
+  // change of its setting; a missing or unreadable one leaves the setting as it is.
   std::unique_ptr<ProviderContainer> startLoaded() {
+    const int readsBefore = store_->reads;
     auto c = start();
-    c->read(transcriptionModeProviderKorvel);
-    c->read(transcriptionModelProviderKorvel);
-    settle();
+    const bool readable = !store_->failReads && !store_->throwOnRead;
+    const bool modeStored =
+        readable && store_->values.count(TranscriptionModeNotifierKorvel::kPreferenceKeyKorvel);
+    const bool modelStored =
+        readable && store_->values.count(TranscriptionModelNotifierKorvel::kPreferenceKeyKorvel);
+    int modeChanges = 0;
+    int modelChanges = 0;
+    auto watchingMode = c->listen(transcriptionModeProviderKorvel, [&] { ++modeChanges; });
+    auto watchingModel = c->listen(transcriptionModelProviderKorvel, [&] { ++modelChanges; });
+    EXPECT_TRUE(waitUntil(
+        [&] {
+          return store_->reads - readsBefore == 2 && (!modeStored || modeChanges > 0) &&
+                 (!modelStored || modelChanges > 0);
+        },
+        kWaitMs))
+        << "the stored settings were not loaded";
     return c;
   }
 
@@ -94,7 +111,7 @@ TEST_F(TranscriptionSettingsTest, StoredModeIsLoadedAfterCreationByExactName) {
     auto watching = container->listen(transcriptionModeProviderKorvel, [&] { ++changes; });
     // Until the load completes the initial value is in force.
     EXPECT_EQ(container->read(transcriptionModeProviderKorvel), TranscriptionModeKorvel::local);
-    settle();
+    ASSERT_TRUE(waitUntil([&] { return changes > 0; }, kWaitMs)) << "the stored mode was not loaded";
     EXPECT_EQ(container->read(transcriptionModeProviderKorvel), c.expected);
     EXPECT_EQ(changes, 1);
     // An unknown name stays in the store until the next choice overwrites it.
@@ -107,20 +124,22 @@ TEST_F(TranscriptionSettingsTest, StoredModelKeyIsLoadedUnchanged) {
     SCOPED_TRACE(key);
     store_->values = {{"transcription_model_korvel", key}};
     auto c = start();
+    int changes = 0;
+    auto watching = c->listen(transcriptionModelProviderKorvel, [&] { ++changes; });
     EXPECT_EQ(c->read(transcriptionModelProviderKorvel), "ggml-base.bin");
-    settle();
+    ASSERT_TRUE(waitUntil([&] { return changes > 0; }, kWaitMs)) << "the stored model was not loaded";
     EXPECT_EQ(c->read(transcriptionModelProviderKorvel), key);
   }
 }
 
 TEST_F(TranscriptionSettingsTest, EachStoredValueIsReadOnceForTheRun) {
-  auto c = start();
+  // Stored values, so that the end of each load shows.
+  store_->values = {{"transcription_mode_korvel", "cloud"}, {"transcription_model_korvel", "ggml-tiny.bin"}};
+  auto c = startLoaded();
   c->read(transcriptionModeProviderKorvel);
   c->read(transcriptionModelProviderKorvel);
-  settle();
-  c->read(transcriptionModeProviderKorvel);
-  c->read(transcriptionModelProviderKorvel);
-  settle();
+  const auto written = c->notifier(transcriptionModelProviderKorvel)->setModelKorvel("ggml-small.bin");
+  ASSERT_TRUE(written.waitFor(kWaitMs));
   EXPECT_EQ(store_->reads, 2);
 }
 
@@ -134,7 +153,7 @@ TEST_F(TranscriptionSettingsTest, SettingChangesTheStateBeforeTheWriteCompletes)
       c->notifier(transcriptionModeProviderKorvel)->setModeKorvel(TranscriptionModeKorvel::byok);
   EXPECT_EQ(c->read(transcriptionModeProviderKorvel), TranscriptionModeKorvel::byok);
   EXPECT_EQ(changes, 1);
-  settle();
+  ASSERT_TRUE(waitUntil([&] { return store_->heldWrites.size() == 1; }, kWaitMs)) << "nothing was written";
   EXPECT_FALSE(written.isFinished());
   EXPECT_FALSE(store_->values.count("transcription_mode_korvel"));
 
@@ -190,7 +209,8 @@ TEST_F(TranscriptionSettingsTest, LanguageSettingsLastOnlyForTheRun) {
     c->notifier(transcriptionLanguageProviderKorvel)->set("ja");
     EXPECT_FALSE(c->read(autoDetectLanguageProviderKorvel));
     EXPECT_EQ(c->read(transcriptionLanguageProviderKorvel), "ja");
-    settle();
+    // A write the store would take goes through the event loop before this container ends.
+    ASSERT_TRUE(waitForPostedWork());
   }
   auto restarted = start();
   EXPECT_TRUE(restarted->read(autoDetectLanguageProviderKorvel));
@@ -209,13 +229,13 @@ TEST(SettingsPreferenceStoreTest, ModeAndModelSurviveARestart) {
                     ->setModeKorvel(TranscriptionModeKorvel::byok)
                     .waitFor(5000));
     ASSERT_TRUE(c.notifier(transcriptionModelProviderKorvel)->setModelKorvel("whisper-small").waitFor(5000));
-    settle();
   }
   ProviderContainer restarted({preferenceStoreProviderKorvel.overrideWithValue(
       std::shared_ptr<PreferenceStoreKorvel>(std::make_shared<SettingsPreferenceStoreKorvel>(file)))});
-  restarted.read(transcriptionModeProviderKorvel);
-  restarted.read(transcriptionModelProviderKorvel);
-  settle();
+  int changes = 0;
+  auto watchingMode = restarted.listen(transcriptionModeProviderKorvel, [&] { ++changes; });
+  auto watchingModel = restarted.listen(transcriptionModelProviderKorvel, [&] { ++changes; });
+  ASSERT_TRUE(waitUntil([&] { return changes == 2; }, kWaitMs)) << "the stored settings were not loaded";
   EXPECT_EQ(restarted.read(transcriptionModeProviderKorvel), TranscriptionModeKorvel::byok);
   EXPECT_EQ(restarted.read(transcriptionModelProviderKorvel), "whisper-small");
 }

@@ -230,7 +230,10 @@ TEST_F(AiPanelTest, TheBalanceIsFetchedAgainOnlyAfterCreditsWereSpent) {
 
   summarize(answers::failure(402, "No"));
   ask("Q1", answers::failure(500, "No"));
-  waitUntil([] { return false; }, 300);
+  ASSERT_TRUE(waitForPostedWork());
+  ASSERT_TRUE(waitUntil(
+      [&] { return service.account.server.answeredCount() == service.account.server.requestCount(); },
+      kWaitMs));
   EXPECT_EQ(fetches(), before);
 
   summarize(summaryAnswer("S"));
@@ -260,7 +263,7 @@ TEST_F(AiPanelTest, AnswersAfterTheStateWasGivenUpAreDropped) {
   gate->open();
   summary.waitFor(kWaitMs);
   chat.waitFor(kWaitMs);
-  waitUntil([] { return false; }, 300);
+  ASSERT_TRUE(waitForPostedWork());
 
   panel = container->listen(aiPanelProviderKorvel, [] {});
   EXPECT_EQ(state(), AiPanelStateKorvel{});

@@ -1,7 +1,7 @@
 // Pixels of the transcript screens on a real display (Xvfb), light and dark: the AI
 // badge on its container colour, the divider of the wide layout's AI column, the chat
-// bubbles in their roles' colours, and long texts drawn block by block without a seam. TOVRA_SCREENSHOT_DIR,
-// when set, receives the grabbed windows for review.
+// bubbles in their roles' colours, and long texts drawn block by block without a seam.
+// The settled pictures are kept for review ($TOVRA_SCREENSHOT_DIR, else ./screenshots).
 
 #include "transcript_screen_support.h"
 
@@ -21,14 +21,7 @@ class TranscriptPixelsTest : public TranscriptScreenTest, public ::testing::With
     app::ThemeKorvel::setForcedDark(std::nullopt);
   }
   QImage grabSettled(const QString& name) {
-    waitUntil([] { return false; }, 500);
-    QImage image = harness->grab();
-    const QByteArray dir = qgetenv("TOVRA_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-      image.save(QStringLiteral("%1/transcripts-%2-%3.png")
-                     .arg(QString::fromLocal8Bit(dir), name, GetParam() ? "dark" : "light"));
-    }
-    return image;
+    return keptPicture(QStringLiteral("transcripts-%1-%2").arg(name, GetParam() ? "dark" : "light"));
   }
   static QColor role(const char* name) {
     return app::ThemeKorvel::instance()->targetColor(QString::fromLatin1(name));

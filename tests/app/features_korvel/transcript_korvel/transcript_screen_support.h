@@ -55,8 +55,13 @@ class TranscriptScreenTest : public ScreenTest {
   }
   void resize(int width) {
     harness->window()->resize(width, windowSize.height());
-    waitUntil([&] { return harness->window()->width() == width; }, kScreenWaitMs);
-    waitUntil([] { return false; }, 100);
+    // Laid out anew: the page has taken the window's new width.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          QQuickItem* page = harness->currentPage();
+          return harness->window()->width() == width && page && page->width() == width;
+        },
+        kScreenWaitMs));
   }
 
   QQuickItem* row(const QString& id) { return lookUp("transcriptRow_" + id); }

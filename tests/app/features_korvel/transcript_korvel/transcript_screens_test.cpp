@@ -81,11 +81,17 @@ TEST_F(TranscriptListScreenTest, PagesAppendWithTheLoadingRowAtTheEnd) {
   ASSERT_TRUE(waitShown("transcriptListLoadingRow"));
   const double scrolled = list->property("contentY").toDouble();
   QMetaObject::invokeMethod(list, "positionViewAtEnd");
-  waitUntil([] { return false; }, 200);
+  // The list is at rest at its end with the second page's request held at the service.
+  ASSERT_TRUE(waitSettled(lookUp("transcriptListLoadingRow")));
+  ASSERT_TRUE(waitUntil([&] { return transcripts.listOffsets().size() >= 2; }, kScreenWaitMs));
+  ASSERT_TRUE(waitForPostedWork());
   EXPECT_EQ(transcripts.listOffsets(), (QList<qint64>{0, 20}));
 
   gate->open();
-  ASSERT_TRUE(waitUntil([&] { return rowCount() == 40; }, kScreenWaitMs));
+  // A list still at its end may ask for the third page at once: at least the second.
+  ASSERT_TRUE(waitUntil([&] { return rowCount() >= 40; }, kScreenWaitMs))
+      << "rows " << rowCount() << ", requests " << service.server.requestCount() << ", answered "
+      << service.server.answeredCount() << ", offsets " << transcripts.listOffsets().size();
   EXPECT_TRUE(waitHidden("transcriptListLoadingRow"));
   // The appended page did not move the view back to the top.
   EXPECT_GE(list->property("contentY").toDouble(), scrolled - 1);
@@ -130,7 +136,7 @@ TEST_F(TranscriptListScreenTest, SwipeAsksAndOnlyTheServicesYesRemovesTheCard) {
   click("deleteDialogConfirm");
   ASSERT_TRUE(waitUntil([&] { return service.count(kTranscriptsPath + "/t2") == 1; }, kScreenWaitMs));
   // Away while the service decides, but still a row.
-  waitUntil([] { return false; }, 300);
+  ASSERT_TRUE(waitForPostedWork());
   EXPECT_EQ(rowCount(), 3);
   EXPECT_LT(cardOf("t2")->x(), 0);
   gate->open();
@@ -261,7 +267,8 @@ TEST_F(TranscriptDetailScreenTest, CopyAndShare) {
   EXPECT_NE(harness->findText("Share Transcript"), nullptr);
   click("shareDialogCancel");
   ASSERT_TRUE(waitHidden("shareDialogCopy"));
-  waitUntil([] { return false; }, 200);
+  ASSERT_TRUE(waitUntil([&] { return popupsClosed(); }, kScreenWaitMs)) << "the dialog did not close";
+  ASSERT_TRUE(waitForPostedWork());
   EXPECT_EQ(message(), "");
 
   click("shareTranscriptButton");
@@ -372,7 +379,7 @@ TEST_F(AiPanelScreenTest, ChatInputTrimsAndClears) {
   click("chatInput");
   harness->typeText("   ");
   harness->pressKey(Qt::Key_Return);
-  waitUntil([] { return false; }, 200);
+  ASSERT_TRUE(waitForPostedWork());
   EXPECT_EQ(service.count(kChatPath), 0);
   EXPECT_EQ(item("chatInput")->property("text").toString(), "   ");
 
