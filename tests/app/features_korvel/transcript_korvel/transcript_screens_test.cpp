@@ -82,7 +82,17 @@ TEST_F(TranscriptListScreenTest, PagesAppendWithTheLoadingRowAtTheEnd) {
   const double scrolled = list->property("contentY").toDouble();
   QMetaObject::invokeMethod(list, "positionViewAtEnd");
   // The list is at rest at its end with the second page's request held at the service.
-  ASSERT_TRUE(waitSettled(lookUp("transcriptListLoadingRow")));
+  // (The loading row sits in the view's bottom margin, so the view is watched, not the row.)
+  double lastY = -1;
+  int still = 0;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        const double y = list->property("contentY").toDouble();
+        still = (y == lastY && !list->property("moving").toBool()) ? still + 1 : 0;
+        lastY = y;
+        return still >= 3;
+      },
+      kScreenWaitMs));
   ASSERT_TRUE(waitUntil([&] { return transcripts.listOffsets().size() >= 2; }, kScreenWaitMs));
   ASSERT_TRUE(waitForPostedWork());
   EXPECT_EQ(transcripts.listOffsets(), (QList<qint64>{0, 20}));
