@@ -26,7 +26,8 @@ Item {
         id: navigator
         objectName: "navigator"
         anchors.fill: parent
-        initialItem: HomeScreenKorvel {}
+        initialItem: HomeScreenKorvel {
+        }
     }
 
     // Transient messages, above every page so that they outlive the page that sent them.

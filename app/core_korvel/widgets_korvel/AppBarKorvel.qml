@@ -12,7 +12,7 @@ Rectangle {
     default property alias actions: actionRow.data
     property alias leading: leadingSlot.data
 
-    signal backClicked()
+    signal backClicked
 
     // The page that shows the bar as its header; null anywhere else.
     readonly property T.Page hostPage: bar.parent as T.Page

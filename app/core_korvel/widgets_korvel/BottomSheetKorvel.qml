@@ -31,10 +31,21 @@ Popup {
     onClosed: dragOffset = 0
 
     enter: Transition {
-        NumberAnimation { property: "shown"; from: 0; to: 1; duration: 250; easing.type: Easing.OutCubic }
+        NumberAnimation {
+            property: "shown"
+            from: 0
+            to: 1
+            duration: 250
+            easing.type: Easing.OutCubic
+        }
     }
     exit: Transition {
-        NumberAnimation { property: "shown"; to: 0; duration: 200; easing.type: Easing.InCubic }
+        NumberAnimation {
+            property: "shown"
+            to: 0
+            duration: 200
+            easing.type: Easing.InCubic
+        }
     }
 
     Overlay.modal: Rectangle {
@@ -54,17 +65,19 @@ Popup {
             onTranslationChanged: sheet.dragOffset = Math.max(0, translation.y)
             onActiveChanged: {
                 if (active)
-                    return
+                    return;
                 if (sheet.dragOffset > sheet.height / 3)
-                    sheet.close()
+                    sheet.close();
                 else
-                    sheet.dragOffset = 0
+                    sheet.dragOffset = 0;
             }
         }
     }
 
     // The content is made with the sheet: its id is read by the sheet's own bindings.
-    contentItem: Column { // qmllint disable deferred-property-id
+    // qmllint disable deferred-property-id
+    contentItem: Column {
+        // qmllint enable deferred-property-id
         id: column
         clip: true
     }

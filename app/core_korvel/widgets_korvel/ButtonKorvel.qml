@@ -16,28 +16,33 @@ T.Button {
     // The label's colour while enabled; callers on coloured backgrounds change it.
     property color contentColor: {
         switch (variant) {
-        case ButtonVariantKorvel.Filled: return ThemeKorvel.colors.onPrimary
-        case ButtonVariantKorvel.Tonal: return ThemeKorvel.colors.onSecondaryContainer
-        default: return ThemeKorvel.colors.primary
+        case ButtonVariantKorvel.Filled:
+            return ThemeKorvel.colors.onPrimary;
+        case ButtonVariantKorvel.Tonal:
+            return ThemeKorvel.colors.onSecondaryContainer;
+        default:
+            return ThemeKorvel.colors.primary;
         }
     }
     readonly property color containerColor: {
         switch (variant) {
-        case ButtonVariantKorvel.Filled: return ThemeKorvel.colors.primary
-        case ButtonVariantKorvel.Tonal: return ThemeKorvel.colors.secondaryContainer
-        case ButtonVariantKorvel.Elevated: return ThemeKorvel.colors.surfaceContainerLow
-        default: return "transparent"
+        case ButtonVariantKorvel.Filled:
+            return ThemeKorvel.colors.primary;
+        case ButtonVariantKorvel.Tonal:
+            return ThemeKorvel.colors.secondaryContainer;
+        case ButtonVariantKorvel.Elevated:
+            return ThemeKorvel.colors.surfaceContainerLow;
+        default:
+            return "transparent";
         }
     }
     readonly property bool hasContainer: variant !== ButtonVariantKorvel.Outlined && variant !== ButtonVariantKorvel.Text
-    readonly property color shownContentColor: enabled ? contentColor
-                                                       : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.38)
+    readonly property color shownContentColor: enabled ? contentColor : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.38)
 
     enabled: !busy
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
-    horizontalPadding: variant === ButtonVariantKorvel.Text ? 12
-                       : variant === ButtonVariantKorvel.Elevated ? ThemeKorvel.measures.elevatedButtonPaddingHorizontal : 24
+    horizontalPadding: variant === ButtonVariantKorvel.Text ? 12 : variant === ButtonVariantKorvel.Elevated ? ThemeKorvel.measures.elevatedButtonPaddingHorizontal : 24
     verticalPadding: variant === ButtonVariantKorvel.Elevated ? ThemeKorvel.measures.elevatedButtonPaddingVertical : 10
     implicitWidth: Math.max(64, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(40, implicitContentHeight + topPadding + bottomPadding)
@@ -45,7 +50,9 @@ T.Button {
     Accessible.name: text
 
     // The content is made with the button: the label's id is read by its own sizes.
-    contentItem: Item { // qmllint disable deferred-property-id
+    // qmllint disable deferred-property-id
+    contentItem: Item {
+        // qmllint enable deferred-property-id
         implicitWidth: control.busy ? Math.max(control.busySize, label.implicitWidth) : label.implicitWidth
         implicitHeight: Math.max(control.busySize, label.implicitHeight)
 
@@ -97,19 +104,14 @@ T.Button {
         Rectangle {
             anchors.fill: parent
             radius: control.radius
-            color: !control.hasContainer ? "transparent"
-                   : control.enabled ? control.containerColor
-                   : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.12)
+            color: !control.hasContainer ? "transparent" : control.enabled ? control.containerColor : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.12)
             border.width: control.variant === ButtonVariantKorvel.Outlined ? 1 : 0
-            border.color: control.enabled ? ThemeKorvel.colors.outline
-                                          : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.12)
+            border.color: control.enabled ? ThemeKorvel.colors.outline : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.12)
         }
         Rectangle {
             anchors.fill: parent
             radius: control.radius
-            color: ThemeKorvel.withAlpha(control.contentColor,
-                                         !control.enabled ? 0 : control.pressed ? 0.10
-                                         : (control.hovered || control.visualFocus) ? 0.08 : 0)
+            color: ThemeKorvel.withAlpha(control.contentColor, !control.enabled ? 0 : control.pressed ? 0.10 : (control.hovered || control.visualFocus) ? 0.08 : 0)
         }
     }
 }

@@ -10,19 +10,19 @@ import Tovra
 Item {
     id: root
     property bool tappableKorvel: false
-    signal tapKorvel()
+    signal tapKorvel
     readonly property alias model: creditModel
 
-    CreditIndicatorModelKorvel { id: creditModel }
+    CreditIndicatorModelKorvel {
+        id: creditModel
+    }
 
     readonly property bool low: creditModel.low
     readonly property color accent: low ? ThemeKorvel.colors.error : ThemeKorvel.colors.primary
 
     visible: creditModel.mode !== CreditIndicatorModelKorvel.Hidden
-    implicitWidth: creditModel.mode === CreditIndicatorModelKorvel.Loading ? 60
-                 : creditModel.mode === CreditIndicatorModelKorvel.Card ? 320 : 0
-    implicitHeight: creditModel.mode === CreditIndicatorModelKorvel.Loading ? 16
-                  : creditModel.mode === CreditIndicatorModelKorvel.Card ? card.implicitHeight : 0
+    implicitWidth: creditModel.mode === CreditIndicatorModelKorvel.Loading ? 60 : creditModel.mode === CreditIndicatorModelKorvel.Card ? 320 : 0
+    implicitHeight: creditModel.mode === CreditIndicatorModelKorvel.Loading ? 16 : creditModel.mode === CreditIndicatorModelKorvel.Card ? card.implicitHeight : 0
 
     Item {
         objectName: "creditLoading"
@@ -58,8 +58,7 @@ Item {
             onClicked: root.tapKorvel()
             background: Rectangle {
                 radius: 12
-                color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface,
-                                             tapArea.pressed ? 0.10 : tapArea.hovered ? 0.08 : 0)
+                color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, tapArea.pressed ? 0.10 : tapArea.hovered ? 0.08 : 0)
             }
         }
 
@@ -78,12 +77,16 @@ Item {
                     name: "toll"
                     color: root.accent
                 }
-                Item { Layout.preferredWidth: 8 }
+                Item {
+                    Layout.preferredWidth: 8
+                }
                 TextKorvel {
                     text: creditModel.title
                     textStyle: ThemeKorvel.text.titleMedium
                 }
-                Item { Layout.fillWidth: true }
+                Item {
+                    Layout.fillWidth: true
+                }
                 TextKorvel {
                     objectName: "creditBalance"
                     text: creditModel.balanceText
@@ -92,7 +95,9 @@ Item {
                     color: root.accent
                 }
             }
-            Item { Layout.preferredHeight: 12 }
+            Item {
+                Layout.preferredHeight: 12
+            }
             LinearBarKorvel {
                 objectName: "creditBar"
                 Layout.fillWidth: true
@@ -102,7 +107,9 @@ Item {
                 trackColor: ThemeKorvel.colors.surfaceContainerHighest
                 color: root.accent
             }
-            Item { Layout.preferredHeight: 8 }
+            Item {
+                Layout.preferredHeight: 8
+            }
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 0
@@ -112,7 +119,9 @@ Item {
                     textStyle: ThemeKorvel.text.bodySmall
                     color: ThemeKorvel.colors.onSurfaceVariant
                 }
-                Item { Layout.fillWidth: true }
+                Item {
+                    Layout.fillWidth: true
+                }
                 TextKorvel {
                     objectName: "creditLow"
                     visible: root.low

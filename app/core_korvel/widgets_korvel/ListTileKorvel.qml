@@ -30,7 +30,9 @@ T.AbstractButton {
     Accessible.description: subtitle
 
     // Made with the tile: the trailing slot's id backs the tile's own alias.
-    contentItem: RowLayout { // qmllint disable deferred-property-id
+    // qmllint disable deferred-property-id
+    contentItem: RowLayout {
+        // qmllint enable deferred-property-id
         spacing: 16
         IconKorvel {
             visible: tile.leadingIcon !== ""
@@ -69,8 +71,6 @@ T.AbstractButton {
         }
     }
     background: Rectangle {
-        color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface,
-                                     !tile.interactive ? 0 : tile.pressed ? 0.10
-                                     : (tile.hovered || tile.visualFocus) ? 0.08 : 0)
+        color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, !tile.interactive ? 0 : tile.pressed ? 0.10 : (tile.hovered || tile.visualFocus) ? 0.08 : 0)
     }
 }

@@ -16,13 +16,16 @@ Item {
         y: host.height - height * reveal
         visible: MessengerKorvel.showing || reveal > 0
         property real reveal: MessengerKorvel.showing ? 1 : 0
-        Behavior on reveal { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+        Behavior on reveal  {
+            NumberAnimation {
+                duration: 200
+                easing.type: Easing.OutCubic
+            }
+        }
 
         implicitHeight: Math.max(48, layout.implicitHeight + 28)
         // The sender says what a message reports; its colours come from the theme.
-        color: MessengerKorvel.kind === MessageKindKorvel.Success ? ThemeKorvel.fixed.green
-             : MessengerKorvel.kind === MessageKindKorvel.Failure ? ThemeKorvel.fixed.red
-                                                                  : ThemeKorvel.colors.inverseSurface
+        color: MessengerKorvel.kind === MessageKindKorvel.Success ? ThemeKorvel.fixed.green : MessengerKorvel.kind === MessageKindKorvel.Failure ? ThemeKorvel.fixed.red : ThemeKorvel.colors.inverseSurface
         Accessible.role: Accessible.AlertMessage
         Accessible.name: MessengerKorvel.text
 

@@ -16,26 +16,29 @@ QtObject {
     readonly property var view: page ? page.StackView.view : null
 
     function isShown() {
-        return page !== null && view !== null && page.StackView.index >= 0
+        return page !== null && view !== null && page.StackView.index >= 0;
     }
     function isCurrent() {
-        return isShown() && view.currentItem === page
+        return isShown() && view.currentItem === page;
     }
     function push(url, properties) {
         if (!isShown())
-            return null
-        return view.push(url, properties !== undefined ? properties : {})
+            return null;
+        return view.push(url, properties !== undefined ? properties : {});
     }
     function replace(url, properties) {
         if (!isCurrent())
-            return null
-        return view.replace(url, properties !== undefined ? properties : {})
+            return null;
+        return view.replace(url, properties !== undefined ? properties : {});
     }
     function openTranscriptDetail(text: string, title: string) {
-        return push(ScreensKorvel.transcriptDetail, { transcriptTextKorvel: text, titleKorvel: title })
+        return push(ScreensKorvel.transcriptDetail, {
+                "transcriptTextKorvel": text,
+                "titleKorvel": title
+            });
     }
     function close() {
         if (isCurrent() && view.depth > 1)
-            view.pop()
+            view.pop();
     }
 }

@@ -15,7 +15,8 @@ Flickable {
     contentHeight: column.implicitHeight + 2 * margin
     flickableDirection: Flickable.VerticalFlick
     boundsBehavior: Flickable.StopAtBounds
-    ScrollBar.vertical: ScrollBar {}
+    ScrollBar.vertical: ScrollBar {
+    }
 
     ColumnLayout {
         id: column

@@ -21,8 +21,8 @@ FocusScope {
     readonly property bool hasError: errorText !== ""
     readonly property bool floated: input.activeFocus || input.text.length > 0
 
-    signal accepted()
-    signal trailingClicked()
+    signal accepted
+    signal trailingClicked
 
     implicitWidth: 280
     implicitHeight: input.height + (hasError ? errorLabel.implicitHeight + 4 : 0)
@@ -59,10 +59,7 @@ FocusScope {
         background: OutlineKorvel {
             radius: ThemeKorvel.measures.inputRadius
             borderWidth: input.activeFocus ? 2 : 1
-            color: root.hasError ? ThemeKorvel.colors.error
-                 : input.activeFocus ? ThemeKorvel.colors.primary
-                 : input.hovered ? ThemeKorvel.colors.onSurface
-                 : ThemeKorvel.colors.outline
+            color: root.hasError ? ThemeKorvel.colors.error : input.activeFocus ? ThemeKorvel.colors.primary : input.hovered ? ThemeKorvel.colors.onSurface : ThemeKorvel.colors.outline
             gapStart: labelText.x - 4
             gapWidth: root.floated && root.label !== "" ? labelText.width + 8 : 0
         }
@@ -95,12 +92,20 @@ FocusScope {
         lineHeight: 1
         x: root.floated ? 12 : input.leftPadding
         y: root.floated ? -height / 2 : (input.height - height) / 2
-        color: root.hasError ? ThemeKorvel.colors.error
-             : input.activeFocus ? ThemeKorvel.colors.primary
-             : ThemeKorvel.colors.onSurfaceVariant
+        color: root.hasError ? ThemeKorvel.colors.error : input.activeFocus ? ThemeKorvel.colors.primary : ThemeKorvel.colors.onSurfaceVariant
         Accessible.ignored: true
-        Behavior on y { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
-        Behavior on x { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+        Behavior on y  {
+            NumberAnimation {
+                duration: 150
+                easing.type: Easing.OutCubic
+            }
+        }
+        Behavior on x  {
+            NumberAnimation {
+                duration: 150
+                easing.type: Easing.OutCubic
+            }
+        }
     }
 
     TextKorvel {

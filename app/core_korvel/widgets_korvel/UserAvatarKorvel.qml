@@ -10,10 +10,12 @@ Item {
     id: root
     property real sizeKorvel: 40
     property bool tappableKorvel: false
-    signal tapKorvel()
+    signal tapKorvel
     readonly property alias model: avatarModel
 
-    UserAvatarModelKorvel { id: avatarModel }
+    UserAvatarModelKorvel {
+        id: avatarModel
+    }
 
     implicitWidth: avatarModel.signedIn ? sizeKorvel : signInButton.implicitWidth
     implicitHeight: avatarModel.signedIn ? sizeKorvel : signInButton.implicitHeight
@@ -44,7 +46,7 @@ Item {
         Accessible.name: avatarModel.accessibleName
         onClicked: {
             if (root.tappableKorvel)
-                root.tapKorvel()
+                root.tapKorvel();
         }
         readonly property bool pictureShown: avatarModel.hasPicture && picture.status === CircleImageKorvel.Ready
 

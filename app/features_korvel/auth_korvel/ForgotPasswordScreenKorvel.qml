@@ -9,7 +9,9 @@ Page {
     id: page
     objectName: "forgotPasswordScreen"
 
-    ForgotPasswordControllerKorvel { id: controller }
+    ForgotPasswordControllerKorvel {
+        id: controller
+    }
     NavigatorKorvel {
         id: nav
         page: page
@@ -18,10 +20,12 @@ Page {
     StackView.onRemoved: controller.pageClosed()
 
     function submit() {
-        controller.submit(emailField.text)
+        controller.submit(emailField.text);
     }
 
-    background: Rectangle { color: ThemeKorvel.colors.surface }
+    background: Rectangle {
+        color: ThemeKorvel.colors.surface
+    }
     header: AppBarKorvel {
         title: page.texts.title
         showBack: true
@@ -40,14 +44,18 @@ Page {
             Layout.fillWidth: true
             spacing: 0
 
-            Item { Layout.preferredHeight: 32 }
+            Item {
+                Layout.preferredHeight: 32
+            }
             IconKorvel {
                 Layout.alignment: Qt.AlignHCenter
                 name: "lock_outline"
                 size: 64
                 color: ThemeKorvel.colors.primary
             }
-            Item { Layout.preferredHeight: 16 }
+            Item {
+                Layout.preferredHeight: 16
+            }
             TextKorvel {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
@@ -57,7 +65,9 @@ Page {
                 font.weight: Font.Bold
                 Accessible.role: Accessible.Heading
             }
-            Item { Layout.preferredHeight: 8 }
+            Item {
+                Layout.preferredHeight: 8
+            }
             TextKorvel {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
@@ -66,7 +76,9 @@ Page {
                 textStyle: ThemeKorvel.text.bodyLarge
                 color: ThemeKorvel.colors.onSurfaceVariant
             }
-            Item { Layout.preferredHeight: 48 }
+            Item {
+                Layout.preferredHeight: 48
+            }
 
             ErrorBannerKorvel {
                 id: banner
@@ -90,7 +102,9 @@ Page {
                 errorText: controller.emailError
                 onAccepted: page.submit()
             }
-            Item { Layout.preferredHeight: 24 }
+            Item {
+                Layout.preferredHeight: 24
+            }
             ButtonKorvel {
                 objectName: "forgotPasswordSubmitButton"
                 Layout.fillWidth: true
@@ -100,7 +114,9 @@ Page {
                 busy: controller.busy
                 onClicked: page.submit()
             }
-            Item { Layout.preferredHeight: 24 }
+            Item {
+                Layout.preferredHeight: 24
+            }
             Row {
                 Layout.alignment: Qt.AlignHCenter
                 TextKorvel {
@@ -115,7 +131,9 @@ Page {
                     onClicked: nav.close()
                 }
             }
-            Item { Layout.preferredHeight: 48 }
+            Item {
+                Layout.preferredHeight: 48
+            }
         }
 
         ColumnLayout {
@@ -124,14 +142,18 @@ Page {
             Layout.fillWidth: true
             spacing: 0
 
-            Item { Layout.preferredHeight: 48 }
+            Item {
+                Layout.preferredHeight: 48
+            }
             IconKorvel {
                 Layout.alignment: Qt.AlignHCenter
                 name: "drafts"
                 size: 80
                 color: ThemeKorvel.colors.primary
             }
-            Item { Layout.preferredHeight: 24 }
+            Item {
+                Layout.preferredHeight: 24
+            }
             TextKorvel {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
@@ -141,7 +163,9 @@ Page {
                 font.weight: Font.Bold
                 Accessible.role: Accessible.Heading
             }
-            Item { Layout.preferredHeight: 16 }
+            Item {
+                Layout.preferredHeight: 16
+            }
             TextKorvel {
                 objectName: "forgotPasswordSentMessage"
                 Layout.fillWidth: true
@@ -151,7 +175,9 @@ Page {
                 textStyle: ThemeKorvel.text.bodyLarge
                 color: ThemeKorvel.colors.onSurfaceVariant
             }
-            Item { Layout.preferredHeight: 8 }
+            Item {
+                Layout.preferredHeight: 8
+            }
             TextKorvel {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
@@ -160,7 +186,9 @@ Page {
                 textStyle: ThemeKorvel.text.bodyMedium
                 color: ThemeKorvel.colors.onSurfaceVariant
             }
-            Item { Layout.preferredHeight: 32 }
+            Item {
+                Layout.preferredHeight: 32
+            }
             ButtonKorvel {
                 objectName: "returnToSignInButton"
                 Layout.fillWidth: true
@@ -169,7 +197,9 @@ Page {
                 text: page.texts.returnToSignIn
                 onClicked: nav.close()
             }
-            Item { Layout.preferredHeight: 48 }
+            Item {
+                Layout.preferredHeight: 48
+            }
         }
 
         // Decorative: fixed warm colours on both themes, chosen for contrast

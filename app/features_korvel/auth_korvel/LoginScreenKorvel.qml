@@ -20,10 +20,12 @@ Page {
     readonly property loginTextsKorvel texts: controller.texts
 
     function submit() {
-        controller.submit(emailField.text, passwordField.text)
+        controller.submit(emailField.text, passwordField.text);
     }
 
-    background: Rectangle { color: ThemeKorvel.colors.surface }
+    background: Rectangle {
+        color: ThemeKorvel.colors.surface
+    }
     header: AppBarKorvel {
         title: page.texts.title
         showBack: true
@@ -35,14 +37,18 @@ Page {
         anchors.fill: parent
         margin: 24
 
-        Item { Layout.preferredHeight: 32 }
+        Item {
+            Layout.preferredHeight: 32
+        }
         IconKorvel {
             Layout.alignment: Qt.AlignHCenter
             name: "graphic_eq"
             size: 64
             color: ThemeKorvel.colors.primary
         }
-        Item { Layout.preferredHeight: 16 }
+        Item {
+            Layout.preferredHeight: 16
+        }
         TextKorvel {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
@@ -51,7 +57,9 @@ Page {
             textStyle: ThemeKorvel.text.headlineMedium
             font.weight: Font.Bold
         }
-        Item { Layout.preferredHeight: 8 }
+        Item {
+            Layout.preferredHeight: 8
+        }
         TextKorvel {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
@@ -60,7 +68,9 @@ Page {
             textStyle: ThemeKorvel.text.bodyLarge
             color: ThemeKorvel.colors.onSurfaceVariant
         }
-        Item { Layout.preferredHeight: 48 }
+        Item {
+            Layout.preferredHeight: 48
+        }
 
         ErrorBannerKorvel {
             id: banner
@@ -84,7 +94,9 @@ Page {
             errorText: controller.emailError
             onAccepted: passwordField.forceActiveFocus()
         }
-        Item { Layout.preferredHeight: 16 }
+        Item {
+            Layout.preferredHeight: 16
+        }
         TextFieldKorvel {
             id: passwordField
             objectName: "loginPasswordField"
@@ -99,7 +111,9 @@ Page {
             onTrailingClicked: controller.toggleObscurePassword()
             onAccepted: page.submit()
         }
-        Item { Layout.preferredHeight: 8 }
+        Item {
+            Layout.preferredHeight: 8
+        }
         ButtonKorvel {
             objectName: "forgotPasswordButton"
             Layout.alignment: Qt.AlignRight
@@ -107,7 +121,9 @@ Page {
             text: page.texts.forgotPassword
             onClicked: nav.push(ScreensKorvel.forgotPassword)
         }
-        Item { Layout.preferredHeight: 24 }
+        Item {
+            Layout.preferredHeight: 24
+        }
         ButtonKorvel {
             objectName: "loginSubmitButton"
             Layout.fillWidth: true
@@ -117,7 +133,9 @@ Page {
             busy: controller.busy
             onClicked: page.submit()
         }
-        Item { Layout.preferredHeight: 24 }
+        Item {
+            Layout.preferredHeight: 24
+        }
         Row {
             Layout.alignment: Qt.AlignHCenter
             TextKorvel {
@@ -130,12 +148,14 @@ Page {
                 variant: ButtonVariantKorvel.Text
                 text: page.texts.signUp
                 onClicked: {
-                    controller.clearError()
-                    nav.replace(ScreensKorvel.register)
+                    controller.clearError();
+                    nav.replace(ScreensKorvel.register);
                 }
             }
         }
-        Item { Layout.preferredHeight: 32 }
+        Item {
+            Layout.preferredHeight: 32
+        }
         ButtonKorvel {
             objectName: "continueWithoutAccountButton"
             Layout.fillWidth: true
@@ -144,7 +164,9 @@ Page {
             text: page.texts.continueWithout
             onClicked: nav.close()
         }
-        Item { Layout.preferredHeight: 16 }
+        Item {
+            Layout.preferredHeight: 16
+        }
         TextKorvel {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter

@@ -21,7 +21,7 @@ Page {
     readonly property registerTextsKorvel texts: controller.texts
 
     function submit() {
-        controller.submit(nameField.text, emailField.text, passwordField.text, confirmField.text)
+        controller.submit(nameField.text, emailField.text, passwordField.text, confirmField.text);
     }
 
     // One line of the free tier's features: its icon and its words.
@@ -48,7 +48,9 @@ Page {
         }
     }
 
-    background: Rectangle { color: ThemeKorvel.colors.surface }
+    background: Rectangle {
+        color: ThemeKorvel.colors.surface
+    }
     header: AppBarKorvel {
         title: page.texts.title
         showBack: true
@@ -60,7 +62,9 @@ Page {
         anchors.fill: parent
         margin: 24
 
-        Item { Layout.preferredHeight: 16 }
+        Item {
+            Layout.preferredHeight: 16
+        }
         TextKorvel {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
@@ -69,7 +73,9 @@ Page {
             textStyle: ThemeKorvel.text.headlineMedium
             font.weight: Font.Bold
         }
-        Item { Layout.preferredHeight: 8 }
+        Item {
+            Layout.preferredHeight: 8
+        }
         TextKorvel {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
@@ -78,7 +84,9 @@ Page {
             textStyle: ThemeKorvel.text.bodyLarge
             color: ThemeKorvel.colors.onSurfaceVariant
         }
-        Item { Layout.preferredHeight: 32 }
+        Item {
+            Layout.preferredHeight: 32
+        }
 
         ErrorBannerKorvel {
             id: banner
@@ -101,7 +109,9 @@ Page {
             inputMethodHints: Qt.ImhPreferUppercase
             onAccepted: emailField.forceActiveFocus()
         }
-        Item { Layout.preferredHeight: 16 }
+        Item {
+            Layout.preferredHeight: 16
+        }
         TextFieldKorvel {
             id: emailField
             objectName: "registerEmailField"
@@ -113,7 +123,9 @@ Page {
             errorText: controller.emailError
             onAccepted: passwordField.forceActiveFocus()
         }
-        Item { Layout.preferredHeight: 16 }
+        Item {
+            Layout.preferredHeight: 16
+        }
         TextFieldKorvel {
             id: passwordField
             objectName: "registerPasswordField"
@@ -128,7 +140,9 @@ Page {
             onTrailingClicked: controller.toggleObscurePassword()
             onAccepted: confirmField.forceActiveFocus()
         }
-        Item { Layout.preferredHeight: 16 }
+        Item {
+            Layout.preferredHeight: 16
+        }
         TextFieldKorvel {
             id: confirmField
             objectName: "registerConfirmField"
@@ -138,13 +152,14 @@ Page {
             leadingIcon: "lock_outline"
             obscured: controller.obscureConfirmPassword
             trailingIcon: controller.obscureConfirmPassword ? "visibility_off" : "visibility"
-            trailingTooltip: controller.obscureConfirmPassword ? page.texts.showConfirmPassword
-                                                               : page.texts.hideConfirmPassword
+            trailingTooltip: controller.obscureConfirmPassword ? page.texts.showConfirmPassword : page.texts.hideConfirmPassword
             errorText: controller.confirmError
             onTrailingClicked: controller.toggleObscureConfirmPassword()
             onAccepted: page.submit()
         }
-        Item { Layout.preferredHeight: 32 }
+        Item {
+            Layout.preferredHeight: 32
+        }
         ButtonKorvel {
             objectName: "registerSubmitButton"
             Layout.fillWidth: true
@@ -154,7 +169,9 @@ Page {
             busy: controller.busy
             onClicked: page.submit()
         }
-        Item { Layout.preferredHeight: 24 }
+        Item {
+            Layout.preferredHeight: 24
+        }
         Row {
             Layout.alignment: Qt.AlignHCenter
             TextKorvel {
@@ -167,12 +184,14 @@ Page {
                 variant: ButtonVariantKorvel.Text
                 text: page.texts.signIn
                 onClicked: {
-                    controller.clearError()
-                    nav.replace(ScreensKorvel.login)
+                    controller.clearError();
+                    nav.replace(ScreensKorvel.login);
                 }
             }
         }
-        Item { Layout.preferredHeight: 24 }
+        Item {
+            Layout.preferredHeight: 24
+        }
 
         Rectangle {
             objectName: "freeTierCard"
@@ -199,11 +218,25 @@ Page {
                         font.weight: Font.Bold
                     }
                 }
-                Item { Layout.preferredHeight: 12 }
-                FeatureRow { icon: "cloud_upload"; text: page.texts.featureMinutes }
-                FeatureRow { icon: "storage"; text: page.texts.featureStorage }
-                FeatureRow { icon: "computer"; text: page.texts.featureLocal }
-                FeatureRow { icon: "sync"; text: page.texts.featureSync }
+                Item {
+                    Layout.preferredHeight: 12
+                }
+                FeatureRow {
+                    icon: "cloud_upload"
+                    text: page.texts.featureMinutes
+                }
+                FeatureRow {
+                    icon: "storage"
+                    text: page.texts.featureStorage
+                }
+                FeatureRow {
+                    icon: "computer"
+                    text: page.texts.featureLocal
+                }
+                FeatureRow {
+                    icon: "sync"
+                    text: page.texts.featureSync
+                }
             }
         }
     }

@@ -1,5 +1,4 @@
 pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -11,10 +10,9 @@ T.AbstractButton {
     id: card
     property priceCard option
     property string recommendedText
-    signal subscribe()
+    signal subscribe
 
-    readonly property color cardColor: option.recommended ? ThemeKorvel.colors.primaryContainer
-                                                          : ThemeKorvel.colors.surfaceContainerHighest
+    readonly property color cardColor: option.recommended ? ThemeKorvel.colors.primaryContainer : ThemeKorvel.colors.surfaceContainerHighest
     // The price and the feature marks are in the primary colour on every card; on the
     // recommended card's primary container they move only where they would not read.
     readonly property color accentText: ThemeKorvel.legibleText(ThemeKorvel.colors.primary, cardColor)
@@ -29,7 +27,9 @@ T.AbstractButton {
     onClicked: card.subscribe()
 
     // Made with the card: the badge's id sizes its own pill.
-    contentItem: ColumnLayout { // qmllint disable deferred-property-id
+    // qmllint disable deferred-property-id
+    contentItem: ColumnLayout {
+        // qmllint enable deferred-property-id
         spacing: 0
         RowLayout {
             Layout.fillWidth: true
@@ -77,14 +77,19 @@ T.AbstractButton {
                     Layout.alignment: Qt.AlignRight
                     text: card.option.monthlyEquivalent
                     textStyle: ThemeKorvel.text.bodySmall
-                    color: card.option.recommended ? ThemeKorvel.colors.onPrimaryContainer
-                                                   : ThemeKorvel.colors.onSurfaceVariant
+                    color: card.option.recommended ? ThemeKorvel.colors.onPrimaryContainer : ThemeKorvel.colors.onSurfaceVariant
                 }
             }
         }
-        Item { Layout.preferredHeight: 16 }
-        DividerKorvel { Layout.fillWidth: true }
-        Item { Layout.preferredHeight: 8 }
+        Item {
+            Layout.preferredHeight: 16
+        }
+        DividerKorvel {
+            Layout.fillWidth: true
+        }
+        Item {
+            Layout.preferredHeight: 8
+        }
         Repeater {
             model: card.option.features
             RowLayout {
@@ -107,7 +112,9 @@ T.AbstractButton {
                 }
             }
         }
-        Item { Layout.preferredHeight: 16 }
+        Item {
+            Layout.preferredHeight: 16
+        }
         ButtonKorvel {
             objectName: "subscribeButton_" + card.option.id
             Layout.fillWidth: true

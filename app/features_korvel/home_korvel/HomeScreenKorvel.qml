@@ -21,7 +21,9 @@ Page {
     }
     readonly property homeTextsKorvel texts: controller.texts
 
-    background: Rectangle { color: ThemeKorvel.colors.surface }
+    background: Rectangle {
+        color: ThemeKorvel.colors.surface
+    }
 
     header: AppBarKorvel {
         title: page.texts.title
@@ -44,7 +46,10 @@ Page {
                 onTapKorvel: controller.showUserMenu()
             }
         }
-        Item { width: 8; height: 1 }
+        Item {
+            width: 8
+            height: 1
+        }
     }
 
     ProgressRingKorvel {
@@ -108,8 +113,7 @@ Page {
                         onClicked: nav.push(ScreensKorvel.recording)
                         background: Rectangle {
                             radius: 20
-                            color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onPrimary,
-                                                         newNoteButton.pressed ? 0.16 : newNoteButton.hovered ? 0.08 : 0)
+                            color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onPrimary, newNoteButton.pressed ? 0.16 : newNoteButton.hovered ? 0.08 : 0)
                         }
                     }
 
@@ -133,7 +137,9 @@ Page {
                                 color: ThemeKorvel.colors.onPrimary
                             }
                         }
-                        Item { Layout.preferredWidth: 20 }
+                        Item {
+                            Layout.preferredWidth: 20
+                        }
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 0
@@ -144,7 +150,9 @@ Page {
                                 font.weight: Font.Bold
                                 color: ThemeKorvel.colors.onPrimary
                             }
-                            Item { Layout.preferredHeight: 4 }
+                            Item {
+                                Layout.preferredHeight: 4
+                            }
                             TextKorvel {
                                 Layout.fillWidth: true
                                 text: page.texts.newNoteSubtitle
@@ -197,7 +205,10 @@ Page {
                         size: 48
                         color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurfaceVariant, 0.4)
                     }
-                    Item { width: 1; height: 12 }
+                    Item {
+                        width: 1
+                        height: 12
+                    }
                     TextKorvel {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
@@ -205,15 +216,17 @@ Page {
                         textStyle: ThemeKorvel.text.bodyLarge
                         color: ThemeKorvel.colors.onSurfaceVariant
                     }
-                    Item { width: 1; height: 4 }
+                    Item {
+                        width: 1
+                        height: 4
+                    }
                     TextKorvel {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
                         text: page.texts.noNotesHint
                         textStyle: ThemeKorvel.text.bodyMedium
-                        color: ThemeKorvel.legibleText(ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurfaceVariant, 0.7),
-                                                       ThemeKorvel.colors.surface)
+                        color: ThemeKorvel.legibleText(ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurfaceVariant, 0.7), ThemeKorvel.colors.surface)
                     }
                 }
             }
@@ -233,15 +246,17 @@ Page {
             text: controller.sheetTitle
             subtitle: controller.sheetSubtitle
         }
-        DividerKorvel { width: parent.width }
+        DividerKorvel {
+            width: parent.width
+        }
         ListTileKorvel {
             objectName: "accountSheetSettings"
             width: parent.width
             leadingIcon: "settings"
             text: page.texts.settings
             onClicked: {
-                sheet.close()
-                nav.push(ScreensKorvel.settings)
+                sheet.close();
+                nav.push(ScreensKorvel.settings);
             }
         }
         ListTileKorvel {
@@ -250,8 +265,8 @@ Page {
             leadingIcon: "vpn_key"
             text: page.texts.apiKeys
             onClicked: {
-                sheet.close()
-                nav.push(ScreensKorvel.apiKeys)
+                sheet.close();
+                nav.push(ScreensKorvel.apiKeys);
             }
         }
         ListTileKorvel {
@@ -260,11 +275,13 @@ Page {
             leadingIcon: "payment"
             text: page.texts.billing
             onClicked: {
-                sheet.close()
-                nav.push(ScreensKorvel.billing)
+                sheet.close();
+                nav.push(ScreensKorvel.billing);
             }
         }
-        DividerKorvel { width: parent.width }
+        DividerKorvel {
+            width: parent.width
+        }
         ListTileKorvel {
             objectName: "accountSheetSignOut"
             width: parent.width
@@ -273,10 +290,13 @@ Page {
             titleColor: ThemeKorvel.colors.error
             text: page.texts.signOut
             onClicked: {
-                sheet.close()
-                controller.signOut()
+                sheet.close();
+                controller.signOut();
             }
         }
-        Item { width: parent.width; height: 8 }
+        Item {
+            width: parent.width
+            height: 8
+        }
     }
 }

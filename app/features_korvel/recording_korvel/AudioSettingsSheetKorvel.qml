@@ -19,19 +19,19 @@ Item {
     readonly property real minExtent: 0.3
     readonly property real maxExtent: 0.8
 
-    signal changeModeRequested()
+    signal changeModeRequested
 
     function open() {
-        extent = 0.5
-        opened = true
+        extent = 0.5;
+        opened = true;
         // The button that opened it holds the focus; the sheet takes it, so that its
         // keys (Escape) reach it.
-        const shown = body.itemAt(0)
+        const shown = body.itemAt(0);
         if (shown)
-            shown.forceActiveFocus()
+            shown.forceActiveFocus();
     }
     function close() {
-        opened = false
+        opened = false;
     }
 
     visible: opened
@@ -42,8 +42,8 @@ Item {
     Repeater {
         id: body
         model: sheet.opened ? 1 : 0
-        onItemAdded: function(index, item) {
-            item.forceActiveFocus()
+        onItemAdded: function (index, item) {
+            item.forceActiveFocus();
         }
         delegate: Item {
             id: frame
@@ -58,11 +58,7 @@ Item {
                 screen: sheet.screen
             }
             readonly property audioSettingsTextsKorvel texts: controller.texts
-            readonly property color modeColor: controller.modeAccent === AudioSettingsControllerKorvel.PrimaryAccent
-                                               ? ThemeKorvel.colors.primary
-                                               : controller.modeAccent === AudioSettingsControllerKorvel.OrangeAccent
-                                                 ? ThemeKorvel.fixed.orange
-                                                 : ThemeKorvel.fixed.green
+            readonly property color modeColor: controller.modeAccent === AudioSettingsControllerKorvel.PrimaryAccent ? ThemeKorvel.colors.primary : controller.modeAccent === AudioSettingsControllerKorvel.OrangeAccent ? ThemeKorvel.fixed.orange : ThemeKorvel.fixed.green
 
             MouseArea {
                 objectName: "audioSettingsScrim"
@@ -106,13 +102,13 @@ Item {
                     property real startExtent: 0.5
                     onActiveChanged: {
                         if (active)
-                            startExtent = sheet.extent
+                            startExtent = sheet.extent;
                         else if (sheet.extent < sheet.minExtent)
-                            sheet.close()
+                            sheet.close();
                     }
                     onTranslationChanged: {
                         if (active)
-                            sheet.extent = Math.min(sheet.maxExtent, Math.max(0, startExtent - translation.y / frame.height))
+                            sheet.extent = Math.min(sheet.maxExtent, Math.max(0, startExtent - translation.y / frame.height));
                     }
                 }
 
@@ -140,7 +136,9 @@ Item {
                             radius: 2
                             color: ThemeKorvel.withAlpha(ThemeKorvel.fixed.grey, 0.3)
                         }
-                        Item { Layout.preferredHeight: 16 }
+                        Item {
+                            Layout.preferredHeight: 16
+                        }
                         TextKorvel {
                             Layout.fillWidth: true
                             text: frame.texts.title
@@ -148,7 +146,9 @@ Item {
                             font.weight: Font.Bold
                             Accessible.role: Accessible.Heading
                         }
-                        Item { Layout.preferredHeight: 16 }
+                        Item {
+                            Layout.preferredHeight: 16
+                        }
 
                         CardKorvel {
                             objectName: "audioInputCard"
@@ -174,7 +174,9 @@ Item {
                                         font.weight: Font.Bold
                                     }
                                 }
-                                Item { Layout.preferredHeight: 12 }
+                                Item {
+                                    Layout.preferredHeight: 12
+                                }
 
                                 ProgressRingKorvel {
                                     objectName: "devicesLoading"
@@ -239,10 +241,12 @@ Item {
                                     // After a choice the field keeps the focus; Escape still closes the sheet
                                     // (an open list takes Escape itself first).
                                     Keys.onEscapePressed: sheet.close()
-                                    onActivated: function(index) {
-                                        controller.chooseDevice(index)
+                                    onActivated: function (index) {
+                                        controller.chooseDevice(index);
                                         // The list follows the chosen device, not the last click.
-                                        currentIndex = Qt.binding(function() { return controller.selectedIndex })
+                                        currentIndex = Qt.binding(function () {
+                                                return controller.selectedIndex;
+                                            });
                                     }
                                     contentItem: TextKorvel {
                                         objectName: "deviceDropdownText"
@@ -252,16 +256,14 @@ Item {
                                         verticalAlignment: Text.AlignVCenter
                                         elide: Text.ElideRight
                                         maximumLineCount: 1
-                                        color: devices.enabled ? ThemeKorvel.colors.onSurface
-                                                               : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.38)
+                                        color: devices.enabled ? ThemeKorvel.colors.onSurface : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.38)
                                     }
                                     background: Rectangle {
                                         implicitHeight: 48
                                         radius: 8
                                         color: "transparent"
                                         border.width: 1
-                                        border.color: devices.enabled ? ThemeKorvel.colors.outline
-                                                                      : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.12)
+                                        border.color: devices.enabled ? ThemeKorvel.colors.outline : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.12)
                                     }
                                     delegate: ItemDelegate {
                                         id: option
@@ -275,8 +277,7 @@ Item {
                                         width: devices.width
                                         highlighted: devices.highlightedIndex === index
                                         background: Rectangle {
-                                            color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface,
-                                                                         option.highlighted ? 0.08 : 0)
+                                            color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, option.highlighted ? 0.08 : 0)
                                         }
                                         contentItem: TextKorvel {
                                             Accessible.ignored: true
@@ -289,7 +290,9 @@ Item {
                                     }
                                 }
 
-                                Item { Layout.preferredHeight: 12 }
+                                Item {
+                                    Layout.preferredHeight: 12
+                                }
 
                                 T.AbstractButton {
                                     id: systemAudioRow
@@ -305,7 +308,9 @@ Item {
                                     onClicked: controller.setCaptureSystemAudio(!controller.captureSystemAudio)
 
                                     // Made with the row: the ids inside size the row.
-                                    contentItem: RowLayout { // qmllint disable deferred-property-id
+                                    // qmllint disable deferred-property-id
+                                    contentItem: RowLayout {
+                                        // qmllint enable deferred-property-id
                                         spacing: 16
                                         ColumnLayout {
                                             id: systemAudioTexts
@@ -315,16 +320,14 @@ Item {
                                                 Layout.fillWidth: true
                                                 text: frame.texts.systemAudioTitle
                                                 textStyle: ThemeKorvel.text.bodyLarge
-                                                color: systemAudioRow.enabled ? ThemeKorvel.colors.onSurface
-                                                                              : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.38)
+                                                color: systemAudioRow.enabled ? ThemeKorvel.colors.onSurface : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.38)
                                             }
                                             TextKorvel {
                                                 Layout.fillWidth: true
                                                 text: frame.texts.systemAudioSubtitle
                                                 textStyle: ThemeKorvel.text.bodyMedium
                                                 wrapMode: Text.Wrap
-                                                color: systemAudioRow.enabled ? ThemeKorvel.colors.onSurfaceVariant
-                                                                              : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.38)
+                                                color: systemAudioRow.enabled ? ThemeKorvel.colors.onSurfaceVariant : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.38)
                                             }
                                         }
                                         Switch {
@@ -342,7 +345,9 @@ Item {
                             }
                         }
 
-                        Item { Layout.preferredHeight: 16 }
+                        Item {
+                            Layout.preferredHeight: 16
+                        }
 
                         CardKorvel {
                             id: modeCard
@@ -359,10 +364,11 @@ Item {
                                 spacing: 0
                                 IconKorvel {
                                     name: controller.modeIcon
-                                    color: ThemeKorvel.legibleGraphic(frame.modeColor, ThemeKorvel.over(modeCard.color,
-                                                                                                        ThemeKorvel.colors.surface))
+                                    color: ThemeKorvel.legibleGraphic(frame.modeColor, ThemeKorvel.over(modeCard.color, ThemeKorvel.colors.surface))
                                 }
-                                Item { Layout.preferredWidth: 12 }
+                                Item {
+                                    Layout.preferredWidth: 12
+                                }
                                 ColumnLayout {
                                     Layout.fillWidth: true
                                     spacing: 0

@@ -33,9 +33,13 @@ Page {
 
     // Qt 6.4 declares Qt.callLater as a plain property, so qmllint cannot see it is a
     // method.
-    Component.onCompleted: Qt.callLater(controller.pageShown) // qmllint disable type
+    // qmllint disable type
+    Component.onCompleted: Qt.callLater(controller.pageShown)
 
-    background: Rectangle { color: ThemeKorvel.colors.surface }
+    // qmllint enable type
+    background: Rectangle {
+        color: ThemeKorvel.colors.surface
+    }
 
     header: AppBarKorvel {
         title: page.texts.title
@@ -64,16 +68,14 @@ Page {
             objectName: "controlsBar"
             Layout.fillWidth: true
             implicitHeight: controlsRow.implicitHeight + 24
-            color: controller.recording ? ThemeKorvel.withAlpha(page.red, 0.05)
-                                        : ThemeKorvel.withAlpha(ThemeKorvel.colors.surfaceContainerHighest, 0.3)
+            color: controller.recording ? ThemeKorvel.withAlpha(page.red, 0.05) : ThemeKorvel.withAlpha(ThemeKorvel.colors.surfaceContainerHighest, 0.3)
 
             Rectangle {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 height: 1
-                color: controller.recording ? ThemeKorvel.withAlpha(page.red, 0.2)
-                                            : ThemeKorvel.withAlpha(ThemeKorvel.colors.outlineVariant, 0.3)
+                color: controller.recording ? ThemeKorvel.withAlpha(page.red, 0.2) : ThemeKorvel.withAlpha(ThemeKorvel.colors.outlineVariant, 0.3)
             }
 
             RowLayout {
@@ -113,9 +115,7 @@ Page {
                             objectName: "recordButtonFill"
                             anchors.fill: parent
                             radius: width / 2
-                            color: !recordButton.enabled ? ThemeKorvel.withAlpha(ThemeKorvel.fixed.grey, 0.5)
-                                 : controller.recording ? page.red
-                                 : ThemeKorvel.colors.primary
+                            color: !recordButton.enabled ? ThemeKorvel.withAlpha(ThemeKorvel.fixed.grey, 0.5) : controller.recording ? page.red : ThemeKorvel.colors.primary
                         }
                     }
                     contentItem: Item {
@@ -128,7 +128,9 @@ Page {
                     }
                 }
 
-                Item { Layout.preferredWidth: 12 }
+                Item {
+                    Layout.preferredWidth: 12
+                }
 
                 ColumnLayout {
                     Layout.fillWidth: true
@@ -194,8 +196,7 @@ Page {
             objectName: "notesArea"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            color: controller.recording ? ThemeKorvel.withAlpha(ThemeKorvel.colors.primaryContainer, 0.1)
-                                        : "transparent"
+            color: controller.recording ? ThemeKorvel.withAlpha(ThemeKorvel.colors.primaryContainer, 0.1) : "transparent"
 
             ColumnLayout {
                 anchors.fill: parent
@@ -209,14 +210,18 @@ Page {
                         size: 20
                         color: ThemeKorvel.colors.primary
                     }
-                    Item { Layout.preferredWidth: 8 }
+                    Item {
+                        Layout.preferredWidth: 8
+                    }
                     TextKorvel {
                         text: page.texts.meetingNotes
                         textStyle: ThemeKorvel.text.titleSmall
                         font.weight: 600
                     }
                 }
-                Item { Layout.preferredHeight: 4 }
+                Item {
+                    Layout.preferredHeight: 4
+                }
                 TextKorvel {
                     objectName: "notesHint"
                     Layout.fillWidth: true
@@ -225,7 +230,9 @@ Page {
                     color: ThemeKorvel.colors.onSurfaceVariant
                     wrapMode: Text.Wrap
                 }
-                Item { Layout.preferredHeight: 12 }
+                Item {
+                    Layout.preferredHeight: 12
+                }
 
                 ScrollView {
                     id: notesScroll
@@ -234,8 +241,7 @@ Page {
                     enabled: controller.recording
                     background: Rectangle {
                         radius: 12
-                        color: controller.recording ? ThemeKorvel.colors.surface
-                                                    : ThemeKorvel.withAlpha(ThemeKorvel.colors.surfaceContainerHighest, 0.3)
+                        color: controller.recording ? ThemeKorvel.colors.surface : ThemeKorvel.withAlpha(ThemeKorvel.colors.surfaceContainerHighest, 0.3)
                     }
 
                     T.TextArea {
@@ -249,8 +255,7 @@ Page {
                         font.family: ThemeKorvel.text.bodyMedium.family
                         font.pixelSize: ThemeKorvel.text.bodyMedium.size
                         font.weight: ThemeKorvel.text.bodyMedium.weight
-                        color: enabled ? ThemeKorvel.colors.onSurface
-                                       : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.38)
+                        color: enabled ? ThemeKorvel.colors.onSurface : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.38)
                         selectionColor: ThemeKorvel.withAlpha(ThemeKorvel.colors.primary, 0.4)
                         selectedTextColor: ThemeKorvel.colors.onSurface
                         placeholderText: controller.notesPlaceholder
@@ -273,7 +278,8 @@ Page {
             clip: true
             flickableDirection: Flickable.VerticalFlick
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar {
+            }
 
             ColumnLayout {
                 id: cards
@@ -414,7 +420,9 @@ Page {
                                 onClicked: controller.copyTranscript()
                             }
                         }
-                        DividerKorvel { Layout.fillWidth: true }
+                        DividerKorvel {
+                            Layout.fillWidth: true
+                        }
                         TextEdit {
                             objectName: "transcriptText"
                             Layout.fillWidth: true
@@ -432,7 +440,9 @@ Page {
                             Accessible.role: Accessible.StaticText
                             Accessible.name: text
                         }
-                        Item { Layout.preferredHeight: 16 }
+                        Item {
+                            Layout.preferredHeight: 16
+                        }
                         RowLayout {
                             Layout.fillWidth: true
                             spacing: 12
@@ -452,8 +462,7 @@ Page {
                                 variant: ButtonVariantKorvel.Filled
                                 iconName: "auto_awesome"
                                 text: page.texts.aiFeatures
-                                onClicked: nav.openTranscriptDetail(controller.transcript,
-                                                                    controller.transcriptDetailTitle())
+                                onClicked: nav.openTranscriptDetail(controller.transcript, controller.transcriptDetailTitle())
                             }
                         }
                     }

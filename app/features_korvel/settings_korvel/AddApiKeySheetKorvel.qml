@@ -1,5 +1,4 @@
 pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -16,7 +15,7 @@ Popup {
     property string preselectedProvider
     // How far a drag has pulled the sheet down from its place.
     property real dragOffset: 0
-    signal added()
+    signal added
 
     // Popups live in the window's overlay, outside the application view: take the
     // theme's look for the controls inside.
@@ -26,8 +25,8 @@ Popup {
     Material.background: ThemeKorvel.colors.surfaceContainerLow
 
     function openFor(provider) {
-        preselectedProvider = provider
-        open()
+        preselectedProvider = provider;
+        open();
     }
 
     parent: Overlay.overlay
@@ -58,7 +57,9 @@ Popup {
     // Made with the sheet: its id sizes the sheet to the form.
     // Qt 6.4 declares Qt.callLater as a plain property and Qt.inputMethod as a plain
     // object, so qmllint cannot type those two lines.
-    contentItem: Item { // qmllint disable deferred-property-id
+    // qmllint disable deferred-property-id
+    contentItem: Item {
+        // qmllint enable deferred-property-id
         id: form
         // One form while the sheet is open, none while it is closed. (A Repeater rather
         // than a Loader: Qt 6.4's Loader refuses to make a bound component.)
@@ -69,25 +70,30 @@ Popup {
                 width: form.width
                 height: form.height
                 clip: true
-                implicitHeight: fields.implicitHeight + 48 + Qt.inputMethod.keyboardRectangle.height // qmllint disable type
+                // qmllint disable type
+                implicitHeight: fields.implicitHeight + 48 + Qt.inputMethod.keyboardRectangle.height
+                // qmllint enable type
                 contentWidth: width
                 contentHeight: implicitHeight
                 // Scrolls only when the form is taller than the window allows; otherwise a
                 // vertical drag moves the sheet.
                 interactive: contentHeight > height + 1
                 boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: ScrollBar {
+                }
 
                 AddApiKeySheetControllerKorvel {
                     id: controller
                     Component.onCompleted: {
                         if (sheet.preselectedProvider !== "")
-                            chooseProvider(sheet.preselectedProvider)
+                            chooseProvider(sheet.preselectedProvider);
                     }
-                    onAdded: Qt.callLater(function() { // qmllint disable type
-                        sheet.close()
-                        sheet.added()
-                    })
+                    // qmllint disable type
+                    onAdded: Qt.callLater(function () {
+                            // qmllint enable type
+                            sheet.close();
+                            sheet.added();
+                        })
                 }
                 readonly property apiKeysTexts texts: controller.texts
                 Binding {
@@ -102,12 +108,12 @@ Popup {
                     value: scroll.texts.sheetTitle
                 }
                 Component.onDestruction: {
-                    controller.sheetClosed()
-                    keyField.text = ""
+                    controller.sheetClosed();
+                    keyField.text = "";
                 }
 
                 function submit() {
-                    controller.submit(nameField.text, keyField.text, controller.showBaseUrl ? baseUrlField.text : "")
+                    controller.submit(nameField.text, keyField.text, controller.showBaseUrl ? baseUrlField.text : "");
                 }
 
                 ColumnLayout {
@@ -127,16 +133,16 @@ Popup {
                         target: null
                         xAxis.enabled: false
                         onTranslationChanged: {
-                            sheet.dragOffset = Math.max(0, pull.translation.y)
-                            pull.speed = pull.centroid.velocity.y
+                            sheet.dragOffset = Math.max(0, pull.translation.y);
+                            pull.speed = pull.centroid.velocity.y;
                         }
                         onActiveChanged: {
                             if (pull.active)
-                                return
+                                return;
                             if (sheet.dragOffset > sheet.height / 4 || (sheet.dragOffset > 0 && pull.speed > 700))
-                                sheet.close()
+                                sheet.close();
                             else
-                                sheet.dragOffset = 0
+                                sheet.dragOffset = 0;
                         }
                     }
 
@@ -157,12 +163,16 @@ Popup {
                             onClicked: sheet.close()
                         }
                     }
-                    Item { Layout.preferredHeight: 24 }
+                    Item {
+                        Layout.preferredHeight: 24
+                    }
                     TextKorvel {
                         text: scroll.texts.provider
                         textStyle: ThemeKorvel.text.titleSmall
                     }
-                    Item { Layout.preferredHeight: 8 }
+                    Item {
+                        Layout.preferredHeight: 8
+                    }
                     Flow {
                         Layout.fillWidth: true
                         spacing: 8
@@ -189,28 +199,27 @@ Popup {
                                         anchors.verticalCenter: parent.verticalCenter
                                         name: chip.selected ? "check" : chip.modelData.icon
                                         size: 18
-                                        color: chip.selected ? ThemeKorvel.colors.onSecondaryContainer
-                                                             : ThemeKorvel.colors.onSurfaceVariant
+                                        color: chip.selected ? ThemeKorvel.colors.onSecondaryContainer : ThemeKorvel.colors.onSurfaceVariant
                                     }
                                     TextKorvel {
                                         anchors.verticalCenter: parent.verticalCenter
                                         text: chip.text
                                         textStyle: ThemeKorvel.text.labelLarge
-                                        color: chip.selected ? ThemeKorvel.colors.onSecondaryContainer
-                                                             : ThemeKorvel.colors.onSurfaceVariant
+                                        color: chip.selected ? ThemeKorvel.colors.onSecondaryContainer : ThemeKorvel.colors.onSurfaceVariant
                                     }
                                 }
                                 background: Rectangle {
                                     radius: 8
-                                    color: chip.selected ? ThemeKorvel.colors.secondaryContainer
-                                           : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, chip.hovered ? 0.08 : 0)
+                                    color: chip.selected ? ThemeKorvel.colors.secondaryContainer : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, chip.hovered ? 0.08 : 0)
                                     border.width: chip.selected ? 0 : 1
                                     border.color: ThemeKorvel.colors.outline
                                 }
                             }
                         }
                     }
-                    Item { Layout.preferredHeight: 16 }
+                    Item {
+                        Layout.preferredHeight: 16
+                    }
                     TextFieldKorvel {
                         id: nameField
                         objectName: "apiKeyNameField"
@@ -220,7 +229,9 @@ Popup {
                         text: "Default Key"
                         errorText: controller.nameError
                     }
-                    Item { Layout.preferredHeight: 16 }
+                    Item {
+                        Layout.preferredHeight: 16
+                    }
                     TextFieldKorvel {
                         id: keyField
                         objectName: "apiKeyField"
@@ -229,8 +240,7 @@ Popup {
                         hint: controller.keyHint
                         obscured: controller.obscureKey
                         // A secret: no prediction, no learning, no history in the input method.
-                        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase
-                                          | (controller.obscureKey ? Qt.ImhHiddenText : Qt.ImhNone)
+                        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase | (controller.obscureKey ? Qt.ImhHiddenText : Qt.ImhNone)
                         trailingIcon: controller.obscureKey ? "visibility" : "visibility_off"
                         trailingTooltip: controller.obscureKey ? scroll.texts.showKey : scroll.texts.hideKey
                         errorText: controller.keyError
@@ -250,13 +260,17 @@ Popup {
                         inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
                         errorText: controller.showBaseUrl ? controller.baseUrlError : ""
                     }
-                    Item { Layout.preferredHeight: 16 }
+                    Item {
+                        Layout.preferredHeight: 16
+                    }
                     TextKorvel {
                         text: scroll.texts.defaultModel
                         textStyle: ThemeKorvel.text.bodySmall
                         color: ThemeKorvel.colors.onSurfaceVariant
                     }
-                    Item { Layout.preferredHeight: 4 }
+                    Item {
+                        Layout.preferredHeight: 4
+                    }
                     ComboBox {
                         id: modelBox
                         objectName: "apiKeyModelBox"
@@ -274,9 +288,13 @@ Popup {
                             property: "ignored"
                             value: true
                         }
-                        onActivated: function(i) { controller.chooseModelAt(i) }
+                        onActivated: function (i) {
+                            controller.chooseModelAt(i);
+                        }
                     }
-                    Item { Layout.preferredHeight: 24 }
+                    Item {
+                        Layout.preferredHeight: 24
+                    }
                     Rectangle {
                         Layout.fillWidth: true
                         implicitHeight: noteRow.implicitHeight + 24
@@ -301,7 +319,9 @@ Popup {
                             }
                         }
                     }
-                    Item { Layout.preferredHeight: 24 }
+                    Item {
+                        Layout.preferredHeight: 24
+                    }
                     ButtonKorvel {
                         objectName: "apiKeySubmitButton"
                         Layout.fillWidth: true
@@ -310,7 +330,9 @@ Popup {
                         busy: controller.submitting
                         onClicked: scroll.submit()
                     }
-                    Item { Layout.preferredHeight: 16 }
+                    Item {
+                        Layout.preferredHeight: 16
+                    }
                 }
             }
         }

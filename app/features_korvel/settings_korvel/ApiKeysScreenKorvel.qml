@@ -1,5 +1,4 @@
 pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -11,14 +10,18 @@ Page {
     id: page
     objectName: "apiKeysScreen"
 
-    ApiKeysScreenControllerKorvel { id: controller }
+    ApiKeysScreenControllerKorvel {
+        id: controller
+    }
     NavigatorKorvel {
         id: nav
         page: page
     }
     readonly property apiKeysTexts texts: controller.texts
 
-    background: Rectangle { color: ThemeKorvel.colors.surface }
+    background: Rectangle {
+        color: ThemeKorvel.colors.surface
+    }
     header: AppBarKorvel {
         title: page.texts.title
         showBack: true
@@ -52,20 +55,26 @@ Page {
             size: 64
             color: ThemeKorvel.colors.error
         }
-        Item { Layout.preferredHeight: 16 }
+        Item {
+            Layout.preferredHeight: 16
+        }
         TextKorvel {
             Layout.alignment: Qt.AlignHCenter
             text: page.texts.loadFailed
             textStyle: ThemeKorvel.text.titleMedium
         }
-        Item { Layout.preferredHeight: 8 }
+        Item {
+            Layout.preferredHeight: 8
+        }
         TextKorvel {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: controller.errorText !== "" ? controller.errorText : page.texts.unknownError
         }
-        Item { Layout.preferredHeight: 24 }
+        Item {
+            Layout.preferredHeight: 24
+        }
         ButtonKorvel {
             Layout.alignment: Qt.AlignHCenter
             variant: ButtonVariantKorvel.Tonal
@@ -81,145 +90,156 @@ Page {
         anchors.fill: parent
         margin: 24
 
-            Rectangle {
-                Layout.fillWidth: true
-                implicitHeight: introColumn.implicitHeight + 32
-                radius: ThemeKorvel.measures.cardRadius
-                color: ThemeKorvel.withAlpha(ThemeKorvel.colors.primaryContainer, 0.3)
-                ColumnLayout {
-                    id: introColumn
-                    x: 16
-                    y: 16
-                    width: parent.width - 32
-                    spacing: 0
-                    RowLayout {
-                        spacing: 8
-                        IconKorvel {
-                            name: "vpn_key"
-                            color: ThemeKorvel.colors.primary
-                        }
-                        TextKorvel {
-                            text: page.texts.introTitle
-                            textStyle: ThemeKorvel.text.titleMedium
-                            font.weight: Font.Bold
-                            Accessible.role: Accessible.Heading
-                        }
-                    }
-                    Item { Layout.preferredHeight: 12 }
-                    TextKorvel {
-                        Layout.fillWidth: true
-                        text: page.texts.introText
-                        textStyle: ThemeKorvel.text.bodyMedium
-                        wrapMode: Text.Wrap
-                    }
-                }
-            }
-
-            Item { Layout.preferredHeight: 24 }
-            TextKorvel {
-                text: page.texts.supportedProviders
-                textStyle: ThemeKorvel.text.titleMedium
-                font.weight: Font.Bold
-                Accessible.role: Accessible.Heading
-            }
-            Item { Layout.preferredHeight: 12 }
-            Repeater {
-                model: controller.providers
-                Rectangle {
-                    id: providerCard
-                    required property keyProvider modelData
-                    objectName: "providerCard_" + providerCard.modelData.id
-                    Layout.fillWidth: true
-                    Layout.bottomMargin: 8
-                    implicitHeight: 72
-                    radius: ThemeKorvel.measures.cardRadius
-                    color: ThemeKorvel.withAlpha(ThemeKorvel.colors.surfaceContainerHighest, 0.5)
-                    RowLayout {
-                        anchors.fill: parent
-                        anchors.leftMargin: 16
-                        anchors.rightMargin: 8
-                        spacing: 16
-                        Rectangle {
-                            implicitWidth: 40
-                            implicitHeight: 40
-                            radius: 20
-                            color: ThemeKorvel.withAlpha(providerCard.modelData.color, 0.2)
-                            IconKorvel {
-                                anchors.centerIn: parent
-                                name: providerCard.modelData.icon
-                                color: ThemeKorvel.legibleGraphic(providerCard.modelData.color,
-                                                                  ThemeKorvel.over(parent.color, ThemeKorvel.over(providerCard.color, ThemeKorvel.colors.surface)))
-                            }
-                        }
-                        ColumnLayout {
-                            Layout.fillWidth: true
-                            spacing: 0
-                            TextKorvel {
-                                Layout.fillWidth: true
-                                text: providerCard.modelData.name
-                                textStyle: ThemeKorvel.text.bodyLarge
-                                elide: Text.ElideRight
-                            }
-                            TextKorvel {
-                                Layout.fillWidth: true
-                                text: providerCard.modelData.description
-                                textStyle: ThemeKorvel.text.bodyMedium
-                                color: ThemeKorvel.colors.onSurfaceVariant
-                                elide: Text.ElideRight
-                            }
-                        }
-                        IconButtonKorvel {
-                            objectName: "addKeyFor_" + providerCard.modelData.id
-                            iconName: "add"
-                            tooltip: page.texts.addKeyFor + providerCard.modelData.name
-                            onClicked: addSheet.openFor(providerCard.modelData.id)
-                        }
-                    }
-                }
-            }
-
-            Item { Layout.preferredHeight: 32 }
-            TextKorvel {
-                text: page.texts.benefits
-                textStyle: ThemeKorvel.text.titleMedium
-                font.weight: Font.Bold
-                Accessible.role: Accessible.Heading
-            }
-            Item { Layout.preferredHeight: 12 }
-            Repeater {
-                model: controller.benefits
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: introColumn.implicitHeight + 32
+            radius: ThemeKorvel.measures.cardRadius
+            color: ThemeKorvel.withAlpha(ThemeKorvel.colors.primaryContainer, 0.3)
+            ColumnLayout {
+                id: introColumn
+                x: 16
+                y: 16
+                width: parent.width - 32
+                spacing: 0
                 RowLayout {
-                    id: benefit
-                    required property int index
-                    required property choice modelData
-                    objectName: "benefit_" + benefit.index
-                    Layout.fillWidth: true
-                    Layout.bottomMargin: 12
-                    spacing: 12
+                    spacing: 8
                     IconKorvel {
-                        Layout.alignment: Qt.AlignTop
-                        name: benefit.modelData.value
+                        name: "vpn_key"
                         color: ThemeKorvel.colors.primary
+                    }
+                    TextKorvel {
+                        text: page.texts.introTitle
+                        textStyle: ThemeKorvel.text.titleMedium
+                        font.weight: Font.Bold
+                        Accessible.role: Accessible.Heading
+                    }
+                }
+                Item {
+                    Layout.preferredHeight: 12
+                }
+                TextKorvel {
+                    Layout.fillWidth: true
+                    text: page.texts.introText
+                    textStyle: ThemeKorvel.text.bodyMedium
+                    wrapMode: Text.Wrap
+                }
+            }
+        }
+
+        Item {
+            Layout.preferredHeight: 24
+        }
+        TextKorvel {
+            text: page.texts.supportedProviders
+            textStyle: ThemeKorvel.text.titleMedium
+            font.weight: Font.Bold
+            Accessible.role: Accessible.Heading
+        }
+        Item {
+            Layout.preferredHeight: 12
+        }
+        Repeater {
+            model: controller.providers
+            Rectangle {
+                id: providerCard
+                required property keyProvider modelData
+                objectName: "providerCard_" + providerCard.modelData.id
+                Layout.fillWidth: true
+                Layout.bottomMargin: 8
+                implicitHeight: 72
+                radius: ThemeKorvel.measures.cardRadius
+                color: ThemeKorvel.withAlpha(ThemeKorvel.colors.surfaceContainerHighest, 0.5)
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.leftMargin: 16
+                    anchors.rightMargin: 8
+                    spacing: 16
+                    Rectangle {
+                        implicitWidth: 40
+                        implicitHeight: 40
+                        radius: 20
+                        color: ThemeKorvel.withAlpha(providerCard.modelData.color, 0.2)
+                        IconKorvel {
+                            anchors.centerIn: parent
+                            name: providerCard.modelData.icon
+                            color: ThemeKorvel.legibleGraphic(providerCard.modelData.color, ThemeKorvel.over(parent.color, ThemeKorvel.over(providerCard.color, ThemeKorvel.colors.surface)))
+                        }
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 0
                         TextKorvel {
-                            text: benefit.modelData.title
+                            Layout.fillWidth: true
+                            text: providerCard.modelData.name
                             textStyle: ThemeKorvel.text.bodyLarge
-                            font.weight: Font.Medium
+                            elide: Text.ElideRight
                         }
                         TextKorvel {
                             Layout.fillWidth: true
-                            text: benefit.modelData.subtitle
-                            textStyle: ThemeKorvel.text.bodySmall
+                            text: providerCard.modelData.description
+                            textStyle: ThemeKorvel.text.bodyMedium
                             color: ThemeKorvel.colors.onSurfaceVariant
-                            wrapMode: Text.Wrap
+                            elide: Text.ElideRight
                         }
+                    }
+                    IconButtonKorvel {
+                        objectName: "addKeyFor_" + providerCard.modelData.id
+                        iconName: "add"
+                        tooltip: page.texts.addKeyFor + providerCard.modelData.name
+                        onClicked: addSheet.openFor(providerCard.modelData.id)
                     }
                 }
             }
-            Item { Layout.preferredHeight: 80 }
+        }
+
+        Item {
+            Layout.preferredHeight: 32
+        }
+        TextKorvel {
+            text: page.texts.benefits
+            textStyle: ThemeKorvel.text.titleMedium
+            font.weight: Font.Bold
+            Accessible.role: Accessible.Heading
+        }
+        Item {
+            Layout.preferredHeight: 12
+        }
+        Repeater {
+            model: controller.benefits
+            RowLayout {
+                id: benefit
+                required property int index
+                required property choice modelData
+                objectName: "benefit_" + benefit.index
+                Layout.fillWidth: true
+                Layout.bottomMargin: 12
+                spacing: 12
+                IconKorvel {
+                    Layout.alignment: Qt.AlignTop
+                    name: benefit.modelData.value
+                    color: ThemeKorvel.colors.primary
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 0
+                    TextKorvel {
+                        text: benefit.modelData.title
+                        textStyle: ThemeKorvel.text.bodyLarge
+                        font.weight: Font.Medium
+                    }
+                    TextKorvel {
+                        Layout.fillWidth: true
+                        text: benefit.modelData.subtitle
+                        textStyle: ThemeKorvel.text.bodySmall
+                        color: ThemeKorvel.colors.onSurfaceVariant
+                        wrapMode: Text.Wrap
+                    }
+                }
+            }
+        }
+        Item {
+            Layout.preferredHeight: 80
+        }
     }
 
     ButtonKorvel {

@@ -1,5 +1,4 @@
 pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -53,7 +52,6 @@ T.AbstractButton {
         }
     }
     background: Rectangle {
-        color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface,
-                                     row.pressed ? 0.10 : (row.hovered || row.visualFocus) ? 0.08 : 0)
+        color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, row.pressed ? 0.10 : (row.hovered || row.visualFocus) ? 0.08 : 0)
     }
 }

@@ -1,9 +1,7 @@
 pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Tovra
 
 // A bottom sheet of radio rows under a title. The rows and the selected value are
@@ -26,9 +24,9 @@ BottomSheetKorvel {
     Material.background: ThemeKorvel.colors.surfaceContainerLow
 
     function openWith(rows, current) {
-        options = rows
-        selected = current
-        open()
+        options = rows;
+        selected = current;
+        open();
     }
 
     readonly property real maxListHeight: (parent ? parent.height * 9 / 16 : 400) - heading.implicitHeight - 1 - 16
@@ -44,7 +42,9 @@ BottomSheetKorvel {
         textStyle: ThemeKorvel.text.titleLarge
         Accessible.role: Accessible.Heading
     }
-    DividerKorvel { width: sheet.width }
+    DividerKorvel {
+        width: sheet.width
+    }
     ListView {
         id: rows
         objectName: sheet.objectName !== "" ? sheet.objectName + "List" : ""
@@ -53,7 +53,8 @@ BottomSheetKorvel {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: sheet.options
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+        }
         delegate: ChoiceRowKorvel {
             id: choice
             required property choice modelData
@@ -63,8 +64,8 @@ BottomSheetKorvel {
             subtitle: choice.modelData.subtitle
             checked: choice.modelData.value === sheet.selected
             onClicked: {
-                sheet.chosen(choice.modelData.value)
-                sheet.close()
+                sheet.chosen(choice.modelData.value);
+                sheet.close();
             }
         }
     }

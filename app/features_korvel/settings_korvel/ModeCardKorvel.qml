@@ -1,5 +1,4 @@
 pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -15,7 +14,7 @@ Item {
     property string configureText
 
     signal chooseRequested(string mode)
-    signal configureRequested()
+    signal configureRequested
 
     readonly property color accentColor: ThemeKorvel.colors[model.accent]
 
@@ -47,9 +46,7 @@ Item {
             onClicked: card.chooseRequested(card.model.mode)
             background: Rectangle {
                 radius: 12
-                color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface,
-                                             !tapArea.enabled ? 0 : tapArea.pressed ? 0.10
-                                             : (tapArea.hovered || tapArea.visualFocus) ? 0.08 : 0)
+                color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, !tapArea.enabled ? 0 : tapArea.pressed ? 0.10 : (tapArea.hovered || tapArea.visualFocus) ? 0.08 : 0)
             }
         }
 
@@ -68,7 +65,9 @@ Item {
                     name: card.model.icon
                     color: card.model.selected ? ThemeKorvel.colors.primary : ThemeKorvel.colors.onSurfaceVariant
                 }
-                Item { Layout.preferredWidth: 12 }
+                Item {
+                    Layout.preferredWidth: 12
+                }
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 0
@@ -104,7 +103,9 @@ Item {
                         color: card.accentColor
                     }
                 }
-                Item { Layout.preferredWidth: 8 }
+                Item {
+                    Layout.preferredWidth: 8
+                }
                 RadioButton {
                     objectName: "modeRadio_" + card.model.mode
                     checked: card.model.selected
@@ -117,7 +118,10 @@ Item {
                     onClicked: card.chooseRequested(card.model.mode)
                 }
             }
-            Item { width: 1; height: 8 }
+            Item {
+                width: 1
+                height: 8
+            }
             TextKorvel {
                 width: body.width
                 text: card.model.description

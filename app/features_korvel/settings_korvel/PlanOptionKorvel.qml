@@ -1,5 +1,4 @@
 pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Templates as T
@@ -21,7 +20,9 @@ T.AbstractButton {
     Accessible.name: plan.name + ", " + plan.price
 
     // Made with the option: the badge's id sizes its own pill.
-    contentItem: RowLayout { // qmllint disable deferred-property-id
+    // qmllint disable deferred-property-id
+    contentItem: RowLayout {
+        // qmllint enable deferred-property-id
         spacing: 8
         ColumnLayout {
             Layout.fillWidth: true

@@ -1,5 +1,4 @@
 pragma ComponentBehavior: Bound
-
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -21,7 +20,9 @@ Page {
     }
     readonly property settingsTexts texts: controller.texts
 
-    background: Rectangle { color: ThemeKorvel.colors.surface }
+    background: Rectangle {
+        color: ThemeKorvel.colors.surface
+    }
     header: AppBarKorvel {
         title: page.texts.title
         showBack: true
@@ -32,185 +33,215 @@ Page {
         id: scroll
         anchors.fill: parent
 
-            SectionHeaderKorvel { Layout.fillWidth: true; title: page.texts.account }
+        SectionHeaderKorvel {
+            Layout.fillWidth: true
+            title: page.texts.account
+        }
 
-            ListTileKorvel {
-                objectName: "settingsAccountTile"
+        ListTileKorvel {
+            objectName: "settingsAccountTile"
+            visible: controller.signedIn
+            Layout.fillWidth: true
+            text: controller.accountTitle
+            subtitle: controller.accountSubtitle
+            trailingIcon: "chevron_right"
+            implicitHeight: 80
+            leftPadding: 16 + 48 + 16
+            UserAvatarKorvel {
+                x: 16
+                anchors.verticalCenter: parent.verticalCenter
+                sizeKorvel: 48
+            }
+        }
+        CreditIndicatorKorvel {
+            objectName: "settingsCredits"
+            visible: controller.signedIn && implicitHeight > 0
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.topMargin: 8
+            Layout.bottomMargin: 8
+            tappableKorvel: true
+            onTapKorvel: upgradeDialog.open()
+        }
+        Rectangle {
+            objectName: "settingsSignInCard"
+            visible: !controller.signedIn
+            Layout.fillWidth: true
+            Layout.margins: 16
+            implicitHeight: signInColumn.implicitHeight + 32
+            radius: ThemeKorvel.measures.cardRadius
+            color: ThemeKorvel.withAlpha(ThemeKorvel.colors.primaryContainer, 0.3)
+            ColumnLayout {
+                id: signInColumn
+                x: 16
+                y: 16
+                width: parent.width - 32
+                spacing: 0
+                TextKorvel {
+                    Layout.fillWidth: true
+                    text: page.texts.signInCardTitle
+                    textStyle: ThemeKorvel.text.titleMedium
+                    font.weight: Font.Bold
+                    wrapMode: Text.Wrap
+                }
+                Item {
+                    Layout.preferredHeight: 8
+                }
+                TextKorvel {
+                    Layout.fillWidth: true
+                    text: page.texts.signInCardText
+                    textStyle: ThemeKorvel.text.bodyMedium
+                    wrapMode: Text.Wrap
+                }
+                Item {
+                    Layout.preferredHeight: 12
+                }
+                ButtonKorvel {
+                    objectName: "settingsSignInButton"
+                    variant: ButtonVariantKorvel.Filled
+                    text: page.texts.signIn
+                    onClicked: nav.push(ScreensKorvel.login)
+                }
+            }
+        }
+
+        DividerKorvel {
+            Layout.fillWidth: true
+        }
+        SectionHeaderKorvel {
+            Layout.fillWidth: true
+            title: page.texts.transcription
+        }
+        ListTileKorvel {
+            objectName: "settingsTranscriptionTile"
+            Layout.fillWidth: true
+            leadingIcon: "graphic_eq"
+            text: page.texts.transcriptionSettings
+            subtitle: page.texts.transcriptionSettingsSubtitle
+            trailingIcon: "chevron_right"
+            onClicked: nav.push(ScreensKorvel.transcriptionSettings)
+        }
+        ListTileKorvel {
+            objectName: "settingsApiKeysTile"
+            Layout.fillWidth: true
+            enabled: controller.signedIn
+            leadingIcon: "vpn_key"
+            text: page.texts.apiKeys
+            subtitle: page.texts.apiKeysSubtitle
+            trailingIcon: "chevron_right"
+            onClicked: nav.push(ScreensKorvel.apiKeys)
+        }
+
+        DividerKorvel {
+            Layout.fillWidth: true
+        }
+        SectionHeaderKorvel {
+            Layout.fillWidth: true
+            title: page.texts.storage
+        }
+        ListTileKorvel {
+            objectName: "settingsLocalStorageTile"
+            Layout.fillWidth: true
+            leadingIcon: "storage"
+            text: page.texts.localStorage
+            subtitle: page.texts.localStorageSubtitle
+            trailingIcon: "chevron_right"
+        }
+        ListTileKorvel {
+            objectName: "settingsCloudSyncTile"
+            Layout.fillWidth: true
+            leadingIcon: "cloud_queue"
+            text: page.texts.cloudSync
+            subtitle: controller.signedIn ? page.texts.cloudSyncEnabled : page.texts.cloudSyncSignedOut
+            trailingIcon: controller.signedIn ? "" : "chevron_right"
+            interactive: !controller.signedIn
+            Accessible.role: controller.signedIn ? Accessible.CheckBox : Accessible.Button
+            Accessible.checked: controller.signedIn
+            onClicked: {
+                if (!controller.signedIn)
+                    controller.showSignInRequired();
+            }
+            trailing: Switch {
+                objectName: "settingsCloudSyncSwitch"
                 visible: controller.signedIn
-                Layout.fillWidth: true
-                text: controller.accountTitle
-                subtitle: controller.accountSubtitle
-                trailingIcon: "chevron_right"
-                implicitHeight: 80
-                leftPadding: 16 + 48 + 16
-                UserAvatarKorvel {
-                    x: 16
-                    anchors.verticalCenter: parent.verticalCenter
-                    sizeKorvel: 48
-                }
+                checkable: false
+                checked: true
+                focusPolicy: Qt.NoFocus
+                Accessible.ignored: true
             }
-            CreditIndicatorKorvel {
-                objectName: "settingsCredits"
-                visible: controller.signedIn && implicitHeight > 0
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                Layout.rightMargin: 16
-                Layout.topMargin: 8
-                Layout.bottomMargin: 8
-                tappableKorvel: true; onTapKorvel: upgradeDialog.open()
-            }
-            Rectangle {
-                objectName: "settingsSignInCard"
-                visible: !controller.signedIn
-                Layout.fillWidth: true
-                Layout.margins: 16
-                implicitHeight: signInColumn.implicitHeight + 32
-                radius: ThemeKorvel.measures.cardRadius
-                color: ThemeKorvel.withAlpha(ThemeKorvel.colors.primaryContainer, 0.3)
-                ColumnLayout {
-                    id: signInColumn
-                    x: 16
-                    y: 16
-                    width: parent.width - 32
-                    spacing: 0
-                    TextKorvel {
-                        Layout.fillWidth: true
-                        text: page.texts.signInCardTitle
-                        textStyle: ThemeKorvel.text.titleMedium
-                        font.weight: Font.Bold
-                        wrapMode: Text.Wrap
-                    }
-                    Item { Layout.preferredHeight: 8 }
-                    TextKorvel {
-                        Layout.fillWidth: true
-                        text: page.texts.signInCardText
-                        textStyle: ThemeKorvel.text.bodyMedium
-                        wrapMode: Text.Wrap
-                    }
-                    Item { Layout.preferredHeight: 12 }
-                    ButtonKorvel {
-                        objectName: "settingsSignInButton"
-                        variant: ButtonVariantKorvel.Filled
-                        text: page.texts.signIn
-                        onClicked: nav.push(ScreensKorvel.login)
-                    }
-                }
-            }
+        }
 
-            DividerKorvel { Layout.fillWidth: true }
-            SectionHeaderKorvel { Layout.fillWidth: true; title: page.texts.transcription }
-            ListTileKorvel {
-                objectName: "settingsTranscriptionTile"
-                Layout.fillWidth: true
-                leadingIcon: "graphic_eq"
-                text: page.texts.transcriptionSettings
-                subtitle: page.texts.transcriptionSettingsSubtitle
-                trailingIcon: "chevron_right"
-                onClicked: nav.push(ScreensKorvel.transcriptionSettings)
-            }
-            ListTileKorvel {
-                objectName: "settingsApiKeysTile"
-                Layout.fillWidth: true
-                enabled: controller.signedIn
-                leadingIcon: "vpn_key"
-                text: page.texts.apiKeys
-                subtitle: page.texts.apiKeysSubtitle
-                trailingIcon: "chevron_right"
-                onClicked: nav.push(ScreensKorvel.apiKeys)
-            }
+        DividerKorvel {
+            Layout.fillWidth: true
+        }
+        SectionHeaderKorvel {
+            Layout.fillWidth: true
+            title: page.texts.appearance
+        }
+        ListTileKorvel {
+            objectName: "settingsThemeTile"
+            Layout.fillWidth: true
+            leadingIcon: "palette"
+            text: page.texts.theme
+            subtitle: page.texts.themeSubtitle
+            trailingIcon: "chevron_right"
+            onClicked: themeDialog.open()
+        }
 
-            DividerKorvel { Layout.fillWidth: true }
-            SectionHeaderKorvel { Layout.fillWidth: true; title: page.texts.storage }
-            ListTileKorvel {
-                objectName: "settingsLocalStorageTile"
-                Layout.fillWidth: true
-                leadingIcon: "storage"
-                text: page.texts.localStorage
-                subtitle: page.texts.localStorageSubtitle
-                trailingIcon: "chevron_right"
-            }
-            ListTileKorvel {
-                objectName: "settingsCloudSyncTile"
-                Layout.fillWidth: true
-                leadingIcon: "cloud_queue"
-                text: page.texts.cloudSync
-                subtitle: controller.signedIn ? page.texts.cloudSyncEnabled : page.texts.cloudSyncSignedOut
-                trailingIcon: controller.signedIn ? "" : "chevron_right"
-                interactive: !controller.signedIn
-                Accessible.role: controller.signedIn ? Accessible.CheckBox : Accessible.Button
-                Accessible.checked: controller.signedIn
-                onClicked: {
-                    if (!controller.signedIn)
-                        controller.showSignInRequired()
-                }
-                trailing: Switch {
-                    objectName: "settingsCloudSyncSwitch"
-                    visible: controller.signedIn
-                    checkable: false
-                    checked: true
-                    focusPolicy: Qt.NoFocus
-                    Accessible.ignored: true
-                }
-            }
-
-            DividerKorvel { Layout.fillWidth: true }
-            SectionHeaderKorvel { Layout.fillWidth: true; title: page.texts.appearance }
-            ListTileKorvel {
-                objectName: "settingsThemeTile"
-                Layout.fillWidth: true
-                leadingIcon: "palette"
-                text: page.texts.theme
-                subtitle: page.texts.themeSubtitle
-                trailingIcon: "chevron_right"
-                onClicked: themeDialog.open()
-            }
-
-            DividerKorvel { Layout.fillWidth: true }
-            SectionHeaderKorvel { Layout.fillWidth: true; title: page.texts.about }
-            ListTileKorvel {
-                objectName: "settingsAboutTile"
-                Layout.fillWidth: true
-                leadingIcon: "info_outline"
-                text: page.texts.aboutApp
-                subtitle: page.texts.version
-                onClicked: aboutDialog.open()
-            }
-            ListTileKorvel {
-                objectName: "settingsPrivacyTile"
-                Layout.fillWidth: true
-                leadingIcon: "security"
-                text: page.texts.privacyPolicy
-                onClicked: controller.openPrivacyPolicy()
-            }
-            ListTileKorvel {
-                objectName: "settingsTermsTile"
-                Layout.fillWidth: true
-                leadingIcon: "description"
-                text: page.texts.termsOfService
-                onClicked: controller.openTermsOfService()
-            }
-            ListTileKorvel {
-                objectName: "settingsHelpTile"
-                Layout.fillWidth: true
-                leadingIcon: "help_outline"
-                text: page.texts.helpSupport
-                onClicked: controller.openHelp()
-            }
-            DividerKorvel {
-                visible: controller.signedIn
-                Layout.fillWidth: true
-            }
-            ListTileKorvel {
-                objectName: "settingsSignOutTile"
-                visible: controller.signedIn
-                Layout.fillWidth: true
-                leadingIcon: "exit_to_app"
-                iconColor: ThemeKorvel.colors.error
-                titleColor: ThemeKorvel.colors.error
-                text: page.texts.signOut
-                onClicked: signOutDialog.open()
-            }
-            Item { Layout.preferredHeight: 32 }
+        DividerKorvel {
+            Layout.fillWidth: true
+        }
+        SectionHeaderKorvel {
+            Layout.fillWidth: true
+            title: page.texts.about
+        }
+        ListTileKorvel {
+            objectName: "settingsAboutTile"
+            Layout.fillWidth: true
+            leadingIcon: "info_outline"
+            text: page.texts.aboutApp
+            subtitle: page.texts.version
+            onClicked: aboutDialog.open()
+        }
+        ListTileKorvel {
+            objectName: "settingsPrivacyTile"
+            Layout.fillWidth: true
+            leadingIcon: "security"
+            text: page.texts.privacyPolicy
+            onClicked: controller.openPrivacyPolicy()
+        }
+        ListTileKorvel {
+            objectName: "settingsTermsTile"
+            Layout.fillWidth: true
+            leadingIcon: "description"
+            text: page.texts.termsOfService
+            onClicked: controller.openTermsOfService()
+        }
+        ListTileKorvel {
+            objectName: "settingsHelpTile"
+            Layout.fillWidth: true
+            leadingIcon: "help_outline"
+            text: page.texts.helpSupport
+            onClicked: controller.openHelp()
+        }
+        DividerKorvel {
+            visible: controller.signedIn
+            Layout.fillWidth: true
+        }
+        ListTileKorvel {
+            objectName: "settingsSignOutTile"
+            visible: controller.signedIn
+            Layout.fillWidth: true
+            leadingIcon: "exit_to_app"
+            iconColor: ThemeKorvel.colors.error
+            titleColor: ThemeKorvel.colors.error
+            text: page.texts.signOut
+            onClicked: signOutDialog.open()
+        }
+        Item {
+            Layout.preferredHeight: 32
+        }
     }
 
     SettingsDialogKorvel {
@@ -357,9 +388,9 @@ Page {
                 variant: ButtonVariantKorvel.Filled
                 text: page.texts.signOut
                 onClicked: {
-                    signOutDialog.close()
-                    controller.signOut()
-                    nav.close()
+                    signOutDialog.close();
+                    controller.signOut();
+                    nav.close();
                 }
             }
         }

@@ -26,7 +26,9 @@ Page {
         page: page
     }
 
-    background: Rectangle { color: ThemeKorvel.colors.surface }
+    background: Rectangle {
+        color: ThemeKorvel.colors.surface
+    }
 
     header: AppBarKorvel {
         title: controller.shownTitle
@@ -44,7 +46,7 @@ Page {
             tooltip: controller.texts.share
             onClicked: {
                 if (controller.share())
-                    shareDialog.open()
+                    shareDialog.open();
             }
         }
         IconButtonKorvel {
@@ -81,7 +83,7 @@ Page {
             // The chips come and go with the layout: a view at its start shows them.
             onTopMarginChanged: {
                 if (contentY <= originY)
-                    contentY = originY - topMargin
+                    contentY = originY - topMargin;
             }
 
             Flickable {
@@ -133,7 +135,6 @@ Page {
                 textStyle: ThemeKorvel.text.bodyLarge
                 lineHeightFactor: 1.6
             }
-
         }
 
         Rectangle {
@@ -219,8 +220,8 @@ Page {
             variant: ButtonVariantKorvel.Tonal
             text: controller.texts.copyText
             onClicked: {
-                shareDialog.close()
-                controller.copyTranscript()
+                shareDialog.close();
+                controller.copyTranscript();
             }
         }
     }

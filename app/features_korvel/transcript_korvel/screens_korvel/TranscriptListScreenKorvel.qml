@@ -24,9 +24,13 @@ Page {
     // method.
     // Every opening reloads the list, after the first frame with the list kept from
     // the last visit.
-    Component.onCompleted: Qt.callLater(controller.pageShown) // qmllint disable type
+    // qmllint disable type
+    Component.onCompleted: Qt.callLater(controller.pageShown)
 
-    background: Rectangle { color: ThemeKorvel.colors.surface }
+    // qmllint enable type
+    background: Rectangle {
+        color: ThemeKorvel.colors.surface
+    }
 
     header: AppBarKorvel {
         title: controller.texts.title
@@ -93,10 +97,12 @@ Page {
             anchors.horizontalCenter: parent.horizontalCenter
             name: "description"
             size: 64
-            color: ThemeKorvel.legibleGraphic(ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurfaceVariant, 0.5),
-                                               ThemeKorvel.colors.surface)
+            color: ThemeKorvel.legibleGraphic(ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurfaceVariant, 0.5), ThemeKorvel.colors.surface)
         }
-        Item { width: 1; height: 16 }
+        Item {
+            width: 1
+            height: 16
+        }
         TextKorvel {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -104,7 +110,10 @@ Page {
             text: controller.texts.emptyTitle
             textStyle: ThemeKorvel.text.titleLarge
         }
-        Item { width: 1; height: 8 }
+        Item {
+            width: 1
+            height: 8
+        }
         TextKorvel {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -129,14 +138,15 @@ Page {
         readonly property bool pulledFar: verticalOvershoot < -64
         onDraggingChanged: {
             if (!dragging && pulledFar)
-                controller.refresh()
+                controller.refresh();
         }
         // Checked after the move has settled: a page asked for adds the loading row,
         // which changes the content height in turn.
-        onContentYChanged: Qt.callLater(list.checkPaging) // qmllint disable type
+        // qmllint disable type
+        onContentYChanged: Qt.callLater(list.checkPaging)
+        // qmllint enable type
         function checkPaging() {
-            controller.scrolled(contentY + topMargin - originY,
-                                Math.max(0, contentHeight + topMargin + bottomMargin - height))
+            controller.scrolled(contentY + topMargin - originY, Math.max(0, contentHeight + topMargin + bottomMargin - height));
         }
 
         // The loading row after the last card lives in the view's bottom margin, not in
@@ -176,14 +186,17 @@ Page {
             property real dragOffset: 0
             readonly property real offset: deleting ? -width : dragOffset
             property real shownOffset: offset
-            Behavior on shownOffset {
+            Behavior on shownOffset  {
                 enabled: !swipe.active
-                NumberAnimation { duration: 200; easing.type: Easing.OutCubic }
+                NumberAnimation {
+                    duration: 200
+                    easing.type: Easing.OutCubic
+                }
             }
 
             function askToDelete() {
-                dragOffset = -width
-                deleteDialog.openFor(row.entryId, row.deleteQuestion)
+                dragOffset = -width;
+                deleteDialog.openFor(row.entryId, row.deleteQuestion);
             }
             // Back in place once the dialog is answered: for a refusal, or while the
             // service decides (the row's deleting state keeps it away until then).
@@ -191,7 +204,7 @@ Page {
                 target: deleteDialog
                 function onAnswered(entryId: string) {
                     if (entryId === row.entryId)
-                        row.dragOffset = 0
+                        row.dragOffset = 0;
                 }
             }
 
@@ -233,8 +246,7 @@ Page {
                     Rectangle {
                         anchors.fill: parent
                         radius: ThemeKorvel.measures.cardRadius
-                        color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface,
-                                                     card.pressed ? 0.10 : (card.hovered || card.visualFocus) ? 0.08 : 0)
+                        color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, card.pressed ? 0.10 : (card.hovered || card.visualFocus) ? 0.08 : 0)
                     }
                 }
 
@@ -282,7 +294,9 @@ Page {
                             }
                         }
                     }
-                    Item { Layout.preferredHeight: 8 }
+                    Item {
+                        Layout.preferredHeight: 8
+                    }
                     TextKorvel {
                         objectName: "transcriptCardPreview"
                         Layout.fillWidth: true
@@ -293,7 +307,9 @@ Page {
                         maximumLineCount: 2
                         elide: Text.ElideRight
                     }
-                    Item { Layout.preferredHeight: 12 }
+                    Item {
+                        Layout.preferredHeight: 12
+                    }
                     Row {
                         spacing: 16
                         CardFact {
@@ -324,15 +340,15 @@ Page {
                 enabled: !row.deleting
                 onTranslationChanged: {
                     if (active)
-                        row.dragOffset = Math.min(0, translation.x)
+                        row.dragOffset = Math.min(0, translation.x);
                 }
                 onActiveChanged: {
                     if (active)
-                        return
+                        return;
                     if (row.dragOffset < -row.width * 0.4)
-                        row.askToDelete()
+                        row.askToDelete();
                     else
-                        row.dragOffset = 0
+                        row.dragOffset = 0;
                 }
             }
         }
@@ -382,19 +398,19 @@ Page {
         signal answered(string entryId, bool confirmed)
 
         function openFor(id: string, question: string) {
-            entryId = id
-            message = question
-            confirmed = false
-            open()
+            entryId = id;
+            message = question;
+            confirmed = false;
+            open();
         }
         onClosed: {
             if (entryId.length === 0)
-                return
-            const id = entryId
-            entryId = ""
+                return;
+            const id = entryId;
+            entryId = "";
             if (confirmed)
-                controller.deleteEntry(id)
-            answered(id, confirmed)
+                controller.deleteEntry(id);
+            answered(id, confirmed);
         }
 
         ButtonKorvel {
@@ -408,8 +424,8 @@ Page {
             variant: ButtonVariantKorvel.Filled
             text: controller.texts.confirmDelete
             onClicked: {
-                deleteDialog.confirmed = true
-                deleteDialog.close()
+                deleteDialog.confirmed = true;
+                deleteDialog.close();
             }
         }
     }

@@ -13,7 +13,10 @@ Item {
     required property string transcriptTextKorvel
     property int currentTab: AiPanelKorvel.Tab.Summary
 
-    enum Tab { Summary, Chat }
+    enum Tab {
+        Summary,
+        Chat
+    }
 
     AiPanelControllerKorvel {
         id: controller
@@ -117,7 +120,10 @@ Item {
                         font.weight: Font.Bold
                         Accessible.role: Accessible.Heading
                     }
-                    Item { width: 1; height: 8 }
+                    Item {
+                        width: 1
+                        height: 8
+                    }
                     Flow {
                         width: parent.width
                         spacing: 8
@@ -132,13 +138,16 @@ Item {
                                 checked: controller.selectedStyle === index
                                 // A tap on the chosen chip keeps it chosen.
                                 onClicked: {
-                                    checked = Qt.binding(() => controller.selectedStyle === index)
-                                    controller.selectStyle(index)
+                                    checked = Qt.binding(() => controller.selectedStyle === index);
+                                    controller.selectStyle(index);
                                 }
                             }
                         }
                     }
-                    Item { width: 1; height: 16 }
+                    Item {
+                        width: 1
+                        height: 16
+                    }
                     ButtonKorvel {
                         id: generate
                         objectName: "generateSummaryButton"
@@ -160,7 +169,10 @@ Item {
                             color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.38)
                         }
                     }
-                    Item { width: 1; height: 16 }
+                    Item {
+                        width: 1
+                        height: 16
+                    }
                 }
 
                 delegate: Item {
@@ -277,10 +289,12 @@ Item {
                             anchors.horizontalCenter: parent.horizontalCenter
                             name: "chat"
                             size: 48
-                            color: ThemeKorvel.legibleGraphic(ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurfaceVariant, 0.5),
-                                                               ThemeKorvel.colors.surface)
+                            color: ThemeKorvel.legibleGraphic(ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurfaceVariant, 0.5), ThemeKorvel.colors.surface)
                         }
-                        Item { width: 1; height: 16 }
+                        Item {
+                            width: 1
+                            height: 16
+                        }
                         TextKorvel {
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
@@ -289,7 +303,10 @@ Item {
                             textStyle: ThemeKorvel.text.bodyLarge
                             color: ThemeKorvel.colors.onSurfaceVariant
                         }
-                        Item { width: 1; height: 8 }
+                        Item {
+                            width: 1
+                            height: 8
+                        }
                         TextKorvel {
                             width: parent.width
                             horizontalAlignment: Text.AlignHCenter
@@ -328,8 +345,7 @@ Item {
                                 readonly property real maxWidth: Math.min(turn.width - 32, panel.Window.width * 0.75)
                                 y: turn.textFirst ? 4 : 0
                                 x: turn.fromUser ? turn.width - 16 - width : 16
-                                width: turn.textFirst && turn.textLast ? Math.min(maxWidth, bubbleText.implicitWidth + 24)
-                                                                       : maxWidth
+                                width: turn.textFirst && turn.textLast ? Math.min(maxWidth, bubbleText.implicitWidth + 24) : maxWidth
                                 height: bubbleText.height + (turn.textFirst ? 12 : 0) + (turn.textLast ? 12 : 0)
                                 clip: true
                                 // The bubble, with its rounded ends only where they fall in
@@ -340,8 +356,7 @@ Item {
                                     width: parent.width
                                     height: parent.height + (turn.textFirst ? 0 : 32) + (turn.textLast ? 0 : 32)
                                     radius: 16
-                                    color: turn.fromUser ? ThemeKorvel.colors.primaryContainer
-                                                         : ThemeKorvel.colors.surfaceContainerHighest
+                                    color: turn.fromUser ? ThemeKorvel.colors.primaryContainer : ThemeKorvel.colors.surfaceContainerHighest
                                     // The one sharper corner, at the bottom on the sender's side.
                                     Rectangle {
                                         width: 16
@@ -361,8 +376,7 @@ Item {
                                     width: bubble.maxWidth - 24
                                     textStyle: ThemeKorvel.text.bodyMedium
                                     text: turn.text
-                                    color: turn.fromUser ? ThemeKorvel.colors.onPrimaryContainer
-                                                         : ThemeKorvel.colors.onSurface
+                                    color: turn.fromUser ? ThemeKorvel.colors.onPrimaryContainer : ThemeKorvel.colors.onSurface
                                 }
                             }
                         }
@@ -430,9 +444,7 @@ Item {
                             background: OutlineKorvel {
                                 radius: 4
                                 borderWidth: input.activeFocus ? 2 : 1
-                                color: input.activeFocus ? ThemeKorvel.colors.primary
-                                     : input.hovered ? ThemeKorvel.colors.onSurface
-                                     : ThemeKorvel.colors.outline
+                                color: input.activeFocus ? ThemeKorvel.colors.primary : input.hovered ? ThemeKorvel.colors.onSurface : ThemeKorvel.colors.outline
                             }
                             TextKorvel {
                                 x: input.leftPadding
@@ -457,14 +469,11 @@ Item {
                             onClicked: panel.sendMessage()
                             background: Rectangle {
                                 radius: 20
-                                color: sendButton.enabled ? ThemeKorvel.colors.primary
-                                                          : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.12)
+                                color: sendButton.enabled ? ThemeKorvel.colors.primary : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.12)
                                 Rectangle {
                                     anchors.fill: parent
                                     radius: 20
-                                    color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onPrimary,
-                                                                 !sendButton.enabled ? 0 : sendButton.pressed ? 0.10
-                                                                 : (sendButton.hovered || sendButton.visualFocus) ? 0.08 : 0)
+                                    color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onPrimary, !sendButton.enabled ? 0 : sendButton.pressed ? 0.10 : (sendButton.hovered || sendButton.visualFocus) ? 0.08 : 0)
                                 }
                             }
                             contentItem: Item {
@@ -476,10 +485,11 @@ Item {
                                     // know Qt.application's layout direction.)
                                     transform: Scale {
                                         origin.x: 10
-                                        xScale: Qt.application.layoutDirection === Qt.RightToLeft ? -1 : 1 // qmllint disable type
+                                        // qmllint disable type
+                                        xScale: Qt.application.layoutDirection === Qt.RightToLeft ? -1 : 1
+                                        // qmllint enable type
                                     }
-                                    color: sendButton.enabled ? ThemeKorvel.colors.onPrimary
-                                                              : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.38)
+                                    color: sendButton.enabled ? ThemeKorvel.colors.onPrimary : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.38)
                                 }
                             }
                         }
@@ -523,7 +533,9 @@ Item {
             }
         }
         // Made with the tab: the label's id sizes the tab's underline.
-        contentItem: Item { // qmllint disable deferred-property-id
+        // qmllint disable deferred-property-id
+        contentItem: Item {
+            // qmllint enable deferred-property-id
             Column {
                 anchors.centerIn: parent
                 spacing: 4
@@ -546,6 +558,6 @@ Item {
 
     function sendMessage() {
         if (controller.send(input.text))
-            input.text = ""
+            input.text = "";
     }
 }

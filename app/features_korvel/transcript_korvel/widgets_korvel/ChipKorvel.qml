@@ -10,8 +10,7 @@ T.AbstractButton {
     property string iconName
     property real iconSize: 18
     readonly property bool filled: checkable && checked
-    readonly property color contentColor: filled ? ThemeKorvel.colors.onSecondaryContainer
-                                                 : ThemeKorvel.colors.onSurfaceVariant
+    readonly property color contentColor: filled ? ThemeKorvel.colors.onSecondaryContainer : ThemeKorvel.colors.onSurfaceVariant
 
     implicitHeight: 32
     implicitWidth: row.implicitWidth + (leading.visible ? 8 : 16) + 16
@@ -30,12 +29,13 @@ T.AbstractButton {
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
-            color: ThemeKorvel.withAlpha(chip.contentColor,
-                                         chip.pressed ? 0.10 : (chip.hovered || chip.visualFocus) ? 0.08 : 0)
+            color: ThemeKorvel.withAlpha(chip.contentColor, chip.pressed ? 0.10 : (chip.hovered || chip.visualFocus) ? 0.08 : 0)
         }
     }
     // Made with the chip: the ids inside size the chip itself.
-    contentItem: Item { // qmllint disable deferred-property-id
+    // qmllint disable deferred-property-id
+    contentItem: Item {
+        // qmllint enable deferred-property-id
         Row {
             id: row
             x: leading.visible ? 8 : 16

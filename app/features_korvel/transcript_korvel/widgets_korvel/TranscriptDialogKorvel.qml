@@ -28,7 +28,9 @@ Popup {
         color: ThemeKorvel.colors.surfaceContainerHigh
     }
     // Made with the dialog: the action row's id backs the dialog's own alias.
-    contentItem: Column { // qmllint disable deferred-property-id
+    // qmllint disable deferred-property-id
+    contentItem: Column {
+        // qmllint enable deferred-property-id
         spacing: 16
         Accessible.role: Accessible.Dialog
         Accessible.name: dialog.title
