@@ -21,10 +21,6 @@ namespace {
 const QString kSystemAudioRefused = QStringLiteral(
     "Screen Recording permission required. The sound server has no output device to record from.");
 
-TranscriptionModeKorvel modeIn(providers::ProviderContainer* c) {
-  return c ? c->read(transcriptionModeProviderKorvel) : TranscriptionModeKorvel::local;
-}
-
 }  // namespace
 
 AudioSettingsControllerKorvel::AudioSettingsControllerKorvel(QObject* parent) : WatchHandle(parent) {
@@ -128,19 +124,19 @@ const ModeLookKorvel& lookOf(TranscriptionModeKorvel mode) {
 }  // namespace
 
 QString AudioSettingsControllerKorvel::modeTitle() const {
-  return QString::fromLatin1(lookOf(modeIn(container())).title);
+  return QString::fromLatin1(lookOf(stateIn(container(), transcriptionModeProviderKorvel)).title);
 }
 
 QString AudioSettingsControllerKorvel::modeSubtitle() const {
-  return QString::fromLatin1(lookOf(modeIn(container())).subtitle);
+  return QString::fromLatin1(lookOf(stateIn(container(), transcriptionModeProviderKorvel)).subtitle);
 }
 
 AudioSettingsControllerKorvel::ModeAccent AudioSettingsControllerKorvel::modeAccent() const {
-  return lookOf(modeIn(container())).accent;
+  return lookOf(stateIn(container(), transcriptionModeProviderKorvel)).accent;
 }
 
 QString AudioSettingsControllerKorvel::modeIcon() const {
-  return QString::fromLatin1(lookOf(modeIn(container())).icon);
+  return QString::fromLatin1(lookOf(stateIn(container(), transcriptionModeProviderKorvel)).icon);
 }
 
 void AudioSettingsControllerKorvel::refreshDevices() {

@@ -33,12 +33,6 @@ RecordingScreenControllerKorvel::RecordingScreenControllerKorvel(QObject* parent
   watch(transcriptionModeProviderKorvel);
 }
 
-namespace {
-TranscriptionModeKorvel modeIn(providers::ProviderContainer* c) {
-  return c ? c->read(transcriptionModeProviderKorvel) : TranscriptionModeKorvel::local;
-}
-}  // namespace
-
 bool RecordingScreenControllerKorvel::recording() const {
   return stateIn(container(), recordingStateProviderKorvel).isRecordingKorvel;
 }
@@ -46,7 +40,8 @@ bool RecordingScreenControllerKorvel::recording() const {
 bool RecordingScreenControllerKorvel::recordEnabled() const {
   const RecordingStateKorvel& s = stateIn(container(), recordingStateProviderKorvel);
   return !s.isModelLoadingKorvel && !s.isTranscribingKorvel &&
-         (modeIn(container()) != TranscriptionModeKorvel::local || s.isModelLoadedKorvel);
+         (stateIn(container(), transcriptionModeProviderKorvel) != TranscriptionModeKorvel::local ||
+          s.isModelLoadedKorvel);
 }
 
 QString RecordingScreenControllerKorvel::statusLabel() const {
@@ -62,7 +57,8 @@ QString RecordingScreenControllerKorvel::recordActionName() const {
 }
 
 bool RecordingScreenControllerKorvel::showLoadButton() const {
-  return !recordEnabled() && modeIn(container()) == TranscriptionModeKorvel::local &&
+  return !recordEnabled() &&
+         stateIn(container(), transcriptionModeProviderKorvel) == TranscriptionModeKorvel::local &&
          !stateIn(container(), recordingStateProviderKorvel).isModelLoadingKorvel;
 }
 
@@ -107,7 +103,7 @@ QString RecordingScreenControllerKorvel::transcribingText() const {
       {TranscriptionModeKorvel::cloud, "Transcribing with OpenAI Whisper..."},
       {TranscriptionModeKorvel::byok, "Transcribing with your API key..."},
   }});
-  return kTexts.wordOf(modeIn(container()));
+  return kTexts.wordOf(stateIn(container(), transcriptionModeProviderKorvel));
 }
 
 bool RecordingScreenControllerKorvel::hasTranscript() const {
@@ -120,8 +116,8 @@ QString RecordingScreenControllerKorvel::transcript() const {
 void RecordingScreenControllerKorvel::pageShown() {
   if (!container()) return;
   const RecordingStateKorvel& s = stateIn(container(), recordingStateProviderKorvel);
-  if (modeIn(container()) != TranscriptionModeKorvel::local || s.isModelLoadedKorvel ||
-      s.isModelLoadingKorvel)
+  if (stateIn(container(), transcriptionModeProviderKorvel) != TranscriptionModeKorvel::local ||
+      s.isModelLoadedKorvel || s.isModelLoadingKorvel)
     return;
   container()
       ->notifier(recordingStateProviderKorvel)

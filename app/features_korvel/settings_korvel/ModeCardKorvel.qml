@@ -16,7 +16,7 @@ Item {
     signal chooseRequested(string mode)
     signal configureRequested
 
-    readonly property color accentColor: ThemeKorvel.colors[model.accent]
+    readonly property color accentColor: model.accent === ModeAccentKorvel.Primary ? ThemeKorvel.colors.primary : model.accent === ModeAccentKorvel.Secondary ? ThemeKorvel.colors.secondary : ThemeKorvel.colors.tertiary
 
     implicitHeight: frame.implicitHeight + 8
     opacity: model.selectable ? 1.0 : 0.5

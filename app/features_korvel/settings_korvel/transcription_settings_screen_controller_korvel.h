@@ -26,6 +26,14 @@ struct ChoiceKorvel {
   bool operator==(const ChoiceKorvel&) const = default;
 };
 
+// The scheme colour a mode card's badge and icon are drawn in.
+namespace ModeAccentKorvel {
+Q_NAMESPACE
+QML_ELEMENT
+enum Accent { Tertiary, Primary, Secondary };
+Q_ENUM_NS(Accent)
+}  // namespace ModeAccentKorvel
+
 // One transcription-mode card as shown right now.
 struct ModeCardKorvel {
   Q_GADGET
@@ -34,8 +42,7 @@ struct ModeCardKorvel {
   Q_PROPERTY(QString title MEMBER title CONSTANT)
   Q_PROPERTY(QString subtitle MEMBER subtitle CONSTANT)
   Q_PROPERTY(QString badge MEMBER badge CONSTANT)
-  // The colour-scheme role of the badge: "tertiary", "primary" or "secondary".
-  Q_PROPERTY(QString accent MEMBER accent CONSTANT)
+  Q_PROPERTY(tovra::app::ModeAccentKorvel::Accent accent MEMBER accent CONSTANT)
   Q_PROPERTY(QString description MEMBER description CONSTANT)
   Q_PROPERTY(QString icon MEMBER icon CONSTANT)
   Q_PROPERTY(bool selectable MEMBER selectable CONSTANT)
@@ -49,7 +56,7 @@ struct ModeCardKorvel {
   QString title;
   QString subtitle;
   QString badge;
-  QString accent;
+  ModeAccentKorvel::Accent accent = ModeAccentKorvel::Tertiary;
   QString description;
   QString icon;
   bool selectable = true;
