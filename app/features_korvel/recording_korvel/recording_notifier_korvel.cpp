@@ -355,21 +355,11 @@ Future<QString> RecordingNotifierKorvel::_transcribeLocalKorvel(const QString& p
   if (!_whisperKorvel || !state().isModelLoadedKorvel) {
     return Future<QString>::failedWith(RecordingFailureKorvel(QStringLiteral("Whisper model not loaded")));
   }
-  // The engine always detects the language itself; the language settings are for the
+  // The request's defaults are what a recording asks for: 8 threads, no timestamps, and
+  // the language detected by the engine ("auto"); the language settings are for the
   // web service.
   TranscribeRequest request;
   request.audio = path;
-  request.isTranslate = false;
-  request.threads = 8;
-  request.isVerbose = false;
-  request.language = QStringLiteral("auto");
-  request.isSpecialTokens = false;
-  request.isNoTimestamps = true;
-  request.nProcessors = 1;
-  request.splitOnWord = true;
-  request.noFallback = false;
-  request.diarize = false;
-  request.speedUp = false;
   return _whisperKorvel->transcribe(request).then(
       this, [](const WhisperTranscribeResponse& response) { return response.text(); });
 }
