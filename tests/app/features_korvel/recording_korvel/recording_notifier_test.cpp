@@ -708,7 +708,9 @@ TEST(RecordingClockTest, TicksOncePerPeriodUntilStopped) {
   EXPECT_LE(ticks, int(elapsed / std::chrono::milliseconds(20))) << "more ticks than periods";
   clock.stopTicking();
   const int stopped = ticks;
-  waitUntil([] { return false; }, 100);
+  const auto timers = clock.findChildren<QTimer*>();
+  EXPECT_TRUE(std::none_of(timers.begin(), timers.end(), [](QTimer* t) { return t->isActive(); }));
+  ASSERT_TRUE(waitForPostedWork());
   EXPECT_EQ(ticks, stopped);
 }
 

@@ -11,10 +11,12 @@
 #include "tests/support/recording_url_launcher.h"
 #include "tests/support/signal_counts.h"
 
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 
 namespace tovra::test {
@@ -78,10 +80,9 @@ class SettingsScreensTest : public ScreenTest {
         },
         kScreenWaitMs);
   }
-  // Waits for a little while so that anything that should not happen has had its chance.
-  void pause(int ms = 300) {
-    waitUntil([] { return false; }, ms);
-  }
+  // Lets everything the last input set going run, so that what should not happen has had
+  // its chance.
+  void letPostedWorkRun() { ASSERT_TRUE(waitForPostedWork()); }
 
   QTemporaryDir dir;
   std::shared_ptr<RecordingUrlLauncher> launcher = std::make_shared<RecordingUrlLauncher>();
@@ -96,7 +97,7 @@ TEST_F(SettingsScreensTest, SignedOutTheAccountSectionOffersSignInAndApiKeysAreD
   EXPECT_FALSE(isShown("settingsSignOutTile"));
   EXPECT_FALSE(item("settingsApiKeysTile")->isEnabled());
   tap("settingsApiKeysTile");
-  pause();
+  letPostedWorkRun();
   EXPECT_EQ(currentPageName(), "settingsScreen");
 
   EXPECT_EQ(subtitle("settingsCloudSyncTile"), "Sign in to enable");
@@ -121,7 +122,7 @@ TEST_F(SettingsScreensTest, TheSignInActionOfAMessageLeftBehindOpensNothing) {
   ASSERT_TRUE(waitUntil([&] { return lookUp("settingsScreen") == nullptr; }, kScreenWaitMs));
   EXPECT_EQ(message(), "Sign in required");
   click("messageAction");
-  pause();
+  letPostedWorkRun();
   EXPECT_EQ(currentPageName(), "homeScreen");
   EXPECT_EQ(harness->pageDepth(), 1);
 }
@@ -138,7 +139,7 @@ TEST_F(SettingsScreensTest, SignedInTheAccountTileShowsTheUserAndItsPlan) {
   // The switch cannot be turned off.
   for (int i = 0; i < 2; ++i) {
     tap("settingsCloudSyncSwitch");
-    pause(150);
+    letPostedWorkRun();
     EXPECT_TRUE(checkedOf("settingsCloudSyncSwitch"));
   }
   tap("settingsApiKeysTile");
@@ -159,7 +160,7 @@ TEST_F(SettingsScreensTest, TheMakersPagesOpenInTheDefaultMode) {
   // A page the desktop cannot open is skipped without a word.
   launcher->refusedSchemes.insert("https");
   tap("settingsHelpTile");
-  pause();
+  letPostedWorkRun();
   EXPECT_EQ(launcher->launched.size(), 3u);
   EXPECT_EQ(message(), "");
 }
@@ -217,7 +218,7 @@ TEST_F(SettingsScreensTest, SignedOutTheServiceCardsAreHalfOpaqueAndIgnoreTaps) 
   EXPECT_DOUBLE_EQ(item("modeCard_local")->opacity(), 1.0);
   for (const char* target : {"modeCardTap_cloud", "modeRadio_cloud", "modeCardTap_byok", "modeRadio_byok"}) {
     tap(target);
-    pause(150);
+    letPostedWorkRun();
     EXPECT_EQ(mode(), TranscriptionModeKorvel::local) << target;
   }
   EXPECT_TRUE(checkedOf("modeRadio_local"));
@@ -363,7 +364,7 @@ TEST_F(SettingsScreensTest, TheAdvancedEntriesStayAsTheyAre) {
   for (const char* sw : {"diarizationTileSwitch", "wordTimestampsTileSwitch"}) {
     for (int i = 0; i < 3; ++i) {
       tap(sw);
-      pause(100);
+      letPostedWorkRun();
       EXPECT_TRUE(checkedOf(sw)) << sw;
     }
   }
@@ -490,7 +491,8 @@ TEST_F(SettingsScreensTest, TheAddKeySheetClosesWhenDraggedDownFarOrQuickly) {
     if (c.closes) {
       EXPECT_TRUE(waitHidden("addKeyTitle")) << c.name << " (" << distance << " px)";
     } else {
-      pause(200);
+      waitUntil([&] { return std::abs(title->mapToScene(QPointF(0, 0)).y() - restingY) <= 0.5; },
+                kScreenWaitMs);
       EXPECT_TRUE(isShown("addKeyTitle")) << c.name << " (" << distance << " px)";
       EXPECT_NEAR(title->mapToScene(QPointF(0, 0)).y(), restingY, 0.5) << c.name;
       click("addKeyClose");
@@ -506,9 +508,12 @@ TEST_F(SettingsScreensTest, ClosingTheSheetDuringTheWaitShowsNoMessage) {
   tap("apiKeySubmitButton");
   ASSERT_TRUE(
       waitUntil([&] { return item("apiKeySubmitButton")->property("busy").toBool(); }, kScreenWaitMs));
+  // The form goes with the sheet, and its pending submission with it.
+  const QPointer<QQuickItem> form = item("apiKeySubmitButton");
   harness->pressKey(Qt::Key_Escape);
   ASSERT_TRUE(waitHidden("apiKeySubmitButton"));
-  pause(1500);
+  ASSERT_TRUE(waitUntil([&] { return form.isNull(); }, kScreenWaitMs));
+  letPostedWorkRun();
   EXPECT_EQ(message(), "");
 }
 

@@ -114,7 +114,6 @@ class TranscriptService {
   QJsonObject user_ = answers::user();
 };
 
-// A provider scope of the test's own, signed in against the service before each test.
 // Which properties of a view's controller announced a change: one spy per property
 // with a change signal of its own.
 class AnnouncedChanges {
@@ -141,6 +140,7 @@ class AnnouncedChanges {
   std::vector<std::pair<QString, std::unique_ptr<QSignalSpy>>> spies_;
 };
 
+// A provider scope of the test's own, signed in against the service before each test.
 class SignedInScopeTest : public ::testing::Test {
  protected:
   static constexpr int kWaitMs = 20000;
