@@ -39,13 +39,13 @@ class SignalCounts {
   }
   const QList<QByteArray>& names() const { return names_; }
 
-  // Waits for each announced signal, then, after quietMs more for late ones, expects
+  // Waits for each announced signal and for the work already posted, then expects
   // exactly those to have been emitted, once each.
-  void expectOnly(const QList<QByteArray>& announced, const char* what, int waitMs, int quietMs) const {
+  void expectOnly(const QList<QByteArray>& announced, const char* what, int waitMs) const {
     for (const QByteArray& name : announced) {
       EXPECT_TRUE(waitUntil([&] { return count(name) > 0; }, waitMs)) << what << ": " << name.constData();
     }
-    if (quietMs > 0) waitUntil([] { return false; }, quietMs);
+    EXPECT_TRUE(waitForPostedWork()) << what;
     for (const QByteArray& name : names_) {
       EXPECT_EQ(count(name), announced.contains(name) ? 1 : 0) << what << ": " << name.constData();
     }

@@ -197,9 +197,18 @@ TEST_F(BillingScreenTest, TheControllerAnnouncesOnlyWhatChanged) {
   auto refreshed = [&](const Plan& next) {
     return [&, next] {
       refreshWith(next);
-      // Both answers are in once the prices were asked for again and arrived.
-      waitUntil([&] { return service.count(kPricesPath) == service.count(kSubscriptionPath); },
-                kScreenWaitMs);
+      // Both answers are in once the prices were asked for again and neither provider is
+      // still loading.
+      const auto settled = [&](const auto& provider) {
+        const auto& value = scope().read(provider);
+        return !value.isLoading && !value.isRefreshing;
+      };
+      ASSERT_TRUE(waitUntil(
+          [&] {
+            return service.count(kPricesPath) == service.count(kSubscriptionPath) &&
+                   settled(app::billingStateProviderKorvel) && settled(app::pricesProviderKorvel);
+          },
+          kScreenWaitMs));
     };
   };
   Plan moreTokens;
@@ -221,7 +230,7 @@ TEST_F(BillingScreenTest, TheControllerAnnouncesOnlyWhatChanged) {
     const SignalCounts counts(&controller, signalNames);
     ASSERT_TRUE(counts.valid());
     c.change();
-    counts.expectOnly(c.announced, c.name, kScreenWaitMs, 200);
+    counts.expectOnly(c.announced, c.name, kScreenWaitMs);
   }
 }
 

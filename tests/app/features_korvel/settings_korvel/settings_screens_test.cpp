@@ -355,7 +355,7 @@ TEST_F(SettingsScreensTest, TheTranscriptionControllerAnnouncesOnlyWhatChanged) 
     const SignalCounts counts(&controller, signalNames);
     ASSERT_TRUE(counts.valid());
     c.change();
-    counts.expectOnly(c.announced, c.name, kScreenWaitMs, 100);
+    counts.expectOnly(c.announced, c.name, kScreenWaitMs);
   }
 }
 

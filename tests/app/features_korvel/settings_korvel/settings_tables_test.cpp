@@ -199,7 +199,7 @@ TEST(ApiKeyForm, EachChangeAnnouncesOnlyWhatItChanged) {
     ASSERT_TRUE(counts.valid());
     c.change();
     // The form announces at once, within the call.
-    counts.expectOnly(c.announced, c.name, 0, 0);
+    counts.expectOnly(c.announced, c.name, 0);
     EXPECT_EQ(form.selectedModel(), c.model) << c.name;
     EXPECT_EQ(form.selectedModelIndex(), c.modelIndex) << c.name;
   }
