@@ -2,6 +2,7 @@
 // preferences and cache in, and the one-time move of what earlier versions kept in
 // folders named after the executable.
 #include "host/application_identity.h"
+#include "support/special_files.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,62 @@ TEST_F(ApplicationIdentity, EarlierVersionsFilesMoveOnceAndNothingIsLost) {
     const auto second = tovra::host::moveLegacyUserFiles();
     EXPECT_TRUE(second.moved.isEmpty());
     for (const auto& [file, content] : c.after) EXPECT_EQ(read(file), content) << file.toStdString();
+  }
+}
+
+// Something other than a regular file where either version keeps its preferences:
+// start-up goes on without opening it (a FIFO would block it for good), leaves it as
+// it is, and moves nothing over a thing already in the new place.
+TEST_F(ApplicationIdentity, OddFilesInThePreferencesPlacesAreLeftAloneWithoutBlocking) {
+  using tovra::test::SpecialFile;
+  const QString legacy = "config/tovra_flutter_korvel/tovra_flutter_korvel.conf";
+  const QString current = "config/Tovra/Tovra.conf";
+  const QByteArray content = "[General]\ntranscription_mode_korvel=cloud\n";
+  struct Case {
+    SpecialFile legacy;
+    SpecialFile current;
+    int moved;
+    int kept;
+    int failures;  // the old file's place holds something that is not preferences
+  };
+  const std::vector<Case> cases = {
+      {SpecialFile::fifo, SpecialFile::absent, 0, 0, 1},
+      {SpecialFile::directory, SpecialFile::absent, 0, 0, 1},
+      {SpecialFile::socket, SpecialFile::absent, 0, 0, 1},
+      {SpecialFile::linkToFifo, SpecialFile::absent, 0, 0, 1},
+      {SpecialFile::danglingLink, SpecialFile::absent, 0, 0, 1},
+      {SpecialFile::fifo, SpecialFile::fifo, 0, 0, 1},
+      {SpecialFile::regular, SpecialFile::fifo, 0, 1, 0},
+      {SpecialFile::regular, SpecialFile::linkToFifo, 0, 1, 0},
+      {SpecialFile::regular, SpecialFile::directory, 0, 1, 0},
+      {SpecialFile::regular, SpecialFile::socket, 0, 1, 0},
+      {SpecialFile::regular, SpecialFile::danglingLink, 0, 1, 0},
+      {SpecialFile::linkToRegular, SpecialFile::absent, 1, 0, 0},
+      {SpecialFile::absent, SpecialFile::fifo, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("old: ") + tovra::test::specialFileName(c.legacy) +
+                 ", new: " + tovra::test::specialFileName(c.current));
+    clearHome();
+    ASSERT_TRUE(tovra::test::makeSpecialFile(c.legacy, path(legacy), content));
+    ASSERT_TRUE(tovra::test::makeSpecialFile(c.current, path(current), content));
+    const QStringList fifos = {path(legacy), path(legacy) + ".target", path(current),
+                               path(current) + ".target"};
+
+    tovra::host::LegacyMoveReport report;
+    ASSERT_TRUE(tovra::test::finishesWithin(10000, fifos, [&] {
+      report = tovra::host::moveLegacyUserFiles();
+    })) << "start-up blocked";
+    EXPECT_EQ(report.moved.size(), c.moved) << report.moved.join(", ").toStdString();
+    EXPECT_EQ(report.keptBecausePresent.size(), c.kept);
+    EXPECT_EQ(report.failures.size(), c.failures) << report.failures.join(", ").toStdString();
+    if (c.moved == 0) {
+      EXPECT_EQ(tovra::test::specialFileAt(path(legacy)), c.legacy);
+      EXPECT_EQ(tovra::test::specialFileAt(path(current)), c.current);
+    } else {
+      EXPECT_EQ(tovra::test::specialFileAt(path(legacy)), SpecialFile::absent);
+      EXPECT_EQ(read(current), content);
+    }
   }
 }
 
