@@ -2,7 +2,7 @@
 // preferences and cache in, and the one-time move of what earlier versions kept in
 // folders named after the executable.
 #include "host/application_identity.h"
-#include "support/special_files.h"
+#include "support/odd_files.h"
 
 #include <gtest/gtest.h>
 
@@ -140,38 +140,38 @@ TEST_F(ApplicationIdentity, EarlierVersionsFilesMoveOnceAndNothingIsLost) {
 // start-up goes on without opening it (a FIFO would block it for good), leaves it as
 // it is, and moves nothing over a thing already in the new place.
 TEST_F(ApplicationIdentity, OddFilesInThePreferencesPlacesAreLeftAloneWithoutBlocking) {
-  using tovra::test::SpecialFile;
+  using tovra::test::FileKind;
   const QString legacy = "config/tovra_flutter_korvel/tovra_flutter_korvel.conf";
   const QString current = "config/Tovra/Tovra.conf";
   const QByteArray content = "[General]\ntranscription_mode_korvel=cloud\n";
   struct Case {
-    SpecialFile legacy;
-    SpecialFile current;
+    FileKind legacy;
+    FileKind current;
     int moved;
     int kept;
     int failures;  // the old file's place holds something that is not preferences
   };
   const std::vector<Case> cases = {
-      {SpecialFile::fifo, SpecialFile::absent, 0, 0, 1},
-      {SpecialFile::directory, SpecialFile::absent, 0, 0, 1},
-      {SpecialFile::socket, SpecialFile::absent, 0, 0, 1},
-      {SpecialFile::linkToFifo, SpecialFile::absent, 0, 0, 1},
-      {SpecialFile::danglingLink, SpecialFile::absent, 0, 0, 1},
-      {SpecialFile::fifo, SpecialFile::fifo, 0, 0, 1},
-      {SpecialFile::regular, SpecialFile::fifo, 0, 1, 0},
-      {SpecialFile::regular, SpecialFile::linkToFifo, 0, 1, 0},
-      {SpecialFile::regular, SpecialFile::directory, 0, 1, 0},
-      {SpecialFile::regular, SpecialFile::socket, 0, 1, 0},
-      {SpecialFile::regular, SpecialFile::danglingLink, 0, 1, 0},
-      {SpecialFile::linkToRegular, SpecialFile::absent, 1, 0, 0},
-      {SpecialFile::absent, SpecialFile::fifo, 0, 0, 0},
+      {FileKind::fifo, FileKind::absent, 0, 0, 1},
+      {FileKind::directory, FileKind::absent, 0, 0, 1},
+      {FileKind::socket, FileKind::absent, 0, 0, 1},
+      {FileKind::linkToFifo, FileKind::absent, 0, 0, 1},
+      {FileKind::danglingLink, FileKind::absent, 0, 0, 1},
+      {FileKind::fifo, FileKind::fifo, 0, 0, 1},
+      {FileKind::regular, FileKind::fifo, 0, 1, 0},
+      {FileKind::regular, FileKind::linkToFifo, 0, 1, 0},
+      {FileKind::regular, FileKind::directory, 0, 1, 0},
+      {FileKind::regular, FileKind::socket, 0, 1, 0},
+      {FileKind::regular, FileKind::danglingLink, 0, 1, 0},
+      {FileKind::linkToRegular, FileKind::absent, 1, 0, 0},
+      {FileKind::absent, FileKind::fifo, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("old: ") + tovra::test::specialFileName(c.legacy) +
-                 ", new: " + tovra::test::specialFileName(c.current));
+    SCOPED_TRACE(std::string("old: ") + tovra::test::fileKindName(c.legacy) +
+                 ", new: " + tovra::test::fileKindName(c.current));
     clearHome();
-    ASSERT_TRUE(tovra::test::makeSpecialFile(c.legacy, path(legacy), content));
-    ASSERT_TRUE(tovra::test::makeSpecialFile(c.current, path(current), content));
+    ASSERT_TRUE(tovra::test::makeFileKind(c.legacy, path(legacy), content));
+    ASSERT_TRUE(tovra::test::makeFileKind(c.current, path(current), content));
     const QStringList fifos = {path(legacy), path(legacy) + ".target", path(current),
                                path(current) + ".target"};
 
@@ -183,10 +183,10 @@ TEST_F(ApplicationIdentity, OddFilesInThePreferencesPlacesAreLeftAloneWithoutBlo
     EXPECT_EQ(report.keptBecausePresent.size(), c.kept);
     EXPECT_EQ(report.failures.size(), c.failures) << report.failures.join(", ").toStdString();
     if (c.moved == 0) {
-      EXPECT_EQ(tovra::test::specialFileAt(path(legacy)), c.legacy);
-      EXPECT_EQ(tovra::test::specialFileAt(path(current)), c.current);
+      EXPECT_EQ(tovra::test::fileKindAt(path(legacy)), c.legacy);
+      EXPECT_EQ(tovra::test::fileKindAt(path(current)), c.current);
     } else {
-      EXPECT_EQ(tovra::test::specialFileAt(path(legacy)), SpecialFile::absent);
+      EXPECT_EQ(tovra::test::fileKindAt(path(legacy)), FileKind::absent);
       EXPECT_EQ(read(current), content);
     }
   }

@@ -1,6 +1,6 @@
 #include "app/features_korvel/settings_korvel/transcription_settings_providers_korvel.h"
+#include "support/odd_files.h"
 #include "support/qt_printers.h"
-#include "support/special_files.h"
 #include "support/wait.h"
 
 #include <QCoreApplication>
@@ -265,24 +265,24 @@ TEST(SettingsPreferenceStoreTest, ReadsNothingForAMissingKeyAndReportsAFailedSav
 // (or a link to one) is read and saved to; anything else is never opened (a FIFO would
 // block the start for good), stays as it was, and the settings keep their defaults.
 TEST(SettingsPreferenceStoreTest, OnlyARegularFileIsOpenedAndTheStartNeverBlocks) {
-  using test::SpecialFile;
+  using test::FileKind;
   struct Case {
-    SpecialFile kind;
+    FileKind kind;
     bool used;  // read, and saved to
   };
   const std::vector<Case> cases = {
-      {SpecialFile::regular, true}, {SpecialFile::absent, true},        {SpecialFile::linkToRegular, true},
-      {SpecialFile::fifo, false},   {SpecialFile::linkToFifo, false},   {SpecialFile::directory, false},
-      {SpecialFile::socket, false}, {SpecialFile::danglingLink, false},
+      {FileKind::regular, true}, {FileKind::absent, true},        {FileKind::linkToRegular, true},
+      {FileKind::fifo, false},   {FileKind::linkToFifo, false},   {FileKind::directory, false},
+      {FileKind::socket, false}, {FileKind::danglingLink, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(test::specialFileName(c.kind));
+    SCOPED_TRACE(test::fileKindName(c.kind));
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString file = dir.filePath("Tovra.conf");
-    ASSERT_TRUE(test::makeSpecialFile(c.kind, file,
-                                      "[General]\ntranscription_mode_korvel=byok\n"
-                                      "transcription_model_korvel=whisper-small\n"));
+    ASSERT_TRUE(test::makeFileKind(c.kind, file,
+                                   "[General]\ntranscription_mode_korvel=byok\n"
+                                   "transcription_model_korvel=whisper-small\n"));
 
     std::shared_ptr<PreferenceStoreKorvel> store;
     bool saved = false;
@@ -296,7 +296,7 @@ TEST(SettingsPreferenceStoreTest, OnlyARegularFileIsOpenedAndTheStartNeverBlocks
     int changes = 0;
     auto watchingMode = container.listen(transcriptionModeProviderKorvel, [&] { ++changes; });
     auto watchingModel = container.listen(transcriptionModelProviderKorvel, [&] { ++changes; });
-    const bool stored = c.used && c.kind != SpecialFile::absent;
+    const bool stored = c.used && c.kind != FileKind::absent;
     if (stored) {
       ASSERT_TRUE(waitUntil([&] { return changes == 2; }, kWaitMs)) << "the stored settings were not loaded";
     }
@@ -305,8 +305,8 @@ TEST(SettingsPreferenceStoreTest, OnlyARegularFileIsOpenedAndTheStartNeverBlocks
               stored ? TranscriptionModeKorvel::byok : TranscriptionModeKorvel::local);
     EXPECT_EQ(container.read(transcriptionModelProviderKorvel), stored ? "whisper-small" : "ggml-base.bin");
     EXPECT_EQ(saved, c.used);
-    EXPECT_EQ(test::specialFileAt(file), c.kind == SpecialFile::absent ? SpecialFile::regular : c.kind);
-    if (c.kind == SpecialFile::danglingLink) {
+    EXPECT_EQ(test::fileKindAt(file), c.kind == FileKind::absent ? FileKind::regular : c.kind);
+    if (c.kind == FileKind::danglingLink) {
       EXPECT_FALSE(QFileInfo::exists(file + ".target"));
     }
   }

@@ -26,25 +26,25 @@
 
 namespace tovra::test {
 
-enum class SpecialFile { regular, absent, fifo, directory, socket, danglingLink, linkToFifo, linkToRegular };
+enum class FileKind { regular, absent, fifo, directory, socket, danglingLink, linkToFifo, linkToRegular };
 
-inline const char* specialFileName(SpecialFile kind) {
+inline const char* fileKindName(FileKind kind) {
   switch (kind) {
-    case SpecialFile::regular:
+    case FileKind::regular:
       return "a regular file";
-    case SpecialFile::absent:
+    case FileKind::absent:
       return "nothing";
-    case SpecialFile::fifo:
+    case FileKind::fifo:
       return "a FIFO";
-    case SpecialFile::directory:
+    case FileKind::directory:
       return "a folder";
-    case SpecialFile::socket:
+    case FileKind::socket:
       return "a socket";
-    case SpecialFile::danglingLink:
+    case FileKind::danglingLink:
       return "a link that leads nowhere";
-    case SpecialFile::linkToFifo:
+    case FileKind::linkToFifo:
       return "a link to a FIFO";
-    case SpecialFile::linkToRegular:
+    case FileKind::linkToRegular:
       return "a link to a regular file";
   }
   return "?";
@@ -53,7 +53,7 @@ inline const char* specialFileName(SpecialFile kind) {
 // Puts kind at path (its folder is made first); a regular file, or the one a link leads
 // to, gets content. A link's target lies beside it, named path + ".target". False when
 // it could not be made.
-inline bool makeSpecialFile(SpecialFile kind, const QString& path, const QByteArray& content = {}) {
+inline bool makeFileKind(FileKind kind, const QString& path, const QByteArray& content = {}) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   const QByteArray native = QFile::encodeName(path);
   const QByteArray target = native + ".target";
@@ -62,15 +62,15 @@ inline bool makeSpecialFile(SpecialFile kind, const QString& path, const QByteAr
     return out.open(QIODevice::WriteOnly) && out.write(content) == content.size();
   };
   switch (kind) {
-    case SpecialFile::regular:
+    case FileKind::regular:
       return writeRegular(native);
-    case SpecialFile::absent:
+    case FileKind::absent:
       return !QFileInfo::exists(path);
-    case SpecialFile::fifo:
+    case FileKind::fifo:
       return ::mkfifo(native.constData(), 0600) == 0;
-    case SpecialFile::directory:
+    case FileKind::directory:
       return QDir().mkpath(path);
-    case SpecialFile::socket: {
+    case FileKind::socket: {
       sockaddr_un address{};
       address.sun_family = AF_UNIX;
       if (static_cast<size_t>(native.size()) >= sizeof address.sun_path) return false;
@@ -81,32 +81,32 @@ inline bool makeSpecialFile(SpecialFile kind, const QString& path, const QByteAr
       ::close(fd);  // the socket file stays
       return bound;
     }
-    case SpecialFile::danglingLink:
+    case FileKind::danglingLink:
       return ::symlink(target.constData(), native.constData()) == 0;
-    case SpecialFile::linkToFifo:
+    case FileKind::linkToFifo:
       return ::mkfifo(target.constData(), 0600) == 0 &&
              ::symlink(target.constData(), native.constData()) == 0;
-    case SpecialFile::linkToRegular:
+    case FileKind::linkToRegular:
       return writeRegular(target) && ::symlink(target.constData(), native.constData()) == 0;
   }
   return false;
 }
 
 // What is at path now, links not followed but named by what they lead to.
-inline SpecialFile specialFileAt(const QString& path) {
+inline FileKind fileKindAt(const QString& path) {
   struct stat link {};
   const QByteArray native = QFile::encodeName(path);
-  if (::lstat(native.constData(), &link) != 0) return SpecialFile::absent;
+  if (::lstat(native.constData(), &link) != 0) return FileKind::absent;
   struct stat target {};
   const bool resolves = ::stat(native.constData(), &target) == 0;
   if (S_ISLNK(link.st_mode)) {
-    if (!resolves) return SpecialFile::danglingLink;
-    return S_ISFIFO(target.st_mode) ? SpecialFile::linkToFifo : SpecialFile::linkToRegular;
+    if (!resolves) return FileKind::danglingLink;
+    return S_ISFIFO(target.st_mode) ? FileKind::linkToFifo : FileKind::linkToRegular;
   }
-  if (S_ISFIFO(link.st_mode)) return SpecialFile::fifo;
-  if (S_ISDIR(link.st_mode)) return SpecialFile::directory;
-  if (S_ISSOCK(link.st_mode)) return SpecialFile::socket;
-  return SpecialFile::regular;
+  if (S_ISFIFO(link.st_mode)) return FileKind::fifo;
+  if (S_ISDIR(link.st_mode)) return FileKind::directory;
+  if (S_ISSOCK(link.st_mode)) return FileKind::socket;
+  return FileKind::regular;
 }
 
 // Runs work on its own thread and tells whether it finished within timeoutMs. Past
