@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QWindow>
 
@@ -19,6 +18,13 @@ namespace tovra::host {
 namespace {
 // The name Qt gave the folders of versions that set no application name.
 constexpr char kLegacyName[] = "tovra_flutter_korvel";
+
+// Whether something is at path, a link that leads nowhere included: the move never
+// replaces it.
+bool occupied(const QString& path) {
+  const QFileInfo info(path);
+  return info.exists() || info.isSymLink();
+}
 
 // Moves one file or folder; a file that cannot be renamed (another file system) is
 // copied under a temporary name first, so the target is never half written.
@@ -38,7 +44,7 @@ bool moveEntry(const QString& from, const QString& to) {
 void moveFolderContents(const QString& from, const QString& to, LegacyMoveReport& report) {
   if (!QFileInfo(from).isDir()) return;
   QDir().mkpath(QFileInfo(to).absolutePath());
-  if (!QFileInfo::exists(to) && QDir().rename(from, to)) {
+  if (!occupied(to) && QDir().rename(from, to)) {
     report.moved << from;
     return;
   }
@@ -47,7 +53,7 @@ void moveFolderContents(const QString& from, const QString& to, LegacyMoveReport
   for (const QString& name :
        source.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
     const QString target = QDir(to).filePath(name);
-    if (QFileInfo::exists(target)) {
+    if (occupied(target)) {
       report.keptBecausePresent << source.filePath(name);
     } else if (moveEntry(source.filePath(name), target)) {
       report.moved << source.filePath(name);
@@ -59,8 +65,12 @@ void moveFolderContents(const QString& from, const QString& to, LegacyMoveReport
 }
 
 void moveFile(const QString& from, const QString& to, LegacyMoveReport& report) {
-  if (!QFileInfo(from).isFile()) return;
-  if (QFileInfo::exists(to)) {
+  if (!QFileInfo(from).isFile()) {
+    // A FIFO, folder or socket in the old file's place is not preferences; it stays.
+    if (occupied(from)) report.failures << from;
+    return;
+  }
+  if (occupied(to)) {
     report.keptBecausePresent << from;
     return;
   }
@@ -107,10 +117,13 @@ LegacyMoveReport moveLegacyUserFiles() {
   if (!genericData.isEmpty() && !appData.isEmpty()) {
     moveFolderContents(QDir(genericData).filePath(QString::fromLatin1(kLegacyName)), appData, report);
   }
-  const QString legacyPreferences =
-      QSettings(QString::fromLatin1(kLegacyName), QString::fromLatin1(kLegacyName)).fileName();
-  const QString preferences =
-      QSettings(QCoreApplication::organizationName(), QCoreApplication::applicationName()).fileName();
+  // The names QSettings would give the two files, worked out without it: constructing
+  // a QSettings reads its file, and a FIFO there would block start-up for good.
+  const QDir config(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+  const QString legacyName = QString::fromLatin1(kLegacyName);
+  const QString legacyPreferences = config.filePath(legacyName + u'/' + legacyName + QStringLiteral(".conf"));
+  const QString preferences = config.filePath(QCoreApplication::organizationName() + u'/' +
+                                              QCoreApplication::applicationName() + QStringLiteral(".conf"));
   moveFile(legacyPreferences, preferences, report);
   for (const QString& path : report.failures) {
     qCWarning(lcViews, "Could not move %s into the application's folders; it stays where it is",

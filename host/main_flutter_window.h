@@ -9,6 +9,7 @@
 // The one main window, built from the main interface file; it hosts the view
 // controller and keeps the frame the interface file gave it.
 class MainFlutterWindow : public QQuickWindow {
+  Q_OBJECT
  public:
   static std::unique_ptr<MainFlutterWindow> fromInterfaceFile(const QString& path);
 

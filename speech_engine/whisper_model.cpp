@@ -28,6 +28,7 @@ QString& baseAddress() {
 constexpr qint64 kReadBufferBytes = 1 << 20;
 
 class ModelDownload : public QObject {
+  Q_OBJECT
  public:
   ModelDownload(QString directory, QString target, QUrl url, Promise<QString> promise)
       : directory_(std::move(directory)), file_(target), url_(std::move(url)), promise_(std::move(promise)) {}
@@ -162,3 +163,5 @@ Future<QString> downloadModel(const QString& directory, WhisperModel model) {
 }
 
 }  // namespace tovra
+
+#include "whisper_model.moc"

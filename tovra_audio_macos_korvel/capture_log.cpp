@@ -6,8 +6,6 @@
 
 namespace tovra::audio_capture {
 
-Q_LOGGING_CATEGORY(lcCapturePluginKorvel, "tovra.capture", QtWarningMsg)
-
 namespace {
 
 std::mutex& logMutex() {

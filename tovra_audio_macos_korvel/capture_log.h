@@ -5,7 +5,7 @@
 // standard output of its own accord. Several capture threads write at once; every
 // line goes out whole, and the test observer sees the lines in the order written.
 
-#include <QLoggingCategory>
+#include "tovra_audio_macos_korvel/shared/capture_category.h"
 
 #include <functional>
 #include <string>
@@ -13,9 +13,8 @@
 
 namespace tovra::audio_capture {
 
-// The plug-in's own category; the application declares one of the same name for its
-// side of the channels (the two live in different libraries).
-Q_DECLARE_LOGGING_CATEGORY(lcCapturePluginKorvel)
+// The capture category, which the application's side of the channels writes in too.
+inline const QLoggingCategory& lcCapturePluginKorvel() { return capture::lcCapture(); }
 
 // "[TovraAudio] " followed by text, as a debug line.
 void logLine(std::string_view text);

@@ -1,5 +1,6 @@
 #include "platform/channels/event_channel.h"
 
+#include "platform/channels/channels_log.h"
 #include "platform/channels/method_channel.h"
 #include "platform/channels/standard_codec.h"
 
@@ -46,7 +47,7 @@ void EventChannel::setStreamHandler(std::shared_ptr<StreamHandler> handler) {
         try {
           call = StandardMethodCodec::decodeMethodCall(message);
         } catch (const CodecError& e) {
-          qWarning("Malformed message on event channel %s: %s", qPrintable(name), e.what());
+          qCWarning(lcChannels, "Malformed message on event channel %s: %s", qPrintable(name), e.what());
           reply(QByteArray());
           return;
         }
@@ -55,8 +56,8 @@ void EventChannel::setStreamHandler(std::shared_ptr<StreamHandler> handler) {
             std::optional<ChannelError> failure;
             cancelCurrentSink(*state, Value(), &failure);
             if (failure) {
-              qWarning("Cancelling the earlier listener of %s failed: %s", qPrintable(name),
-                       qPrintable(failure->message.value_or(failure->code)));
+              qCWarning(lcChannels, "Cancelling the earlier listener of %s failed: %s", qPrintable(name),
+                        qPrintable(failure->message.value_or(failure->code)));
             }
           }
           auto sink = std::make_shared<EventSink>(messenger, name);
@@ -130,8 +131,8 @@ Stream<Value> EventChannel::receiveBroadcastStream(const Value& arguments) const
           } catch (const BrokenPromise&) {
             // The messenger went away first: nothing is listening any more anyway.
           } catch (...) {
-            qWarning("Cancelling the events of %s failed: %s", qPrintable(name),
-                     qPrintable(r.errorMessage()));
+            qCWarning(lcChannels, "Cancelling the events of %s failed: %s", qPrintable(name),
+                      qPrintable(r.errorMessage()));
           }
         });
   });

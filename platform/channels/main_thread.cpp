@@ -1,6 +1,7 @@
 #include "platform/channels/main_thread.h"
 
 #include "platform/async/async.h"
+#include "platform/channels/channels_log.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -62,8 +63,8 @@ class JobEvent : public QEvent {
     try {
       fn_();
     } catch (...) {
-      qWarning("A job posted to the main thread failed: %s",
-               qPrintable(describeException(std::current_exception())));
+      qCWarning(lcChannels, "A job posted to the main thread failed: %s",
+                qPrintable(describeException(std::current_exception())));
     }
   }
 
@@ -76,6 +77,7 @@ class JobEvent : public QEvent {
 };
 
 class Dispatcher : public QObject {
+  Q_OBJECT
  public:
   bool event(QEvent* e) override {
     // Before even the type is read: the poster wrote it.
@@ -108,7 +110,7 @@ Dispatcher* dispatcher() {
 void post(JobEvent* event) {
   Dispatcher* target = dispatcher();
   if (!target) {
-    qWarning("No application object: a job for the main thread is dropped");
+    qCWarning(lcChannels, "No application object: a job for the main thread is dropped");
     delete event;
     return;
   }
@@ -132,3 +134,5 @@ bool isMainThread() {
 }
 
 }  // namespace tovra::channels
+
+#include "main_thread.moc"

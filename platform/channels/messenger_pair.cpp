@@ -1,6 +1,7 @@
 #include "platform/channels/messenger_pair.h"
 
 #include "platform/async/async.h"
+#include "platform/channels/channels_log.h"
 #include "platform/channels/main_thread.h"
 
 #include <QHash>
@@ -40,8 +41,8 @@ class End : public BinaryMessenger {
           try {
             (*handler)(message, tracked);
           } catch (...) {
-            qWarning("The handler of channel %s failed: %s", qPrintable(channel),
-                     qPrintable(describeException(std::current_exception())));
+            qCWarning(lcChannels, "The handler of channel %s failed: %s", qPrintable(channel),
+                      qPrintable(describeException(std::current_exception())));
             if (!answered->load()) once(QByteArray());
           }
         },
@@ -70,8 +71,8 @@ class End : public BinaryMessenger {
     auto shared = std::make_shared<BinaryReply>(std::move(reply));
     return [done, shared, alive, channel](const QByteArray& bytes) {
       if (done->exchange(true)) {
-        qWarning("A reply on channel %s was sent more than once; the later one is ignored",
-                 qPrintable(channel));
+        qCWarning(lcChannels, "A reply on channel %s was sent more than once; the later one is ignored",
+                  qPrintable(channel));
         return;
       }
       if (!*shared) return;

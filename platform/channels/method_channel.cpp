@@ -1,6 +1,7 @@
 #include "platform/channels/method_channel.h"
 
 #include "platform/channels/channel_error.h"
+#include "platform/channels/channels_log.h"
 #include "platform/channels/standard_codec.h"
 
 #include <QtDebug>
@@ -21,7 +22,7 @@ void MethodChannel::setMethodCallHandler(MethodCallHandler handler) {
     try {
       call = StandardMethodCodec::decodeMethodCall(message);
     } catch (const CodecError& e) {
-      qWarning("Malformed method call on channel %s: %s", qPrintable(name), e.what());
+      qCWarning(lcChannels, "Malformed method call on channel %s: %s", qPrintable(name), e.what());
       reply(QByteArray());
       return;
     }

@@ -1,5 +1,6 @@
 #include "platform/channels/method_result.h"
 
+#include "platform/channels/channels_log.h"
 #include "platform/channels/standard_codec.h"
 
 #include <QtDebug>
@@ -11,7 +12,8 @@ MethodResult::MethodResult(QString method, BinaryMessenger::BinaryReply reply)
 
 MethodResult::~MethodResult() {
   if (!replied_.load()) {
-    qWarning("The call of %s was never answered; answering as not implemented", qPrintable(method_));
+    qCWarning(lcChannels, "The call of %s was never answered; answering as not implemented",
+              qPrintable(method_));
     notImplemented();
   }
 }
@@ -28,7 +30,8 @@ void MethodResult::notImplemented() { send(QByteArray()); }
 
 void MethodResult::send(const QByteArray& bytes) {
   if (replied_.exchange(true)) {
-    qWarning("The call of %s was answered more than once; the later answer is ignored", qPrintable(method_));
+    qCWarning(lcChannels, "The call of %s was answered more than once; the later answer is ignored",
+              qPrintable(method_));
     return;
   }
   if (reply_) reply_(bytes);

@@ -16,8 +16,10 @@ class AppHost {
   virtual ~AppHost() = default;
   virtual QQmlEngine* engine() = 0;
   virtual channels::BinaryMessenger* messenger() = 0;
-  // Creates the root view from a QML file of the application and shows it as the
-  // window's content. Returns false (with the reason on stderr) when it cannot.
+  // Creates the root view from a QML file of the application and makes it the window's
+  // content, sized to it and giving it its title. Returns false when it cannot; the
+  // reason is logged as a warning in "tovra.views" and the earlier root view, if any,
+  // stays.
   virtual bool runApp(const QUrl& rootView) = 0;
 };
 

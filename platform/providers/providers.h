@@ -13,6 +13,9 @@
 // Each kind has an auto-dispose form (pass AutoDispose::yes).
 //
 // Every value lives in the main thread; the container is not thread-safe.
+//
+// A value is announced to views only when it differs from the one they last saw, so
+// every value type must compare with ==; the templates refuse one that cannot.
 
 #include "platform/async/async.h"
 
@@ -21,6 +24,7 @@
 #include <QString>
 
 #include <any>
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,6 +36,10 @@
 #include <vector>
 
 namespace tovra::providers {
+
+// A type whose values views can be told about: one that compares with ==.
+template <typename T>
+concept Announceable = std::equality_comparable<T>;
 
 class ProviderContainer;
 class Ref;
@@ -143,7 +151,7 @@ class Ref {
 // ---------------------------------------------------------------------------------
 // Plain providers
 
-template <typename T>
+template <Announceable T>
 class Provider : public ProviderBase {
  public:
   using Value = T;
@@ -198,7 +206,7 @@ class StateNotifierBase : public QObject {
   bool mounted_ = true;
 };
 
-template <typename S>
+template <Announceable S>
 class StateNotifier : public StateNotifierBase {
  public:
   using State = S;
@@ -219,7 +227,7 @@ class StateNotifier : public StateNotifierBase {
 };
 
 // A notifier holding a single value that callers replace directly.
-template <typename T>
+template <Announceable T>
 class StateController : public StateNotifier<T> {
  public:
   using StateNotifier<T>::StateNotifier;
@@ -281,7 +289,7 @@ std::shared_ptr<StateController<T>> makeStateController(T initial) {
 // ---------------------------------------------------------------------------------
 // Future providers
 
-template <typename T>
+template <Announceable T>
 struct AsyncValue {
   bool isLoading = true;      // no outcome of the current computation yet
   bool isRefreshing = false;  // loading again while an earlier outcome is still shown
@@ -291,9 +299,11 @@ struct AsyncValue {
   bool hasValue() const { return value.has_value(); }
   bool hasError() const { return error != nullptr; }
   QString errorMessage() const { return describeException(error); }
+
+  bool operator==(const AsyncValue&) const = default;
 };
 
-template <typename T>
+template <Announceable T>
 class FutureProvider : public ProviderBase {
  public:
   using Value = T;

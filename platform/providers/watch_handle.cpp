@@ -10,13 +10,13 @@ WatchHandle::WatchHandle(QObject* parent) : QObject(parent), container_(Provider
 
 WatchHandle::~WatchHandle() = default;
 
-void WatchHandle::watch(const ProviderBase& provider) {
+void WatchHandle::watchProvider(const ProviderBase& provider) {
   if (!container_) return;
   subscriptions_.push_back(container_->listen(provider, [this] { publish(); }));
   rememberShownValues();
 }
 
-void WatchHandle::watch(const ProviderBase& provider, std::chrono::milliseconds pace) {
+void WatchHandle::watchProvider(const ProviderBase& provider, std::chrono::milliseconds pace) {
   if (!container_) return;
   if (!pace_) {
     pace_ = new QTimer(this);

@@ -40,6 +40,7 @@
 #include <map>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 class QMetaProperty;
@@ -61,17 +62,28 @@ class WatchHandle : public QObject {
 
  protected:
   // Watches provider for as long as this handle lives; its changes are published at once.
-  void watch(const ProviderBase& provider);
+  // Only a value that compares with == can be watched: a change is told only when the
+  // value differs from the one last told.
+  template <typename P>
+  void watch(const P& provider) {
+    static_assert(Announceable<ValueOf<P>>, "a watched value must compare with ==");
+    watchProvider(provider);
+  }
   // The same, but the changes reach the view at most once per pace: the first change
   // after a quiet spell at once, the later ones of a pace together at its end. Nothing
   // runs while nothing changes. One pace holds for all paced providers of a handle.
-  void watch(const ProviderBase& provider, std::chrono::milliseconds pace);
+  template <typename P>
+  void watch(const P& provider, std::chrono::milliseconds pace) {
+    static_assert(Announceable<ValueOf<P>>, "a watched value must compare with ==");
+    watchProvider(provider, pace);
+  }
   // Watches the part of provider's value that select picks (compared with ==): only a
   // change of that part is published.
   template <typename P, typename Select>
   void watchSelected(const P& provider, Select select) {
     if (!container_) return;
     using Part = std::decay_t<decltype(select(container_->read(provider)))>;
+    static_assert(Announceable<Part>, "a watched part must compare with ==");
     auto shown = std::make_shared<Part>(select(container_->read(provider)));
     subscriptions_.push_back(container_->listen(provider, [this, &provider, select, shown] {
       Part now = select(container_->read(provider));
@@ -90,6 +102,11 @@ class WatchHandle : public QObject {
   void rememberShownValues();
 
  private:
+  template <typename P>
+  using ValueOf = std::decay_t<decltype(std::declval<ProviderContainer&>().read(std::declval<const P&>()))>;
+
+  void watchProvider(const ProviderBase& provider);
+  void watchProvider(const ProviderBase& provider, std::chrono::milliseconds pace);
   static bool isAnnounced(const QMetaProperty& property);
   void onProviderChanged();
 

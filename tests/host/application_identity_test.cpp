@@ -2,6 +2,7 @@
 // preferences and cache in, and the one-time move of what earlier versions kept in
 // folders named after the executable.
 #include "host/application_identity.h"
+#include "support/odd_files.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,62 @@ TEST_F(ApplicationIdentity, EarlierVersionsFilesMoveOnceAndNothingIsLost) {
     const auto second = tovra::host::moveLegacyUserFiles();
     EXPECT_TRUE(second.moved.isEmpty());
     for (const auto& [file, content] : c.after) EXPECT_EQ(read(file), content) << file.toStdString();
+  }
+}
+
+// Something other than a regular file where either version keeps its preferences:
+// start-up goes on without opening it (a FIFO would block it for good), leaves it as
+// it is, and moves nothing over a thing already in the new place.
+TEST_F(ApplicationIdentity, OddFilesInThePreferencesPlacesAreLeftAloneWithoutBlocking) {
+  using tovra::test::FileKind;
+  const QString legacy = "config/tovra_flutter_korvel/tovra_flutter_korvel.conf";
+  const QString current = "config/Tovra/Tovra.conf";
+  const QByteArray content = "[General]\ntranscription_mode_korvel=cloud\n";
+  struct Case {
+    FileKind legacy;
+    FileKind current;
+    int moved;
+    int kept;
+    int failures;  // the old file's place holds something that is not preferences
+  };
+  const std::vector<Case> cases = {
+      {FileKind::fifo, FileKind::absent, 0, 0, 1},
+      {FileKind::directory, FileKind::absent, 0, 0, 1},
+      {FileKind::socket, FileKind::absent, 0, 0, 1},
+      {FileKind::linkToFifo, FileKind::absent, 0, 0, 1},
+      {FileKind::danglingLink, FileKind::absent, 0, 0, 1},
+      {FileKind::fifo, FileKind::fifo, 0, 0, 1},
+      {FileKind::regular, FileKind::fifo, 0, 1, 0},
+      {FileKind::regular, FileKind::linkToFifo, 0, 1, 0},
+      {FileKind::regular, FileKind::directory, 0, 1, 0},
+      {FileKind::regular, FileKind::socket, 0, 1, 0},
+      {FileKind::regular, FileKind::danglingLink, 0, 1, 0},
+      {FileKind::linkToRegular, FileKind::absent, 1, 0, 0},
+      {FileKind::absent, FileKind::fifo, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("old: ") + tovra::test::fileKindName(c.legacy) +
+                 ", new: " + tovra::test::fileKindName(c.current));
+    clearHome();
+    ASSERT_TRUE(tovra::test::makeFileKind(c.legacy, path(legacy), content));
+    ASSERT_TRUE(tovra::test::makeFileKind(c.current, path(current), content));
+    const QStringList fifos = {path(legacy), path(legacy) + ".target", path(current),
+                               path(current) + ".target"};
+
+    tovra::host::LegacyMoveReport report;
+    ASSERT_TRUE(tovra::test::finishesWithin(10000, fifos, [&] {
+      report = tovra::host::moveLegacyUserFiles();
+    })) << "start-up blocked";
+    EXPECT_EQ(report.moved.size(), c.moved) << report.moved.join(", ").toStdString();
+    EXPECT_EQ(report.keptBecausePresent.size(), c.kept);
+    EXPECT_EQ(report.failures.size(), c.failures) << report.failures.join(", ").toStdString();
+    if (c.moved == 0) {
+      EXPECT_EQ(tovra::test::fileKindAt(path(legacy)), c.legacy);
+      EXPECT_EQ(tovra::test::fileKindAt(path(current)), c.current);
+    } else {
+      EXPECT_EQ(tovra::test::fileKindAt(path(legacy)), FileKind::absent);
+      EXPECT_EQ(read(current), content);
+    }
   }
 }
 

@@ -23,6 +23,8 @@ class AudioDeviceKorvel {
   // "AudioDeviceKorvel(<name>, id: <id>)".
   QString toString() const;
 
+  bool operator==(const AudioDeviceKorvel&) const = default;
+
  private:
   AudioDeviceKorvel(std::int64_t deviceId, QString name, QString manufacturer, bool isInput);
 

@@ -2,8 +2,6 @@
 
 namespace tovra::audio {
 
-Q_LOGGING_CATEGORY(lcCaptureKorvel, "tovra.capture", QtWarningMsg)
-
 void captureDebugKorvel(const QString& text) {
   qCDebug(lcCaptureKorvel).noquote() << QStringLiteral("[TovraAudio] ") + text;
 }

@@ -1,15 +1,16 @@
 #pragma once
 // The application's side of the capture area logs in the category "tovra.capture":
 // failures as warnings, the running commentary as debug lines, which are off unless a
-// user turns them on (QT_LOGGING_RULES="tovra.capture.debug=true"). The plug-in has a
-// category of the same name in its own library.
+// user turns them on (QT_LOGGING_RULES="tovra.capture.debug=true"). The plug-in writes
+// in the same category.
 
-#include <QLoggingCategory>
+#include "tovra_audio_macos_korvel/shared/capture_category.h"
+
 #include <QString>
 
 namespace tovra::audio {
 
-Q_DECLARE_LOGGING_CATEGORY(lcCaptureKorvel)
+inline const QLoggingCategory& lcCaptureKorvel() { return capture::lcCapture(); }
 
 // "[TovraAudio] " followed by text, as a debug line.
 void captureDebugKorvel(const QString& text);

@@ -51,6 +51,7 @@ class FileSystemErrorKorvel : public std::runtime_error {
 // Keep the client alive until its results have arrived: destroying it abandons the
 // requests in flight.
 class ApiClientKorvel : public QObject {
+  Q_OBJECT
  public:
   // The application's client: the built-in base address and the desktop keyring.
   ApiClientKorvel();

@@ -199,6 +199,8 @@ struct ThemeTextKorvel {
   ThemeTextStyleKorvel labelLarge;
   ThemeTextStyleKorvel labelMedium;
   ThemeTextStyleKorvel labelSmall;
+
+  bool operator==(const ThemeTextKorvel&) const = default;
 };
 
 // The measures of the components.
@@ -228,6 +230,8 @@ struct ThemeMeasuresKorvel {
   double elevatedButtonRadius = 0;
   double elevatedButtonPaddingHorizontal = 0;
   double elevatedButtonPaddingVertical = 0;
+
+  bool operator==(const ThemeMeasuresKorvel&) const = default;
 };
 
 // Colours that keep their value in both brightnesses (states such as recording,
@@ -249,6 +253,8 @@ struct ThemeFixedKorvel {
   QColor orange = QColor::fromRgba(0xFFFF9800);
   QColor grey = QColor::fromRgba(0xFF9E9E9E);
   QColor purple = QColor::fromRgba(0xFF9C27B0);
+
+  bool operator==(const ThemeFixedKorvel&) const = default;
 };
 
 }  // namespace tovra::app

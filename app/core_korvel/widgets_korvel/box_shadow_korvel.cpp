@@ -54,37 +54,47 @@ BoxShadowKorvel::BoxShadowKorvel(QQuickItem* parent) : QQuickPaintedItem(parent)
 void BoxShadowKorvel::changed() {
   cache_ = QImage();
   update();
-  emit appearanceChanged();
 }
 
 void BoxShadowKorvel::setColor(const QColor& color) {
   if (color_ == color) return;
   color_ = color;
   changed();
+  emit colorChanged();
 }
 
 void BoxShadowKorvel::setRadius(qreal radius) {
   if (qFuzzyCompare(radius_, radius)) return;
   radius_ = radius;
   changed();
+  emit radiusChanged();
 }
 
 void BoxShadowKorvel::setBlurRadius(qreal blur) {
   if (qFuzzyCompare(blurRadius_, blur)) return;
+  const qreal extentBefore = extent();
   blurRadius_ = std::max<qreal>(0, blur);
   changed();
+  emit blurRadiusChanged();
+  if (extent() != extentBefore) emit extentChanged();
 }
 
 void BoxShadowKorvel::setOffsetX(qreal offset) {
   if (qFuzzyCompare(offsetX_, offset)) return;
+  const qreal extentBefore = extent();
   offsetX_ = offset;
   changed();
+  emit offsetXChanged();
+  if (extent() != extentBefore) emit extentChanged();
 }
 
 void BoxShadowKorvel::setOffsetY(qreal offset) {
   if (qFuzzyCompare(offsetY_, offset)) return;
+  const qreal extentBefore = extent();
   offsetY_ = offset;
   changed();
+  emit offsetYChanged();
+  if (extent() != extentBefore) emit extentChanged();
 }
 
 qreal BoxShadowKorvel::extent() const {

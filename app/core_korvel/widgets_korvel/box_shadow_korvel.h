@@ -12,12 +12,12 @@ namespace tovra::app {
 class BoxShadowKorvel : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY appearanceChanged)
-  Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY appearanceChanged)
-  Q_PROPERTY(qreal blurRadius READ blurRadius WRITE setBlurRadius NOTIFY appearanceChanged)
-  Q_PROPERTY(qreal offsetX READ offsetX WRITE setOffsetX NOTIFY appearanceChanged)
-  Q_PROPERTY(qreal offsetY READ offsetY WRITE setOffsetY NOTIFY appearanceChanged)
-  Q_PROPERTY(qreal extent READ extent NOTIFY appearanceChanged)
+  Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+  Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
+  Q_PROPERTY(qreal blurRadius READ blurRadius WRITE setBlurRadius NOTIFY blurRadiusChanged)
+  Q_PROPERTY(qreal offsetX READ offsetX WRITE setOffsetX NOTIFY offsetXChanged)
+  Q_PROPERTY(qreal offsetY READ offsetY WRITE setOffsetY NOTIFY offsetYChanged)
+  Q_PROPERTY(qreal extent READ extent NOTIFY extentChanged)
 
  public:
   explicit BoxShadowKorvel(QQuickItem* parent = nullptr);
@@ -38,7 +38,12 @@ class BoxShadowKorvel : public QQuickPaintedItem {
   void paint(QPainter* painter) override;
 
  signals:
-  void appearanceChanged();
+  void colorChanged();
+  void radiusChanged();
+  void blurRadiusChanged();
+  void offsetXChanged();
+  void offsetYChanged();
+  void extentChanged();
 
  private:
   void changed();

@@ -13,21 +13,21 @@ void GradientBoxKorvel::setStartColor(const QColor& color) {
   if (start_ == color) return;
   start_ = color;
   update();
-  emit appearanceChanged();
+  emit startColorChanged();
 }
 
 void GradientBoxKorvel::setEndColor(const QColor& color) {
   if (end_ == color) return;
   end_ = color;
   update();
-  emit appearanceChanged();
+  emit endColorChanged();
 }
 
 void GradientBoxKorvel::setRadius(qreal radius) {
   if (qFuzzyCompare(radius_, radius)) return;
   radius_ = radius;
   update();
-  emit appearanceChanged();
+  emit radiusChanged();
 }
 
 void GradientBoxKorvel::paint(QPainter* painter) {

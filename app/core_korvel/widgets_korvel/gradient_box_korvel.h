@@ -10,9 +10,9 @@ namespace tovra::app {
 class GradientBoxKorvel : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QColor startColor READ startColor WRITE setStartColor NOTIFY appearanceChanged)
-  Q_PROPERTY(QColor endColor READ endColor WRITE setEndColor NOTIFY appearanceChanged)
-  Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY appearanceChanged)
+  Q_PROPERTY(QColor startColor READ startColor WRITE setStartColor NOTIFY startColorChanged)
+  Q_PROPERTY(QColor endColor READ endColor WRITE setEndColor NOTIFY endColorChanged)
+  Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
 
  public:
   explicit GradientBoxKorvel(QQuickItem* parent = nullptr);
@@ -27,7 +27,9 @@ class GradientBoxKorvel : public QQuickPaintedItem {
   void paint(QPainter* painter) override;
 
  signals:
-  void appearanceChanged();
+  void startColorChanged();
+  void endColorChanged();
+  void radiusChanged();
 
  private:
   QColor start_{Qt::black};

@@ -8,39 +8,39 @@ namespace tovra::app {
 
 OutlineKorvel::OutlineKorvel(QQuickItem* parent) : QQuickPaintedItem(parent) { setAntialiasing(true); }
 
-void OutlineKorvel::changed() {
-  update();
-  emit appearanceChanged();
-}
-
 void OutlineKorvel::setColor(const QColor& color) {
   if (color_ == color) return;
   color_ = color;
-  changed();
+  update();
+  emit colorChanged();
 }
 
 void OutlineKorvel::setBorderWidth(qreal width) {
   if (qFuzzyCompare(borderWidth_, width)) return;
   borderWidth_ = width;
-  changed();
+  update();
+  emit borderWidthChanged();
 }
 
 void OutlineKorvel::setRadius(qreal radius) {
   if (qFuzzyCompare(radius_, radius)) return;
   radius_ = radius;
-  changed();
+  update();
+  emit radiusChanged();
 }
 
 void OutlineKorvel::setGapStart(qreal start) {
   if (qFuzzyCompare(gapStart_, start)) return;
   gapStart_ = start;
-  changed();
+  update();
+  emit gapStartChanged();
 }
 
 void OutlineKorvel::setGapWidth(qreal width) {
   if (qFuzzyCompare(gapWidth_, width)) return;
   gapWidth_ = width;
-  changed();
+  update();
+  emit gapWidthChanged();
 }
 
 void OutlineKorvel::paint(QPainter* painter) {

@@ -10,11 +10,11 @@ namespace tovra::app {
 class OutlineKorvel : public QQuickPaintedItem {
   Q_OBJECT
   QML_ELEMENT
-  Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY appearanceChanged)
-  Q_PROPERTY(qreal borderWidth READ borderWidth WRITE setBorderWidth NOTIFY appearanceChanged)
-  Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY appearanceChanged)
-  Q_PROPERTY(qreal gapStart READ gapStart WRITE setGapStart NOTIFY appearanceChanged)
-  Q_PROPERTY(qreal gapWidth READ gapWidth WRITE setGapWidth NOTIFY appearanceChanged)
+  Q_PROPERTY(QColor color READ color WRITE setColor NOTIFY colorChanged)
+  Q_PROPERTY(qreal borderWidth READ borderWidth WRITE setBorderWidth NOTIFY borderWidthChanged)
+  Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
+  Q_PROPERTY(qreal gapStart READ gapStart WRITE setGapStart NOTIFY gapStartChanged)
+  Q_PROPERTY(qreal gapWidth READ gapWidth WRITE setGapWidth NOTIFY gapWidthChanged)
 
  public:
   explicit OutlineKorvel(QQuickItem* parent = nullptr);
@@ -34,11 +34,13 @@ class OutlineKorvel : public QQuickPaintedItem {
   void paint(QPainter* painter) override;
 
  signals:
-  void appearanceChanged();
+  void colorChanged();
+  void borderWidthChanged();
+  void radiusChanged();
+  void gapStartChanged();
+  void gapWidthChanged();
 
  private:
-  void changed();
-
   QColor color_{Qt::gray};
   qreal borderWidth_ = 1;
   qreal radius_ = 8;

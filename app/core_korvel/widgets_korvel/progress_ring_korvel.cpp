@@ -55,10 +55,12 @@ void ProgressRingKorvel::setStrokeWidth(qreal width) {
 
 void ProgressRingKorvel::setValue(qreal value) {
   if (qFuzzyCompare(value_, value)) return;
+  const bool wasIndeterminate = indeterminate();
   value_ = value < 0 ? -1 : std::min<qreal>(value, 1.0);
   updateSpin();
   update();
   emit valueChanged();
+  if (indeterminate() != wasIndeterminate) emit indeterminateChanged();
 }
 
 void ProgressRingKorvel::itemChange(ItemChange change, const ItemChangeData& data) {

@@ -16,7 +16,7 @@ class ProgressRingKorvel : public QQuickPaintedItem {
   Q_PROPERTY(QColor trackColor READ trackColor WRITE setTrackColor NOTIFY trackColorChanged)
   Q_PROPERTY(qreal strokeWidth READ strokeWidth WRITE setStrokeWidth NOTIFY strokeWidthChanged)
   Q_PROPERTY(qreal value READ value WRITE setValue NOTIFY valueChanged)
-  Q_PROPERTY(bool indeterminate READ indeterminate NOTIFY valueChanged)
+  Q_PROPERTY(bool indeterminate READ indeterminate NOTIFY indeterminateChanged)
   Q_PROPERTY(bool spinning READ spinning NOTIFY spinningChanged)
 
  public:
@@ -41,6 +41,7 @@ class ProgressRingKorvel : public QQuickPaintedItem {
   void trackColorChanged();
   void strokeWidthChanged();
   void valueChanged();
+  void indeterminateChanged();
   void spinningChanged();
 
  protected:

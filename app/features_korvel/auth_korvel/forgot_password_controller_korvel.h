@@ -38,6 +38,8 @@ struct ForgotPasswordTextsKorvel {
   QString returnToSignIn = QStringLiteral("Return to Sign In");
   QString quotation = QStringLiteral("\u201CCast all your anxiety on him because he cares for you.\u201D");
   QString quotationSource = QStringLiteral("\u2014 1 Peter 5:7");
+
+  bool operator==(const ForgotPasswordTextsKorvel&) const = default;
 };
 
 // The password-reset screen: validates the address on submit and asks the web service

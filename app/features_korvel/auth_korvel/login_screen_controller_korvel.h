@@ -44,6 +44,8 @@ struct LoginTextsKorvel {
   QString continueWithout = QStringLiteral("Continue without account");
   QString note =
       QStringLiteral("Local transcription works without an account.\nCloud features require sign in.");
+
+  bool operator==(const LoginTextsKorvel&) const = default;
 };
 
 // The sign-in form: its texts, the field messages of the last submit, whether the

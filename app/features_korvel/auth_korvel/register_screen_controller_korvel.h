@@ -59,6 +59,8 @@ struct RegisterTextsKorvel {
   QString featureStorage = QStringLiteral("1 GB cloud storage");
   QString featureLocal = QStringLiteral("Unlimited local transcription");
   QString featureSync = QStringLiteral("Cross-device sync");
+
+  bool operator==(const RegisterTextsKorvel&) const = default;
 };
 
 // The registration form: its texts, the field messages of the last submit, whether

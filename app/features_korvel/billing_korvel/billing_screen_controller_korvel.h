@@ -47,6 +47,8 @@ struct BillingTextsKorvel {
   QString monthly = QStringLiteral("Monthly");
   QString yearly = QStringLiteral("Yearly (Save 20%)");
   QString recommended = QStringLiteral("RECOMMENDED");
+
+  bool operator==(const BillingTextsKorvel&) const = default;
 };
 
 // The plan card.
@@ -133,6 +135,8 @@ struct IntervalOptionKorvel {
  public:
   QString value;
   QString label;
+
+  bool operator==(const IntervalOptionKorvel&) const = default;
 };
 
 // The billing screen: follows the subscription and price providers, keeps the chosen

@@ -39,6 +39,8 @@ struct HomeTextsKorvel {
   QString billing = QStringLiteral("Billing");
   QString signOut = QStringLiteral("Sign Out");
   QString accountSheet = QStringLiteral("Account");
+
+  bool operator==(const HomeTextsKorvel&) const = default;
 };
 
 // The home screen's side in C++: its texts, whether the stored sign-in is still being

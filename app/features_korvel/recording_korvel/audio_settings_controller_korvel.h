@@ -30,6 +30,8 @@ struct AudioSettingsTextsKorvel {
   QString systemAudioTitle = QStringLiteral("Capture System Audio");
   QString systemAudioSubtitle = QStringLiteral("Record what you hear (requires permission)");
   QString change = QStringLiteral("Change");
+
+  bool operator==(const AudioSettingsTextsKorvel&) const = default;
 };
 
 // The audio-settings sheet's side in C++: the input devices and the chosen one, the

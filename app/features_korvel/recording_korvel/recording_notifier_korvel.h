@@ -59,15 +59,18 @@ class RecordingNotifierKorvel : public providers::StateNotifier<RecordingStateKo
   // Ends the level subscription and the timer; the plug-in keeps whatever it does.
   void dispose();
 
-  // The model a stored model key names; every key that is not a local model file name
-  // gives the base model.
-  static WhisperModel _getWhisperModelKorvel(const QString& modelKey);
   // The block's RMS times 3, clamped to 0..1; 0 for an empty block.
   static double levelOfKorvel(const QList<float>& samples);
 
   static constexpr auto kTickKorvel = std::chrono::seconds(1);
 
  private:
+  // Tests check the private rules through this.
+  friend struct RecordingRulesProbe;
+
+  // The model a stored model key names; every key that is not a local model file name
+  // gives the base model.
+  static WhisperModel _getWhisperModelKorvel(const QString& modelKey);
   void cancelCaptureFollowersKorvel();
   // The steps of a start, in order.
   bool _modeAllowsStartKorvel();

@@ -43,6 +43,8 @@ struct RecordingTextsKorvel {
   QString aiFeatures = QStringLiteral("AI Features");
   QString microphoneLevel = QStringLiteral("Microphone level");
   QString systemLevel = QStringLiteral("System audio level");
+
+  bool operator==(const RecordingTextsKorvel&) const = default;
 };
 
 // The recording screen's side in C++: what every control shows in the current
@@ -114,9 +116,6 @@ class RecordingScreenControllerKorvel : public tovra::providers::WatchHandle {
   // The widest advance of the ten digits in font: the width of a digit's cell.
   Q_INVOKABLE double widestDigit(const QFont& font) const;
 
-  // "mm:ss", or "hh:mm:ss" from the first hour on.
-  static QString _formatDurationKorvel(std::chrono::microseconds duration);
-
  signals:
   void recordingChanged();
   void recordEnabledChanged();
@@ -135,6 +134,15 @@ class RecordingScreenControllerKorvel : public tovra::providers::WatchHandle {
   void transcribingTextChanged();
   void hasTranscriptChanged();
   void transcriptChanged();
+
+ private:
+  // The meters show the elapsed time in the same form; tests check the rule through
+  // the probe.
+  friend class RecordingMetersKorvel;
+  friend struct RecordingRulesProbe;
+
+  // "mm:ss", or "hh:mm:ss" from the first hour on.
+  static QString _formatDurationKorvel(std::chrono::microseconds duration);
 };
 
 }  // namespace tovra::app

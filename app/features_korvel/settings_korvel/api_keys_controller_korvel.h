@@ -75,6 +75,8 @@ struct ApiKeysTextsKorvel {
   QString defaultModel = QStringLiteral("Default Model (optional)");
   QString note = QStringLiteral("Your API key is encrypted and stored securely.");
   QString addKeyFor = QStringLiteral("Add key for ");
+
+  bool operator==(const ApiKeysTextsKorvel&) const = default;
 };
 
 // A provider as the introduction and the sheet show it.
@@ -93,6 +95,8 @@ struct KeyProviderKorvel {
   QString description;
   QString icon;
   QColor color;
+
+  bool operator==(const KeyProviderKorvel&) const = default;
 };
 
 // The field messages of the add-key form; empty where a field passes.

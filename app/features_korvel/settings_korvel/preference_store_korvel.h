@@ -22,6 +22,11 @@ class PreferenceStoreKorvel {
 };
 
 // The store on QSettings: the application's own settings file, or a given INI file.
+// Only a regular file (or none yet) is read and written. Anything else in its place
+// (a FIFO, a folder, a socket, a link that leads nowhere or to such a thing) is left
+// untouched: opening a FIFO would block start-up until some writer came. The store
+// then answers with no values, so every setting keeps its default, and refuses to
+// save; a warning in "tovra.views" says so once.
 class SettingsPreferenceStoreKorvel final : public PreferenceStoreKorvel {
  public:
   SettingsPreferenceStoreKorvel();
@@ -31,8 +36,15 @@ class SettingsPreferenceStoreKorvel final : public PreferenceStoreKorvel {
   Future<std::optional<QString>> getStringKorvel(const QString& key) override;
   Future<void> setStringKorvel(const QString& key, const QString& value) override;
 
+  // Where the application's own preferences live: <config>/<organisation>/<application>.conf,
+  // the file QSettings would choose, found without opening it.
+  static QString applicationFileKorvel();
+  // Whether path names a regular file (links followed) or nothing at all.
+  static bool isUsableFileKorvel(const QString& path);
+
  private:
-  std::unique_ptr<QSettings> settings_;
+  QString file_;
+  std::unique_ptr<QSettings> settings_;  // null while the file is not usable
 };
 
 }  // namespace tovra::app

@@ -101,6 +101,8 @@ struct SettingsTextsKorvel {
   QString cancel = QStringLiteral("Cancel");
   QString upgradePlan = QStringLiteral("Upgrade Plan");
   QString recommended = QStringLiteral("Recommended");
+
+  bool operator==(const SettingsTextsKorvel&) const = default;
 };
 
 // One plan of the upgrade dialog.
@@ -117,6 +119,8 @@ struct PlanOptionKorvel {
   QString price;
   QString description;
   bool recommended = false;
+
+  bool operator==(const PlanOptionKorvel&) const = default;
 };
 
 // The settings screen: who is signed in (it follows the authentication state), the

@@ -127,6 +127,8 @@ struct TranscriptionSettingsTextsKorvel {
   QString cloudInfo = QStringLiteral("Best quality. Uses our OpenAI integration.");
   QString byokLabel = QStringLiteral("BYOK");
   QString byokInfo = QStringLiteral("Best value. Use your own API keys.");
+
+  bool operator==(const TranscriptionSettingsTextsKorvel&) const = default;
 };
 
 // The upload languages in the order the sheet lists them (code, name).

@@ -33,6 +33,8 @@ struct TranscriptListTextsKorvel {
   QString deleteTitle = QStringLiteral("Delete Transcript");
   QString cancel = QStringLiteral("Cancel");
   QString confirmDelete = QStringLiteral("Delete");
+
+  bool operator==(const TranscriptListTextsKorvel&) const = default;
 };
 
 struct TranscriptDetailTextsKorvel {
@@ -69,6 +71,8 @@ struct TranscriptDetailTextsKorvel {
       "shareable link.");
   QString cancel = QStringLiteral("Cancel");
   QString copyText = QStringLiteral("Copy Text");
+
+  bool operator==(const TranscriptDetailTextsKorvel&) const = default;
 };
 
 struct AiPanelTextsKorvel {
@@ -108,6 +112,8 @@ struct AiPanelTextsKorvel {
   QString inputHint = QStringLiteral("Ask a question...");
   QString send = QStringLiteral("Send");
   QString closeError = QStringLiteral("Dismiss error");
+
+  bool operator==(const AiPanelTextsKorvel&) const = default;
 };
 
 }  // namespace tovra::app

@@ -12,11 +12,15 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tovra::channels {
@@ -327,6 +331,65 @@ TEST_F(MethodChannelTest, MalformedBytesGetAnEmptyReplyAndMalformedRepliesACodec
   EXPECT_THROW(std::rethrow_exception(
                    failureOf(MethodChannel(pair.applicationEnd(), "test/garbage").invokeMethod("x"))),
                CodecError);
+}
+
+// What the channel layer says about misuse (a call answered twice or never, bytes that
+// decode to no call, a handler that throws) goes to its own logging category, so that
+// it can be turned on or silenced with the others.
+TEST_F(MethodChannelTest, ItsWarningsAreInTheChannelsCategory) {
+  static std::vector<std::pair<std::string, std::string>> logged;  // category, text
+  logged.clear();
+  const QtMessageHandler previous =
+      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type == QtWarningMsg)
+          logged.emplace_back(context.category ? context.category : "", text.toStdString());
+      });
+  pluginSide.setMethodCallHandler([](const MethodCall& call, std::unique_ptr<MethodResult> result) {
+    if (call.method() == "twice") {
+      result->success(1);
+      result->success(2);
+    }
+    // "drop": the result goes away unanswered.
+  });
+  pair.pluginEnd()->setMessageHandler("test/throws", [](const QByteArray&, BinaryMessenger::BinaryReply) {
+    throw std::runtime_error("boom");
+  });
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a call answered twice", [&] { appSide.invokeMethod("twice").waitFor(); }, "more than once"},
+      {"a call never answered", [&] { appSide.invokeMethod("drop").waitFor(); }, "never answered"},
+      {"bytes that are no call",
+       [&] {
+         std::optional<QByteArray> reply;
+         pair.applicationEnd()->send("test/methods", QByteArray::fromHex("0701"),
+                                     [&](const QByteArray& r) { reply = r; });
+         waitUntil([&] { return reply.has_value(); });
+       },
+       "Malformed method call"},
+      {"a handler that throws",
+       [&] {
+         std::optional<QByteArray> reply;
+         pair.applicationEnd()->send("test/throws", "x", [&](const QByteArray& r) { reply = r; });
+         waitUntil([&] { return reply.has_value(); });
+       },
+       "boom"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    logged.clear();
+    c.act();
+    drainEvents();
+    const bool said = std::any_of(logged.begin(), logged.end(), [&](const auto& line) {
+      return line.second.find(c.says) != std::string::npos;
+    });
+    EXPECT_TRUE(said) << "no warning names " << c.says;
+    for (const auto& [category, text] : logged) EXPECT_EQ(category, "tovra.channels") << text;
+  }
+  qInstallMessageHandler(previous);
 }
 
 // A stream handler that records what the channel tells it and keeps the current sink

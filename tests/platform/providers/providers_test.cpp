@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QList>
 #include <QTimer>
 
 #include <algorithm>
@@ -20,6 +21,32 @@ namespace {
 void drainEvents() {
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
+
+// Views are told of a value only when it differs from the one they saw, so a provider
+// or notifier of a type without == cannot be declared; one with it can.
+struct NoEquality {
+  int n = 0;
+};
+struct WithEquality {
+  int n = 0;
+  bool operator==(const WithEquality&) const = default;
+};
+template <typename T>
+concept Plain = requires {
+  typename Provider<T>;
+};
+template <typename T>
+concept State = requires {
+  typename StateController<T>;
+};
+template <typename T>
+concept Later = requires {
+  typename FutureProvider<T>;
+};
+static_assert(Plain<WithEquality> && State<WithEquality> && Later<WithEquality>);
+static_assert(State<std::optional<WithEquality>> && Later<QList<WithEquality>>);
+static_assert(!Plain<NoEquality> && !State<NoEquality> && !Later<NoEquality>);
+static_assert(!State<std::optional<NoEquality>> && !Later<QList<NoEquality>>);
 
 struct Counter : StateNotifier<int> {
   Counter() : StateNotifier<int>(0) {}

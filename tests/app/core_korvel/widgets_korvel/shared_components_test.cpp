@@ -4,7 +4,12 @@
 
 #include "app/core_korvel/theme_korvel/legibility_korvel.h"
 #include "app/core_korvel/theme_korvel/theme_korvel.h"
+#include "app/core_korvel/widgets_korvel/box_shadow_korvel.h"
+#include "app/core_korvel/widgets_korvel/gradient_box_korvel.h"
+#include "app/core_korvel/widgets_korvel/linear_bar_korvel.h"
 #include "app/core_korvel/widgets_korvel/messenger_korvel.h"
+#include "app/core_korvel/widgets_korvel/outline_korvel.h"
+#include "app/core_korvel/widgets_korvel/progress_ring_korvel.h"
 #include "app/core_korvel/widgets_korvel/screens_korvel.h"
 #include "tests/app/features_korvel/screen_fixture.h"
 #include "tests/support/announcements.h"
@@ -14,7 +19,10 @@
 #include <QElapsedTimer>
 #include <QQmlComponent>
 
+#include <QQuickPaintedItem>
+
 #include <functional>
+#include <memory>
 
 namespace tovra::test {
 namespace {
@@ -105,6 +113,44 @@ TEST_F(SharedComponentsTest, TheMessengerAnnouncesEachPropertyOnlyWhenItChanged)
     SCOPED_TRACE(step.what);
     step.run();
     EXPECT_EQ(check.faults(), QStringList());
+  }
+}
+
+// The drawn components tell a binding about each of their properties on a signal of its
+// own, so that a change of one colour re-evaluates only what depends on that colour.
+TEST(PaintedComponentsTest, EachPropertyIsAnnouncedOnItsOwnAndOnlyWhenItChanged) {
+  std::vector<std::unique_ptr<QQuickPaintedItem>> items;
+  items.push_back(std::make_unique<app::BoxShadowKorvel>());
+  items.push_back(std::make_unique<app::GradientBoxKorvel>());
+  items.push_back(std::make_unique<app::LinearBarKorvel>());
+  items.push_back(std::make_unique<app::OutlineKorvel>());
+  items.push_back(std::make_unique<app::ProgressRingKorvel>());
+  for (const auto& item : items) {
+    const QMetaObject* meta = item->metaObject();
+    SCOPED_TRACE(meta->className());
+    Announcements check(item.get());
+    for (int i = QQuickPaintedItem::staticMetaObject.propertyCount(); i < meta->propertyCount(); ++i) {
+      const QMetaProperty property = meta->property(i);
+      if (!property.isWritable()) continue;
+      SCOPED_TRACE(property.name());
+      const QVariant now = property.read(item.get());
+      const QVariant next = property.metaType() == QMetaType::fromType<QColor>()
+                                ? QVariant(QColor(0x12, 0x34, 0x56, 0x78))
+                                : QVariant(now.toDouble() < 0 ? 0.5 : now.toDouble() / 2 + 0.25);
+      ASSERT_TRUE(property.write(item.get(), next));
+      ASSERT_NE(property.read(item.get()), now) << "the new value did not take";
+      EXPECT_EQ(check.faults(), QStringList());
+      // The same value again says nothing.
+      ASSERT_TRUE(property.write(item.get(), property.read(item.get())));
+      EXPECT_EQ(check.faults(), QStringList());
+    }
+    // From spinning to a value and back.
+    if (auto* ring = qobject_cast<app::ProgressRingKorvel*>(item.get())) {
+      ring->setValue(-1);
+      EXPECT_EQ(check.faults(), QStringList());
+      ring->setValue(0.25);
+      EXPECT_EQ(check.faults(), QStringList());
+    }
   }
 }
 

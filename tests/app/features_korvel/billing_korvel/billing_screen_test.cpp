@@ -366,7 +366,15 @@ TEST_F(BillingScreenTest, ThePortalButtonIsBusyWhileItsRequestRunsWhateverTheOut
     EXPECT_FALSE(item("billingManageButton")->isEnabled());
     gate->open();
     EXPECT_TRUE(waitUntil([&] { return !manageBusy(); }, kScreenWaitMs));
-    waitUntil([&] { return !message().isEmpty() || !launcher->launched.empty(); }, 1000);
+    // What the outcome shows comes with the end of the request; the work it posted then
+    // runs, so that anything shown that should not be is there to see.
+    if (!row.message.isEmpty()) {
+      EXPECT_TRUE(waitUntil([&] { return message() == row.message; }, kScreenWaitMs));
+    }
+    if (row.opens) {
+      EXPECT_TRUE(waitUntil([&] { return !launcher->launched.empty(); }, kScreenWaitMs));
+    }
+    ASSERT_TRUE(waitForPostedWork());
     EXPECT_EQ(message(), row.message);
     EXPECT_EQ(launcher->launched.size(), row.opens ? 1u : 0u);
   }

@@ -4,6 +4,8 @@
 
 #include "tests/app/features_korvel/screen_fixture.h"
 
+#include <cmath>
+
 namespace tovra::test {
 namespace {
 
@@ -172,7 +174,13 @@ TEST_F(HomeScreenTest, TheBodyCanBeDraggedEvenWhenEverythingFits) {
   }
   QTest::mouseRelease(harness->window(), Qt::LeftButton, Qt::NoModifier, start + QPoint(0, 200));
   EXPECT_TRUE(moved) << "the body did not follow the drag";
-  EXPECT_TRUE(waitUntil([&] { return body->property("contentY").toDouble() == 0; }, kScreenWaitMs));
+  // Springs back to the top: the rebound has ended at (within rounding) no offset.
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        return !body->property("moving").toBool() && std::abs(body->property("contentY").toDouble()) <= 0.5;
+      },
+      kScreenWaitMs))
+      << "contentY " << body->property("contentY").toDouble();
 }
 
 }  // namespace

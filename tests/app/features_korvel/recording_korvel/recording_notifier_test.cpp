@@ -6,6 +6,7 @@
 #include "app/features_korvel/recording_korvel/recording_meters_korvel.h"
 #include "app/features_korvel/recording_korvel/recording_screen_controller_korvel.h"
 #include "fake_speech_engine.h"
+#include "recording_rules_probe.h"
 #include "recording_test_support.h"
 
 #include <QFileInfo>
@@ -201,7 +202,7 @@ TEST(RecordingStateTest, ModelKeysMapToModels) {
       {"GGML-TINY.BIN", WhisperModel::base},        {"", WhisperModel::base},
   };
   for (const auto& [key, model] : table) {
-    EXPECT_EQ(RecordingNotifierKorvel::_getWhisperModelKorvel(key), model) << key.toStdString();
+    EXPECT_EQ(app::RecordingRulesProbe::modelOf(key), model) << key.toStdString();
   }
 }
 

@@ -5,6 +5,7 @@
 #include "app/features_korvel/recording_korvel/recording_meters_korvel.h"
 #include "app/features_korvel/recording_korvel/recording_screen_controller_korvel.h"
 #include "app/features_korvel/recording_korvel/transcript_saver_korvel.h"
+#include "recording_rules_probe.h"
 #include "recording_screen_support.h"
 
 #include <QClipboard>
@@ -37,7 +38,7 @@ TEST(RecordingScreenRules, ElapsedTimeFormat) {
       {hours(123) + minutes(4) + seconds(5), "123:04:05"},
   };
   for (const auto& [duration, text] : table) {
-    EXPECT_EQ(RecordingScreenControllerKorvel::_formatDurationKorvel(duration), text) << text.toStdString();
+    EXPECT_EQ(app::RecordingRulesProbe::durationText(duration), text) << text.toStdString();
   }
 }
 

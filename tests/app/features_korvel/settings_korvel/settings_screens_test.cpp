@@ -476,10 +476,11 @@ TEST_F(SettingsScreensTest, TheAddKeySheetClosesWhenDraggedDownFarOrQuickly) {
     QQuickItem* sheet = title;
     while (sheet->parentItem() && !sheet->parentItem()->inherits("QQuickOverlay"))
       sheet = sheet->parentItem();
-    // Risen and grown to its full size.
-    ASSERT_TRUE(waitUntil([&] { return sheet->scale() == 1.0 && sheet->opacity() == 1.0; }, kScreenWaitMs))
-        << c.name << ": " << sheet->metaObject()->className() << " at scale " << sheet->scale()
-        << ", opacity " << sheet->opacity();
+    // Risen and grown to its full size: its opening transition has ended, which leaves
+    // scale and opacity at their end values (within rounding).
+    ASSERT_TRUE(waitUntil([&] { return popupOpened(title); }, kScreenWaitMs)) << c.name;
+    EXPECT_NEAR(sheet->scale(), 1.0, 1e-6) << c.name << ": " << sheet->metaObject()->className();
+    EXPECT_NEAR(sheet->opacity(), 1.0, 1e-6) << c.name << ": " << sheet->metaObject()->className();
     ASSERT_TRUE(waitSettled(title)) << c.name;
     const double restingY = title->mapToScene(QPointF(0, 0)).y();
     const int distance = int(sheet->height() * c.shareOfSheet);

@@ -1,9 +1,12 @@
 #include "app/features_korvel/settings_korvel/transcription_settings_providers_korvel.h"
+#include "support/odd_files.h"
 #include "support/qt_printers.h"
 #include "support/wait.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -256,6 +259,78 @@ TEST(SettingsPreferenceStoreTest, ReadsNothingForAMissingKeyAndReportsAFailedSav
   const auto saved = broken.setStringKorvel("transcription_mode_korvel", "cloud");
   ASSERT_TRUE(saved.isFinished());
   EXPECT_TRUE(saved.peek()->hasError());
+}
+
+// Whatever sits where the preferences file belongs, the start completes: a regular file
+// (or a link to one) is read and saved to; anything else is never opened (a FIFO would
+// block the start for good), stays as it was, and the settings keep their defaults.
+TEST(SettingsPreferenceStoreTest, OnlyARegularFileIsOpenedAndTheStartNeverBlocks) {
+  using test::FileKind;
+  struct Case {
+    FileKind kind;
+    bool used;  // read, and saved to
+  };
+  const std::vector<Case> cases = {
+      {FileKind::regular, true}, {FileKind::absent, true},        {FileKind::linkToRegular, true},
+      {FileKind::fifo, false},   {FileKind::linkToFifo, false},   {FileKind::directory, false},
+      {FileKind::socket, false}, {FileKind::danglingLink, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(test::fileKindName(c.kind));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("Tovra.conf");
+    ASSERT_TRUE(test::makeFileKind(c.kind, file,
+                                   "[General]\ntranscription_mode_korvel=byok\n"
+                                   "transcription_model_korvel=whisper-small\n"));
+
+    std::shared_ptr<PreferenceStoreKorvel> store;
+    bool saved = false;
+    ASSERT_TRUE(test::finishesWithin(10000, {file, file + ".target"}, [&] {
+      store = std::make_shared<SettingsPreferenceStoreKorvel>(file);
+      auto write = store->setStringKorvel("unrelated_korvel", "x");
+      saved = write.isFinished() && write.peek()->hasValue();
+    })) << "the start blocked on the preferences file";
+
+    ProviderContainer container({preferenceStoreProviderKorvel.overrideWithValue(store)});
+    int changes = 0;
+    auto watchingMode = container.listen(transcriptionModeProviderKorvel, [&] { ++changes; });
+    auto watchingModel = container.listen(transcriptionModelProviderKorvel, [&] { ++changes; });
+    const bool stored = c.used && c.kind != FileKind::absent;
+    if (stored) {
+      ASSERT_TRUE(waitUntil([&] { return changes == 2; }, kWaitMs)) << "the stored settings were not loaded";
+    }
+    ASSERT_TRUE(waitForPostedWork());
+    EXPECT_EQ(container.read(transcriptionModeProviderKorvel),
+              stored ? TranscriptionModeKorvel::byok : TranscriptionModeKorvel::local);
+    EXPECT_EQ(container.read(transcriptionModelProviderKorvel), stored ? "whisper-small" : "ggml-base.bin");
+    EXPECT_EQ(saved, c.used);
+    EXPECT_EQ(test::fileKindAt(file), c.kind == FileKind::absent ? FileKind::regular : c.kind);
+    if (c.kind == FileKind::danglingLink) {
+      EXPECT_FALSE(QFileInfo::exists(file + ".target"));
+    }
+  }
+}
+
+// The application's own file is the one QSettings names, found without opening it.
+// (QSettings learns the configuration folder once per process, at its first use by
+// organisation and application name, which is here.)
+TEST(SettingsPreferenceStoreTest, TheApplicationsFileIsTheOneQSettingsWouldUse) {
+  QTemporaryDir config;
+  ASSERT_TRUE(config.isValid());
+  const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+  const QString application = QStringLiteral("Tovra");
+  const QString previousApplication = QCoreApplication::applicationName();
+  const QString previousOrganization = QCoreApplication::organizationName();
+  QCoreApplication::setApplicationName(application);
+  QCoreApplication::setOrganizationName(application);
+  EXPECT_EQ(SettingsPreferenceStoreKorvel::applicationFileKorvel(),
+            QSettings(application, application).fileName());
+  EXPECT_TRUE(SettingsPreferenceStoreKorvel::applicationFileKorvel().startsWith(config.path()));
+  QCoreApplication::setApplicationName(previousApplication);
+  QCoreApplication::setOrganizationName(previousOrganization);
+  qputenv("XDG_CONFIG_HOME", previous);
 }
 
 }  // namespace
