@@ -136,7 +136,7 @@ int defaultDecoderLimit() { return std::clamp(int(std::thread::hardware_concurre
 
 std::string recognizerModelDirectory() { return TOVRA_POCKETSPHINX_MODEL_DIR; }
 
-ps_decoder_t* createDecoder(const std::string& directory) {
+ps_decoder_t* createDecoder(const std::string& directory, bool knownWordsOnly) {
   const ModelFiles files = modelFiles(directory);
   // The library ends the process when model files are missing; refuse first.
   if (!isDirectory(files.acoustic)) {
@@ -147,7 +147,7 @@ ps_decoder_t* createDecoder(const std::string& directory) {
     return true;
   }();
   (void)quiet;
-  const std::string known = dictionaryOfKnownWords(files);
+  const std::string known = knownWordsOnly ? dictionaryOfKnownWords(files) : std::string();
   const std::string& dictionary = known.empty() ? files.dictionary : known;
   // Decoders share nothing, so several threads may load theirs at once.
   cmd_ln_t* config =

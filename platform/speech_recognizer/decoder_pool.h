@@ -38,8 +38,10 @@ std::string recognizerModelDirectory();
 
 // Builds a decoder on the US English model in `directory` (laid out as the installed
 // one); throws when it cannot. The library ends the process on some damaged model
-// files: only a model that another process has loaded may be loaded here.
-ps_decoder_t* createDecoder(const std::string& directory = recognizerModelDirectory());
+// files: only a model that another process has loaded may be loaded here. With
+// `knownWordsOnly` false it reads the whole dictionary, and takes no lock to do so.
+ps_decoder_t* createDecoder(const std::string& directory = recognizerModelDirectory(),
+                            bool knownWordsOnly = true);
 void destroyDecoder(ps_decoder_t* decoder);
 
 class DecoderPool {

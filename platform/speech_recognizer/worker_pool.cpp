@@ -36,6 +36,10 @@ using Clock = std::chrono::steady_clock;
 // writing its memory out.
 constexpr std::chrono::seconds kKilledProcessGone{2};
 
+// The exit status of a child whose recogniser refused the model (the library's own
+// exit() on a damaged one gives 1).
+constexpr int kChildRefused = 2;
+
 // Waits for `pidfd` to show that its process has ended.
 bool endedBy(int pidfd, worker::Deadline deadline) {
   for (;;) {
@@ -88,6 +92,27 @@ std::string endOf(int status) {
 // Through the system calls themselves: this C library declares them for C only.
 int pidfdOf(pid_t pid) { return pid > 0 ? int(::syscall(SYS_pidfd_open, pid, 0)) : -1; }
 void killBy(int pidfd) { ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0); }
+
+// Loads the model in `directory` in a child forked for that alone, which ends as soon
+// as it has; its wait status, or -1 when it could not be had. The child calls nothing
+// but the recogniser, which allocates memory and reads files, and no lock of ours.
+int loadInForkedChild(const std::string& directory, std::chrono::milliseconds limit) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    int code = kChildRefused;
+    try {
+      ps_decoder_t* decoder = createDecoder(directory, false);
+      if (decoder) code = 0;
+    } catch (...) {
+    }
+    ::_exit(code);
+  }
+  const int pidfd = pidfdOf(pid);
+  const int status = reapChild(pid, pidfd, Clock::now() + limit);
+  if (pidfd >= 0) ::close(pidfd);
+  return status;
+}
 
 }  // namespace
 
@@ -416,9 +441,30 @@ std::string WorkerPool::whyNotLoadHere() {
   if (refusedFiles_ == files) return refusal_;
   if (loadedFiles_ == files) return {};
   if (checkedFiles_ == files && checksums_.result == ChecksumVerdict::Result::Match) return {};
-  return "No helper process could load the speech model in " + model_.directory + " (" +
-         (unavailableReason_.empty() ? std::string("none was started") : unavailableReason_) +
-         "), and it is not loaded inside the application before one has.";
+  const std::string unproven =
+      "No helper process could load the speech model in " + model_.directory + " (" +
+      (unavailableReason_.empty() ? std::string("none was started") : unavailableReason_) +
+      "), and it is not loaded inside the application before one has.";
+  // Nothing vouches for these files yet: a child of this process loads them first, once
+  // for these files (and again after a while, if it was ended from outside).
+  if (childCheckedFiles_ == files && Clock::now() < childCheckedAt_ + deadlines_.retryLoaderAfter)
+    return unproven;
+  const int status = loadInForkedChild(model_.directory, deadlines_.childLoad);
+  if (identityOf(model_.directory) != files) return unproven;  // replaced meanwhile
+  childCheckedFiles_ = files;
+  childCheckedAt_ = Clock::now();
+  if (status == -1 || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) return unproven;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    loadedFiles_ = files;
+    return {};
+  }
+  refusedFiles_ = files;
+  refusal_ = WIFEXITED(status) && WEXITSTATUS(status) == kChildRefused
+                 ? "The speech model in " + model_.directory + " cannot be loaded. " + remedyFor(model_)
+                 : damagedModelMessage(
+                       model_, "the speech recogniser ended while loading it (" + endOf(status) + ")");
+  qCWarning(lcSpeech).noquote() << QString::fromStdString(refusal_);
+  return refusal_;
 }
 
 }  // namespace tovra::speech

@@ -36,6 +36,9 @@ struct WorkerDeadlines {
   // One chunk's decoding: this, and `perAudio` times the chunk's duration.
   std::chrono::milliseconds exchangeBase{10000};
   int perAudio = 4;
+  // A child of this process that loads a model nothing has vouched for yet, to see
+  // that it can: with the whole dictionary, a few seconds.
+  std::chrono::milliseconds childLoad{20000};
   // A loader that failed to start is not tried again for this long: this process
   // decodes meanwhile.
   std::chrono::milliseconds retryLoaderAfter{30000};
@@ -99,9 +102,10 @@ class WorkerPool {
   // Throws, saying what to do about it, when the model's files are not the ones their
   // package installed; they are read through once for each identity of theirs.
   void checkModel();
-  // Empty when the model may be loaded in this process: a loader has loaded these
-  // very files in this run, or they are what their package installed. Otherwise why
-  // not, for the user: this process must not be ended by a model nobody has loaded.
+  // Empty when the model may be loaded in this process: a loader, or a child of this
+  // process forked to see, has loaded these very files in this run, or they are what
+  // their package installed. Otherwise why not, for the user: this process must not
+  // be ended by a model nobody has loaded.
   std::string whyNotLoadHere();
 
  private:
@@ -143,6 +147,9 @@ class WorkerPool {
   std::string refusal_;
   // Why the last loader could not be used.
   std::string unavailableReason_;
+  // The files as they were when a child of this process last loaded them to see, and when.
+  std::optional<ModelIdentity> childCheckedFiles_;
+  std::chrono::steady_clock::time_point childCheckedAt_{};
 };
 
 }  // namespace tovra::speech

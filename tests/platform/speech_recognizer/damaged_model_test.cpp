@@ -149,36 +149,43 @@ TEST(DamagedModelTest, AnIntactCopyIsTranscribed) {
   }
 }
 
-// Without a loader that loads anything, this process decodes only a model that its
-// package vouches for: another one might end it.
-TEST(DamagedModelTest, WithoutAHelperOnlyAModelItsPackageVouchesForIsLoadedHere) {
+// Without a loader that loads anything, this process loads a model only once its
+// package has vouched for it, or a child of this process has loaded it to see.
+TEST(DamagedModelTest, WithoutAHelperTheModelIsProvenBeforeItIsLoadedHere) {
   struct Case {
     const char* name;
     bool packaged;
-    bool transcribed;
+    bool damaged;         // random acoustic definitions
+    const char* outcome;  // the text, or the start of the failure
   };
-  const Case cases[] = {{"packaged", true, true}, {"no package", false, false}};
+  const Case cases[] = {
+      {"packaged", true, false, "go forward ten meters"},
+      {"no package", false, false, "go forward ten meters"},
+      {"no package, damaged", false, true, "(failed: The speech model in "},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const ModelCopy copy(dir);
+    if (c.damaged) damage(copy.directory + "/en-us/mdef", Damage::RandomBytes);
     WorkerPool pool("/nonexistent/tovra_speech_worker", 2, 60s, testDeadlines(),
                     c.packaged ? copy.packaged() : copy.unpackaged());
-    const std::string text = transcribe(pool);
-    if (c.transcribed) {
-      EXPECT_EQ(text, "go forward ten meters");
-    } else {
-      EXPECT_TRUE(
-          contains(text, "(failed: No helper process could load the speech model in " + copy.directory))
-          << text;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const std::string text = transcribe(pool);
+      EXPECT_EQ(text.substr(0, std::string(c.outcome).size()), c.outcome) << text;
+      if (c.damaged) {
+        EXPECT_TRUE(
+            contains(text, copy.directory + " is damaged: the speech recogniser ended while loading it"))
+            << text;
+      }
     }
   }
 }
 
 // A loader that ends while it loads the model: the model ended it unless it was killed
-// from outside; one that is slow or stuck says nothing about the model. Only a model
-// that did not end a loader, and that its package vouches for, is loaded here then.
+// from outside; one that is slow or stuck says nothing about the model, which is then
+// loaded here once its package or a child of this process has vouched for it.
 TEST(DamagedModelTest, ALoaderEndingWhileItLoadsCondemnsTheModelOnlyWhenTheModelEndedIt) {
   struct Case {
     const char* mode;
@@ -189,9 +196,9 @@ TEST(DamagedModelTest, ALoaderEndingWhileItLoadsCondemnsTheModelOnlyWhenTheModel
       {"exits-loading", true, "(failed: The speech model in "},
       {"exits-loading", false, "(failed: The speech model in "},
       {"killed-loading", true, "go forward ten meters"},
-      {"killed-loading", false, "(failed: No helper process could load the speech model in "},
+      {"killed-loading", false, "go forward ten meters"},
       {"hangs-loading", true, "go forward ten meters"},
-      {"hangs-loading", false, "(failed: No helper process could load the speech model in "},
+      {"hangs-loading", false, "go forward ten meters"},
   };
   const std::string installed = tovra::speech::recognizerModelDirectory();
   for (const Case& c : cases) {
