@@ -52,8 +52,8 @@ Transcript recognize(const std::vector<std::int16_t>& samples, int threads, cons
     try {
       std::optional<WorkerPool::Lease> process;
       std::optional<DecoderPool::Lease> local;
-      // A decoder of this process, on a model that cannot end it: one that a decoding
-      // process has loaded or that its package vouches for.
+      // A decoder of this process, on a model that cannot end it: one that another
+      // process has loaded, or that its package vouches for.
       auto decodeHere = [&] {
         if (local) return;
         if (processes) {

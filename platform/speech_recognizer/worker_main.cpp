@@ -5,8 +5,8 @@
 // is only ever read, so a process costs a fraction of a freshly loaded recogniser.
 //
 // Started by the engine with its packet socket as file descriptor 3, and the engine's
-// process id and the model's folder as its arguments. Ends when the engine closes that socket or ends itself,
-// however it ends; its decoding processes end with it.
+// process id and the model's folder as its arguments. Ends when the engine closes that
+// socket or ends itself, however it ends; its decoding processes end with it.
 #include "platform/speech_recognizer/decoder_pool.h"
 #include "platform/speech_recognizer/worker_protocol.h"
 
