@@ -11,8 +11,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #ifndef TOVRA_POCKETSPHINX_MODEL_DIR
 #define TOVRA_POCKETSPHINX_MODEL_DIR "/usr/share/pocketsphinx/model/en-us"
@@ -32,17 +35,22 @@ struct ModelFiles {
   std::string dictionary;
 };
 
-ModelFiles modelFiles() {
-  const std::string dir = recognizerModelDirectory();
+ModelFiles modelFiles(const std::string& dir) {
   return {dir + "/en-us", dir + "/en-us.lm.bin", dir + "/cmudict-en-us.dict"};
 }
 
 // The pronouncing dictionary cut down to the words the language model knows: the
 // search never considers any other, yet every decoder would hold all 134,000 of them
-// (about 12 MB each). Kept in an anonymous in-memory file for the life of the process;
-// an empty string when it cannot be made, and the full dictionary is used instead.
+// (about 12 MB each). Kept in an anonymous in-memory file for the life of the process,
+// one per model; an empty string when it cannot be made, and the full dictionary is
+// used instead.
 std::string dictionaryOfKnownWords(const ModelFiles& files) {
-  static const std::string path = [&files]() -> std::string {
+  // Never destroyed: a decoder may be loaded while the process exits.
+  static std::mutex* mutex = new std::mutex;
+  static std::map<std::string, std::string>* made = new std::map<std::string, std::string>;
+  std::lock_guard lock(*mutex);
+  if (auto known = made->find(files.dictionary); known != made->end()) return known->second;
+  const std::string path = [&files]() -> std::string {
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, nullptr);
     logmath_t* logmath = config ? logmath_init(1.0001, 0, 0) : nullptr;
     ngram_model_t* model =
@@ -83,6 +91,7 @@ std::string dictionaryOfKnownWords(const ModelFiles& files) {
     }
     return name;
   }();
+  made->emplace(files.dictionary, path);
   return path;
 }
 
@@ -127,8 +136,8 @@ int defaultDecoderLimit() { return std::clamp(int(std::thread::hardware_concurre
 
 std::string recognizerModelDirectory() { return TOVRA_POCKETSPHINX_MODEL_DIR; }
 
-ps_decoder_t* createDecoder() {
-  const ModelFiles files = modelFiles();
+ps_decoder_t* createDecoder(const std::string& directory, bool knownWordsOnly) {
+  const ModelFiles files = modelFiles(directory);
   // The library ends the process when model files are missing; refuse first.
   if (!isDirectory(files.acoustic)) {
     throw std::runtime_error("The US English speech model is not installed (" + files.acoustic + ")");
@@ -138,7 +147,7 @@ ps_decoder_t* createDecoder() {
     return true;
   }();
   (void)quiet;
-  const std::string known = dictionaryOfKnownWords(files);
+  const std::string known = knownWordsOnly ? dictionaryOfKnownWords(files) : std::string();
   const std::string& dictionary = known.empty() ? files.dictionary : known;
   // Decoders share nothing, so several threads may load theirs at once.
   cmd_ln_t* config =
@@ -148,7 +157,7 @@ ps_decoder_t* createDecoder() {
   ps_decoder_t* decoder = ps_init(config);
   cmd_ln_free_r(config);
   if (!decoder) {
-    throw std::runtime_error("Cannot load the US English speech model from " + recognizerModelDirectory());
+    throw std::runtime_error("Cannot load the US English speech model from " + directory);
   }
   return decoder;
 }
@@ -170,13 +179,19 @@ DecodedChunk DecoderPool::Lease::decode(const std::int16_t* samples, std::size_t
   }
 }
 
-DecoderPool& DecoderPool::shared() {
-  static DecoderPool* pool = new DecoderPool(defaultDecoderLimit(), kDecoderIdleLifetime);
+DecoderPool& DecoderPool::shared() { return forDirectory(recognizerModelDirectory()); }
+
+DecoderPool& DecoderPool::forDirectory(const std::string& directory) {
+  static std::mutex* mutex = new std::mutex;
+  static std::map<std::string, DecoderPool*>* pools = new std::map<std::string, DecoderPool*>;
+  std::lock_guard lock(*mutex);
+  DecoderPool*& pool = (*pools)[directory];
+  if (!pool) pool = new DecoderPool(defaultDecoderLimit(), kDecoderIdleLifetime, directory);
   return *pool;
 }
 
-DecoderPool::DecoderPool(int limit, std::chrono::milliseconds idleLifetime)
-    : keeper_(limit, idleLifetime, destroyDecoder, [] {
+DecoderPool::DecoderPool(int limit, std::chrono::milliseconds idleLifetime, std::string directory)
+    : directory_(std::move(directory)), keeper_(limit, idleLifetime, destroyDecoder, [] {
         // Each decoding thread leaves its freed decoder in an arena of its own, which
         // the allocator keeps for later unless asked to hand it back.
         ::malloc_trim(0);
@@ -185,7 +200,7 @@ DecoderPool::DecoderPool(int limit, std::chrono::milliseconds idleLifetime)
 DecoderPool::Lease DecoderPool::acquire() {
   if (std::optional<ps_decoder_t*> kept = keeper_.takeOrReserve()) return Lease(*this, *kept);
   try {
-    return Lease(*this, createDecoder());
+    return Lease(*this, createDecoder(directory_));
   } catch (...) {
     keeper_.release();
     throw;

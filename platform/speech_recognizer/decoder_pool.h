@@ -33,12 +33,16 @@ int defaultDecoderLimit();
 // short enough that the memory is back within seconds of the last one.
 inline constexpr std::chrono::seconds kDecoderIdleLifetime{2};
 
-// Builds a decoder on the installed US English model; throws when it cannot.
-ps_decoder_t* createDecoder();
-void destroyDecoder(ps_decoder_t* decoder);
-
-// The model folder the decoders are built from.
+// The folder of the installed US English model.
 std::string recognizerModelDirectory();
+
+// Builds a decoder on the US English model in `directory` (laid out as the installed
+// one); throws when it cannot. The library ends the process on some damaged model
+// files: only a model that another process has loaded may be loaded here. With
+// `knownWordsOnly` false it reads the whole dictionary, and takes no lock to do so.
+ps_decoder_t* createDecoder(const std::string& directory = recognizerModelDirectory(),
+                            bool knownWordsOnly = true);
+void destroyDecoder(ps_decoder_t* decoder);
 
 class DecoderPool {
  public:
@@ -61,11 +65,14 @@ class DecoderPool {
     ps_decoder_t* decoder_;
   };
 
-  // The process-wide pool; never destroyed, so that its housekeeping thread can
-  // outlive static destruction at exit.
+  // The process-wide pool of the installed model, or of the model in `directory`;
+  // never destroyed, so that its housekeeping thread can outlive static destruction
+  // at exit.
   static DecoderPool& shared();
+  static DecoderPool& forDirectory(const std::string& directory);
 
-  explicit DecoderPool(int limit, std::chrono::milliseconds idleLifetime);
+  DecoderPool(int limit, std::chrono::milliseconds idleLifetime,
+              std::string directory = recognizerModelDirectory());
   DecoderPool(const DecoderPool&) = delete;
   DecoderPool& operator=(const DecoderPool&) = delete;
 
@@ -74,6 +81,7 @@ class DecoderPool {
   int limit() const { return keeper_.limit(); }
 
  private:
+  const std::string directory_;
   IdleKeeper<ps_decoder_t*> keeper_;
 };
 

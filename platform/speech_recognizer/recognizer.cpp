@@ -39,6 +39,11 @@ Transcript recognize(const std::vector<std::int16_t>& samples, int threads, cons
     return chunks[a].end - chunks[a].begin > chunks[b].end - chunks[b].begin;
   });
 
+  // A model that is not what its package installed is not loaded anywhere.
+  if (processes) processes->checkModel();
+  DecoderPool& here =
+      processes ? DecoderPool::forDirectory(processes->model().directory) : DecoderPool::shared();
+
   std::atomic<std::size_t> next{0};
   std::atomic<bool> failed{false};
   std::exception_ptr failure;
@@ -47,11 +52,22 @@ Transcript recognize(const std::vector<std::int16_t>& samples, int threads, cons
     try {
       std::optional<WorkerPool::Lease> process;
       std::optional<DecoderPool::Lease> local;
+      // A decoder of this process, on a model that cannot end it: one that another
+      // process has loaded, or that its package vouches for.
+      auto decodeHere = [&] {
+        if (local) return;
+        if (processes) {
+          if (const std::string refused = processes->whyNotLoadHere(); !refused.empty()) {
+            throw std::runtime_error(refused);
+          }
+        }
+        local.emplace(here.acquire());
+      };
       auto decoder = [&] {
         if (process || local) return;
         if (auto leased = processes ? processes->acquire() : std::nullopt)
           process.emplace(std::move(*leased));
-        if (!process) local.emplace(DecoderPool::shared().acquire());
+        if (!process) decodeHere();
       };
       while (!failed.load() && next.load() < chunks.size()) {
         decoder();
@@ -66,13 +82,24 @@ Transcript recognize(const std::vector<std::int16_t>& samples, int threads, cons
         }
         try {
           decoded[i] = process->decode(begin, count);
+          continue;
         } catch (const worker::ProcessLost&) {
           // That process has been ended; its chunk is decoded once more, by a fresh
-          // process if one can be had, else here.
+          // process if one can be had.
           process.reset();
-          decoder();
-          decoded[i] = process ? process->decode(begin, count) : local->decode(begin, count);
         }
+        if (auto leased = processes->acquire()) {
+          process.emplace(std::move(*leased));
+          try {
+            decoded[i] = process->decode(begin, count);
+            continue;
+          } catch (const worker::ProcessLost&) {
+            process.reset();
+          }
+        }
+        // Lost twice, or no process to be had: this thread decodes here from now on.
+        decodeHere();
+        decoded[i] = local->decode(begin, count);
       }
     } catch (...) {
       std::lock_guard lock(failureMutex);

@@ -27,8 +27,11 @@ struct Transcript {
 
 // Splits the signal at pauses and decodes the chunks on up to `threads` threads,
 // one decoder each; the text does not depend on the number of threads. The decoders
-// are decoding processes of `processes` when it can start them, and decoders of this
-// process otherwise (or when it is null).
+// are decoding processes of `processes` when it can start them. A chunk whose process
+// was lost twice, and every chunk when none can be started, is decoded in this process
+// instead, on the condition that the model cannot end it (see
+// WorkerPool::whyNotLoadHere); otherwise the transcription fails saying why. With a
+// null `processes`, every chunk is decoded here on the installed model.
 Transcript recognize(const std::vector<std::int16_t>& samples, int threads,
                      const SegmenterOptions& options = {}, WorkerPool* processes = &WorkerPool::shared());
 

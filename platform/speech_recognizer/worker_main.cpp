@@ -4,9 +4,9 @@
 // writes to a page; most of the model (acoustic model, dictionary, language model)
 // is only ever read, so a process costs a fraction of a freshly loaded recogniser.
 //
-// Started by the engine with its packet socket as file descriptor 3 and the engine's
-// process id as its argument. Ends when the engine closes that socket or ends itself,
-// however it ends; its decoding processes end with it.
+// Started by the engine with its packet socket as file descriptor 3, and the engine's
+// process id and the model's folder as its arguments. Ends when the engine closes that
+// socket or ends itself, however it ends; its decoding processes end with it.
 #include "platform/speech_recognizer/decoder_pool.h"
 #include "platform/speech_recognizer/worker_protocol.h"
 
@@ -77,9 +77,11 @@ int main(int argc, char** argv) {
   // The kernel reaps the decoding processes as they end.
   std::signal(SIGCHLD, SIG_IGN);
 
+  // Said first: if the model ends this process, the engine knows it was the model.
+  if (!worker::sendLoading(worker::kLoaderSocket)) return 1;
   ps_decoder_t* decoder = nullptr;
   try {
-    decoder = createDecoder();
+    decoder = argc >= 3 && argv[2][0] != '\0' ? createDecoder(argv[2]) : createDecoder();
   } catch (const std::exception& e) {
     worker::sendLoaderStatus(worker::kLoaderSocket, e.what());
     return 1;

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -35,6 +36,10 @@ using Clock = std::chrono::steady_clock;
 // writing its memory out.
 constexpr std::chrono::seconds kKilledProcessGone{2};
 
+// The exit status of a child whose recogniser refused the model (the library's own
+// exit() on a damaged one gives 1).
+constexpr int kChildRefused = 2;
+
 // Waits for `pidfd` to show that its process has ended.
 bool endedBy(int pidfd, worker::Deadline deadline) {
   for (;;) {
@@ -48,28 +53,66 @@ bool endedBy(int pidfd, worker::Deadline deadline) {
 }
 
 // Reaps this process's child `pid`, giving it until `deadline` to end by itself, then
-// ending it.
-void reapChild(pid_t pid, int pidfd, worker::Deadline deadline) {
-  if (pid <= 0) return;
+// ending it. Gives its wait status, or -1 when it was not this process's to reap.
+int reapChild(pid_t pid, int pidfd, worker::Deadline deadline) {
+  if (pid <= 0) return -1;
+  int status = 0;
   if (pidfd >= 0) {
     endedBy(pidfd, deadline);
   } else {
     while (Clock::now() < deadline) {
-      if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
+      if (::waitpid(pid, &status, WNOHANG) == pid) return status;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
-  const pid_t reaped = ::waitpid(pid, nullptr, WNOHANG);
-  if (reaped == pid || (reaped < 0 && errno == ECHILD)) return;
+  const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
+  if (reaped == pid) return status;
+  if (reaped < 0 && errno == ECHILD) return -1;
   // Unreaped, its id cannot have passed to another process.
   ::kill(pid, SIGKILL);
-  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
   }
+  return status;
+}
+
+// The peer has closed its end of `fd`: nothing more can come.
+bool closedByPeer(int fd) {
+  char byte = 0;
+  return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
+// How a loader ended, in words.
+std::string endOf(int status) {
+  if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return std::string("signal ") + ::strsignal(WTERMSIG(status));
+  return "status " + std::to_string(status);
 }
 
 // Through the system calls themselves: this C library declares them for C only.
 int pidfdOf(pid_t pid) { return pid > 0 ? int(::syscall(SYS_pidfd_open, pid, 0)) : -1; }
 void killBy(int pidfd) { ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0); }
+
+// Loads the model in `directory` in a child forked for that alone, which ends as soon
+// as it has; its wait status, or -1 when it could not be had. The child calls nothing
+// but the recogniser, which allocates memory and reads files, and no lock of ours.
+int loadInForkedChild(const std::string& directory, std::chrono::milliseconds limit) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    int code = kChildRefused;
+    try {
+      ps_decoder_t* decoder = createDecoder(directory, false);
+      if (decoder) code = 0;
+    } catch (...) {
+    }
+    ::_exit(code);
+  }
+  const int pidfd = pidfdOf(pid);
+  const int status = reapChild(pid, pidfd, Clock::now() + limit);
+  if (pidfd >= 0) ::close(pidfd);
+  return status;
+}
 
 }  // namespace
 
@@ -184,9 +227,10 @@ WorkerPool& WorkerPool::shared() {
 }
 
 WorkerPool::WorkerPool(std::string loaderProgram, int limit, std::chrono::milliseconds idleLifetime,
-                       WorkerDeadlines deadlines)
+                       WorkerDeadlines deadlines, ModelPlace model)
     : loaderProgram_(std::move(loaderProgram)),
       deadlines_(deadlines),
+      model_(std::move(model)),
       spawner_(std::make_unique<SpawnThread>()),
       keeper_(
           limit, idleLifetime, [](Process process) { endProcess(process); },
@@ -263,6 +307,8 @@ bool WorkerPool::startLoader() {
     ::close(pair[1]);
     pair[1] = moved;
   }
+  // What the loader will load, as it was before: its verdict holds for these files only.
+  const ModelIdentity files = identityOf(model_.directory);
   pid_t pid = 0;
   int spawned = EBADF;
   const std::function<void()> spawn = [&] {
@@ -283,7 +329,8 @@ bool WorkerPool::startLoader() {
     std::string program = loaderProgram_;
     // It ends with this process, and checks that it was not orphaned before it asked to.
     std::string parent = std::to_string(::getpid());
-    char* argv[] = {program.data(), parent.data(), nullptr};
+    std::string directory = model_.directory;
+    char* argv[] = {program.data(), parent.data(), directory.data(), nullptr};
     spawned = ::posix_spawn(&pid, loaderProgram_.c_str(), &actions, &attributes, argv, environ);
     ::posix_spawnattr_destroy(&attributes);
     ::posix_spawn_file_actions_destroy(&actions);
@@ -297,9 +344,11 @@ bool WorkerPool::startLoader() {
   const int pidfd = pidfdOf(pid);
   const std::optional<worker::LoaderStatus> status =
       worker::receiveLoaderStatus(pair[0], Clock::now() + deadlines_.loaderStart);
-  if (!status || status->version != worker::kProtocolVersion || !status->failure.empty()) {
+  if (!status || status->version != worker::kProtocolVersion || status->loading || !status->failure.empty()) {
+    // One that died loading the model is given a moment to be reaped with its status.
+    const bool died = status && status->loading && closedByPeer(pair[0]);
     ::close(pair[0]);
-    reapChild(pid, pidfd, Clock::now());
+    const int ended = reapChild(pid, pidfd, Clock::now() + (died ? kKilledProcessGone : Clock::duration{}));
     if (pidfd >= 0) ::close(pidfd);
     if (!status) return unavailable("the loader " + loaderProgram_ + " did not start");
     if (status->version != worker::kProtocolVersion) {
@@ -307,9 +356,26 @@ bool WorkerPool::startLoader() {
                          std::to_string(status->version) + ", not " +
                          std::to_string(worker::kProtocolVersion));
     }
-    // The reason is said again when this process loads the model itself.
-    return unavailable("the loader could not load the model: " + status->failure);
+    if (status->loading && !died) {
+      // Slow or stuck, it was ended here: that alone does not make the model damaged.
+      return unavailable("the loader did not finish loading the model in time");
+    }
+    if (status->loading && ended != -1 && WIFSIGNALED(ended) && WTERMSIG(ended) == SIGKILL) {
+      // Ended from outside (the kernel short of memory, or someone's kill): that says
+      // nothing about the model either.
+      return unavailable("the loader was killed while it loaded the model");
+    }
+    // The model ended the loader, or the recogniser refused it.
+    const std::string refusal =
+        status->loading ? damagedModelMessage(
+                              model_, "the speech recogniser ended while loading it (" +
+                                          (ended == -1 ? std::string("unknown status") : endOf(ended)) + ")")
+                        : "The speech model in " + model_.directory +
+                              " cannot be loaded: " + status->failure + ". " + remedyFor(model_);
+    modelRefused(files, refusal);
+    return unavailable(refusal);
   }
+  modelLoaded(files);
   loaderSocket_ = pair[0];
   loaderPid_ = pid;
   loaderPidfd_ = pidfd;
@@ -330,8 +396,75 @@ void WorkerPool::stopLoader() {
 
 bool WorkerPool::unavailable(const std::string& reason) {
   loaderFailedAt_ = Clock::now();
-  qCWarning(lcSpeech).noquote() << "Speech is decoded in this process:" << QString::fromStdString(reason);
+  {
+    std::lock_guard lock(modelMutex_);
+    unavailableReason_ = reason;
+  }
+  qCWarning(lcSpeech).noquote() << "No decoding process:" << QString::fromStdString(reason);
   return false;
+}
+
+void WorkerPool::modelLoaded(const ModelIdentity& files) {
+  std::lock_guard lock(modelMutex_);
+  // Files replaced while it loaded are not the ones it vouches for.
+  if (identityOf(model_.directory) != files) return;
+  loadedFiles_ = files;
+  refusedFiles_.reset();
+  refusal_.clear();
+}
+
+void WorkerPool::modelRefused(const ModelIdentity& files, const std::string& message) {
+  std::lock_guard lock(modelMutex_);
+  refusedFiles_ = files;
+  refusal_ = message;
+  if (loadedFiles_ == files) loadedFiles_.reset();
+}
+
+void WorkerPool::checkModel() {
+  std::lock_guard lock(modelMutex_);
+  const ModelIdentity files = identityOf(model_.directory);
+  if (checkedFiles_ != files) {
+    checksums_ = compareWithPackage(model_);
+    // Files replaced while they were read are read again next time.
+    checkedFiles_ = identityOf(model_.directory) == files ? std::optional(files) : std::nullopt;
+  }
+  if (checksums_.result != ChecksumVerdict::Result::Differ) return;
+  throw std::runtime_error(damagedModelMessage(
+      model_, checksums_.file + (checksums_.missing ? " is missing"
+                                                    : " is not the file that the package " + model_.package +
+                                                          " installed")));
+}
+
+std::string WorkerPool::whyNotLoadHere() {
+  std::lock_guard lock(modelMutex_);
+  const ModelIdentity files = identityOf(model_.directory);
+  if (refusedFiles_ == files) return refusal_;
+  if (loadedFiles_ == files) return {};
+  if (checkedFiles_ == files && checksums_.result == ChecksumVerdict::Result::Match) return {};
+  const std::string unproven =
+      "No helper process could load the speech model in " + model_.directory + " (" +
+      (unavailableReason_.empty() ? std::string("none was started") : unavailableReason_) +
+      "), and it is not loaded inside the application before one has.";
+  // Nothing vouches for these files yet: a child of this process loads them first, once
+  // for these files (and again after a while, if it was ended from outside).
+  if (childCheckedFiles_ == files && Clock::now() < childCheckedAt_ + deadlines_.retryLoaderAfter)
+    return unproven;
+  const int status = loadInForkedChild(model_.directory, deadlines_.childLoad);
+  if (identityOf(model_.directory) != files) return unproven;  // replaced meanwhile
+  childCheckedFiles_ = files;
+  childCheckedAt_ = Clock::now();
+  if (status == -1 || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) return unproven;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    loadedFiles_ = files;
+    return {};
+  }
+  refusedFiles_ = files;
+  refusal_ = WIFEXITED(status) && WEXITSTATUS(status) == kChildRefused
+                 ? "The speech model in " + model_.directory + " cannot be loaded. " + remedyFor(model_)
+                 : damagedModelMessage(
+                       model_, "the speech recogniser ended while loading it (" + endOf(status) + ")");
+  qCWarning(lcSpeech).noquote() << QString::fromStdString(refusal_);
+  return refusal_;
 }
 
 }  // namespace tovra::speech

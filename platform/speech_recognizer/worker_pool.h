@@ -7,9 +7,13 @@
 // far less than eight recognisers loaded in this process, and a fault in one ends
 // that process, not the application. Processes left unused for a couple of seconds
 // end, and the loader with the last of them; all of them end with this process.
+//
+// The pool also knows what became of its model: a loader that loaded it shows these
+// files to be sound, and one that the model ended or refused shows them damaged.
 
 #include "platform/speech_recognizer/decoder_pool.h"
 #include "platform/speech_recognizer/idle_keeper.h"
+#include "platform/speech_recognizer/speech_model.h"
 
 #include <sys/types.h>
 
@@ -32,6 +36,9 @@ struct WorkerDeadlines {
   // One chunk's decoding: this, and `perAudio` times the chunk's duration.
   std::chrono::milliseconds exchangeBase{10000};
   int perAudio = 4;
+  // A child of this process that loads a model nothing has vouched for yet, to see
+  // that it can: with the whole dictionary, a few seconds.
+  std::chrono::milliseconds childLoad{20000};
   // A loader that failed to start is not tried again for this long: this process
   // decodes meanwhile.
   std::chrono::milliseconds retryLoaderAfter{30000};
@@ -75,7 +82,7 @@ class WorkerPool {
   static std::string installedLoader();
 
   WorkerPool(std::string loaderProgram, int limit, std::chrono::milliseconds idleLifetime,
-             WorkerDeadlines deadlines = {});
+             WorkerDeadlines deadlines = {}, ModelPlace model = ModelPlace::installed());
   // Ends its processes and the loader; no lease may outlive the pool.
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
@@ -90,6 +97,17 @@ class WorkerPool {
   // The loader's process id, 0 while none runs.
   pid_t loaderPid();
 
+  // The model its processes load.
+  const ModelPlace& model() const { return model_; }
+  // Throws, saying what to do about it, when the model's files are not the ones their
+  // package installed; they are read through once for each identity of theirs.
+  void checkModel();
+  // Empty when the model may be loaded in this process: a loader, or a child of this
+  // process forked to see, has loaded these very files in this run, or they are what
+  // their package installed. Otherwise why not, for the user: this process must not
+  // be ended by a model nobody has loaded.
+  std::string whyNotLoadHere();
+
  private:
   class SpawnThread;
 
@@ -99,9 +117,13 @@ class WorkerPool {
   void stopLoader();
   // Remembers that no process can be had, and says why once.
   bool unavailable(const std::string& reason);
+  // A loader's verdict on the files it was started on.
+  void modelLoaded(const ModelIdentity& files);
+  void modelRefused(const ModelIdentity& files, const std::string& message);
 
   const std::string loaderProgram_;
   const WorkerDeadlines deadlines_;
+  const ModelPlace model_;
   // Held while the loader starts, forks or stops; taken before the keeper's own lock,
   // never while it is held.
   std::mutex loaderMutex_;
@@ -112,6 +134,22 @@ class WorkerPool {
   std::optional<std::chrono::steady_clock::time_point> loaderFailedAt_;
   std::unique_ptr<SpawnThread> spawner_;
   IdleKeeper<Process> keeper_;
+
+  // Taken after the loader's lock, never before it.
+  std::mutex modelMutex_;
+  // The files as they were when their checksums were compared, and the result.
+  std::optional<ModelIdentity> checkedFiles_;
+  ChecksumVerdict checksums_;
+  // The files as they were when a loader last loaded them, or was ended or refused by
+  // them (and what the user is told then).
+  std::optional<ModelIdentity> loadedFiles_;
+  std::optional<ModelIdentity> refusedFiles_;
+  std::string refusal_;
+  // Why the last loader could not be used.
+  std::string unavailableReason_;
+  // The files as they were when a child of this process last loaded them to see, and when.
+  std::optional<ModelIdentity> childCheckedFiles_;
+  std::chrono::steady_clock::time_point childCheckedAt_{};
 };
 
 }  // namespace tovra::speech

@@ -126,18 +126,35 @@ bool sendLoaderStatus(int fd, const std::string& failure, std::uint32_t version)
   return ::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL) == ssize_t(packet.size());
 }
 
+bool sendLoading(int fd, std::uint32_t version) {
+  char packet[1 + sizeof version] = {'L'};
+  std::memcpy(packet + 1, &version, sizeof version);
+  return ::send(fd, packet, sizeof packet, MSG_NOSIGNAL) == ssize_t(sizeof packet);
+}
+
 std::optional<LoaderStatus> receiveLoaderStatus(int fd, Deadline deadline) {
-  char packet[1 + sizeof(std::uint32_t) + kMaxFailureBytes];
-  ssize_t n = 0;
-  do {
-    if (!ready(fd, POLLIN, deadline)) return std::nullopt;
-    n = ::recv(fd, packet, sizeof packet, flagsFor(deadline));
-  } while (retry(n));
-  if (n < ssize_t(1 + sizeof(std::uint32_t)) || packet[0] != 'S') return std::nullopt;
-  LoaderStatus status;
-  std::memcpy(&status.version, packet + 1, sizeof status.version);
-  status.failure.assign(packet + 1 + sizeof status.version, std::size_t(n) - 1 - sizeof status.version);
-  return status;
+  std::optional<LoaderStatus> loading;
+  for (;;) {
+    char packet[1 + sizeof(std::uint32_t) + kMaxFailureBytes];
+    ssize_t n = 0;
+    do {
+      if (!ready(fd, POLLIN, deadline)) return loading;
+      n = ::recv(fd, packet, sizeof packet, flagsFor(deadline));
+    } while (retry(n));
+    if (n < ssize_t(1 + sizeof(std::uint32_t))) return loading;
+    LoaderStatus status;
+    std::memcpy(&status.version, packet + 1, sizeof status.version);
+    if (packet[0] == 'L' && !loading && n == ssize_t(1 + sizeof(std::uint32_t))) {
+      status.loading = true;
+      loading = status;
+      continue;
+    }
+    if (packet[0] != 'S') return loading;
+    // A loader that said which version it speaks does not change its mind.
+    if (loading && loading->version != status.version) return loading;
+    status.failure.assign(packet + 1 + sizeof status.version, std::size_t(n) - 1 - sizeof status.version);
+    return status;
+  }
 }
 
 namespace {

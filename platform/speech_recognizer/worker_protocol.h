@@ -4,7 +4,8 @@
 // A decoding process serves one connected stream socket: each request is a stretch of
 // 16 kHz mono signal, each answer what the recogniser made of it. The process that
 // forks them (the loader) holds the model and hears on a packet socket: first it says
-// which version of this protocol it speaks and whether the model loaded, then for each
+// which version of this protocol it speaks as it starts loading the model, then
+// whether the model loaded, then for each
 // message carrying a socket it forks a decoding process that serves that socket, and
 // answers once it has.
 //
@@ -29,7 +30,7 @@ inline constexpr Deadline kNoDeadline = Deadline::max();
 
 // Raised with every change to what is said below: a loader left over from another
 // build of the engine (an upgrade during a session) is not talked to.
-inline constexpr std::uint32_t kProtocolVersion = 2;
+inline constexpr std::uint32_t kProtocolVersion = 3;
 
 // The loader's file descriptor for its packet socket.
 inline constexpr int kLoaderSocket = 3;
@@ -61,13 +62,17 @@ DecodedChunk decodeRemotely(int fd, const std::int16_t* samples, std::size_t cou
 // The decoding process's side: answers requests on `fd` until the engine closes it.
 void serve(int fd, ps_decoder_t* decoder);
 
-// The loader's first message: its protocol version and whether the model loaded (an
-// empty failure) or not; and the engine's reading of it (nothing when the loader is
-// gone, silent until `deadline`, or says something else).
+// The loader's first messages: its protocol version as it starts loading the model,
+// then whether the model loaded (an empty failure) or not; and the engine's reading
+// of them. Nothing when the loader is gone, silent until `deadline`, or says something
+// else; `loading` when it said it was loading and nothing after that: it has died or
+// hung on the model.
 struct LoaderStatus {
   std::uint32_t version = 0;
+  bool loading = false;
   std::string failure;
 };
+bool sendLoading(int fd, std::uint32_t version = kProtocolVersion);
 bool sendLoaderStatus(int fd, const std::string& failure, std::uint32_t version = kProtocolVersion);
 std::optional<LoaderStatus> receiveLoaderStatus(int fd, Deadline deadline);
 

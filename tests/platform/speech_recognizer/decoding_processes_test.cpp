@@ -329,6 +329,8 @@ TEST(DecodingProcessesTest, AMisbehavingLoaderIsTriedOnceAndThisProcessDecodes) 
     {
       WorkerDeadlines deadlines = testDeadlines();
       deadlines.loaderStart = 1s;
+      // However long the two take on a busy machine, the loader is not tried again.
+      deadlines.retryLoaderAfter = std::chrono::hours(1);
       WorkerPool pool(TOVRA_STAND_IN_LOADER, 4, 300ms, deadlines);
       EXPECT_EQ(Transcription(pool, 4).text(120s), undisturbedText());
       EXPECT_EQ(Transcription(pool, 4).text(120s), undisturbedText());
@@ -374,6 +376,47 @@ TEST(DecodingProcessesTest, ADisturbedProcessCostsOnlyItsChunk) {
       EXPECT_EQ(transcription.text(120s), undisturbedText());
       for (const pid_t pid : childrenOf(loader)) seen.insert(pid);
       // Unused, everything ends: the disturbed process too.
+      EXPECT_TRUE(waitUntil([&] { return pool.loaderPid() == 0 && noneLeft(seen); }, 20000));
+    }
+    expectNoneLeft(seen);
+  }
+}
+
+// Every decoding process killed as soon as it appears, for the whole transcription:
+// each chunk is lost twice, and is then decoded here, on a model that a loader has
+// just loaded (or that its package vouches for), into the undisturbed text.
+TEST(DecodingProcessesTest, EveryProcessKilledAsItAppearsStillGivesTheText) {
+  struct Case {
+    const char* name;
+    tovra::speech::ModelPlace model;
+  };
+  const std::string installed = tovra::speech::recognizerModelDirectory();
+  const Case cases[] = {{"the installed model", tovra::speech::ModelPlace::installed()},
+                        {"a model no package claims", {installed, "", "/"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::set<pid_t> seen;
+    std::atomic<bool> stop{false};
+    std::atomic<int> killed{0};
+    {
+      WorkerPool pool(TOVRA_SPEECH_WORKER, 4, 300ms, testDeadlines(), c.model);
+      std::thread killer([&] {
+        while (!stop.load()) {
+          // No loader, no children: 0 would name the system's own first processes.
+          if (const pid_t loader = pool.loaderPid(); loader > 0) {
+            seen.insert(loader);
+            for (const pid_t pid : childrenOf(loader)) {
+              if (::kill(pid, SIGKILL) == 0 && seen.insert(pid).second) ++killed;
+            }
+          }
+          std::this_thread::sleep_for(1ms);
+        }
+      });
+      Transcription transcription(pool, 4);
+      EXPECT_EQ(transcription.text(300s), undisturbedText());
+      stop = true;
+      killer.join();
+      EXPECT_GT(killed.load(), 0);
       EXPECT_TRUE(waitUntil([&] { return pool.loaderPid() == 0 && noneLeft(seen); }, 20000));
     }
     expectNoneLeft(seen);

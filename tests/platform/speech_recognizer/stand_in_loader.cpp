@@ -3,6 +3,10 @@
 //   silent       never says anything
 //   newer        speaks a later version of the protocol
 //   unversioned  says "ready" the way loaders did before the protocol had a version
+//   exits-loading   says it is loading the model, then exits with status 1 as the
+//                   recogniser does on a damaged model
+//   killed-loading  says it is loading the model, then is killed (SIGKILL)
+//   hangs-loading   says it is loading the model, then says nothing more
 // Each start appends this process's id to the file named by TOVRA_STAND_IN_LOADER_LOG.
 // It stays until the engine closes its socket or ends it.
 #include "platform/speech_recognizer/worker_protocol.h"
@@ -10,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -29,6 +34,10 @@ int main() {
     worker::sendLoaderStatus(worker::kLoaderSocket, "", worker::kProtocolVersion + 1);
   } else if (what == "unversioned") {
     ::send(worker::kLoaderSocket, "S", 1, MSG_NOSIGNAL);
+  } else if (what.ends_with("-loading")) {
+    worker::sendLoading(worker::kLoaderSocket);
+    if (what == "exits-loading") std::exit(1);
+    if (what == "killed-loading") std::raise(SIGKILL);
   }
   char byte = 0;
   while (::recv(worker::kLoaderSocket, &byte, 1, 0) > 0) {

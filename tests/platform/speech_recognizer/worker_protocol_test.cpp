@@ -131,4 +131,63 @@ TEST(WorkerProtocolTest, OnlyAWellFormedAnswerInTimeIsUsed) {
   }
 }
 
+// The loader's first words: whether it loaded the model, and if it said it was loading
+// and then nothing, that it died or hung there, which the engine holds against the
+// model only in the first case.
+TEST(WorkerProtocolTest, TheLoaderSaysItIsLoadingThenWhetherItLoaded) {
+  const std::uint32_t v = worker::kProtocolVersion;
+  struct Case {
+    const char* name;
+    std::function<void(int)> loader;  // it closes its end when done unless it holds it
+    bool holds;                       // keeps its end open until the engine gave up
+    bool answered;
+    bool loading;
+    std::uint32_t version;
+    std::string failure;
+  };
+  const Case cases[] = {
+      {"loading, then ready",
+       [&](int fd) {
+         worker::sendLoading(fd);
+         worker::sendLoaderStatus(fd, "");
+       },
+       false, true, false, v, ""},
+      {"loading, then refused",
+       [&](int fd) {
+         worker::sendLoading(fd);
+         worker::sendLoaderStatus(fd, "bad model");
+       },
+       false, true, false, v, "bad model"},
+      {"loading, then gone", [](int fd) { worker::sendLoading(fd); }, false, true, true, v, ""},
+      {"loading, then silent", [](int fd) { worker::sendLoading(fd); }, true, true, true, v, ""},
+      {"loading, then another version's status",
+       [&](int fd) {
+         worker::sendLoading(fd);
+         worker::sendLoaderStatus(fd, "", v + 1);
+       },
+       false, true, true, v, ""},
+      {"ready without saying it was loading", [](int fd) { worker::sendLoaderStatus(fd, ""); }, false, true,
+       false, v, ""},
+      {"another version, loading", [&](int fd) { worker::sendLoading(fd, v + 1); }, false, true, true, v + 1,
+       ""},
+      {"gone at once", [](int) {}, false, false, false, 0, ""},
+      {"silent", [](int) {}, true, false, false, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair), 0);
+    c.loader(pair[1]);
+    if (!c.holds) ::close(pair[1]);
+    const auto status = worker::receiveLoaderStatus(pair[0], std::chrono::steady_clock::now() + 300ms);
+    if (c.holds) ::close(pair[1]);
+    ::close(pair[0]);
+    ASSERT_EQ(status.has_value(), c.answered);
+    if (!status) continue;
+    EXPECT_EQ(status->loading, c.loading);
+    EXPECT_EQ(status->version, c.version);
+    EXPECT_EQ(status->failure, c.failure);
+  }
+}
+
 }  // namespace
