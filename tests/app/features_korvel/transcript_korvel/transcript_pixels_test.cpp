@@ -10,6 +10,8 @@
 #include "app/core_korvel/theme_korvel/theme_korvel.h"
 #include "tests/app/features_korvel/drawn_colours.h"
 
+#include <QElapsedTimer>
+
 namespace tovra::test {
 namespace {
 
@@ -55,15 +57,26 @@ class TranscriptPixelsTest : public TranscriptScreenTest, public ::testing::With
     for (size_t i = 1; i < tops.size(); ++i) pitches.push_back(tops[i] - tops[i - 1]);
     return pitches;
   }
-  // The text of the tooltip drawn in the window, once one shows for the pointer resting
-  // on this item.
-  QString shownTooltip(const QString& over) {
-    // From elsewhere: a move to where the pointer already is brings no hover.
+  // Rests the pointer on the item, coming from elsewhere: a move to where the pointer
+  // already is brings no hover.
+  void restPointerOn(const QString& name) {
     QTest::mouseMove(harness->window(), QPoint(4, harness->window()->height() - 4));
-    QTest::mouseMove(harness->window(), at(item(over), 0.5, 0.5));
+    QTest::mouseMove(harness->window(), at(item(name), 0.5, 0.5));
+  }
+  // The text of the tooltip drawn in the window, once one shows for the pointer resting
+  // on the item. Now and then the pointer moves by a pixel inside the item: on a display
+  // shared with other windows the item may have lost the hover to one of them.
+  QString shownTooltip(const QString& over) {
     QString shownText;
+    QElapsedTimer sinceNudge;
+    int nudges = 0;
     waitUntil(
         [&] {
+          if (!sinceNudge.isValid() || sinceNudge.elapsed() > 1500) {
+            const QPoint offset = ++nudges % 2 ? QPoint(1, 1) : QPoint(-1, -1);
+            QTest::mouseMove(harness->window(), at(item(over), 0.5, 0.5) + offset);
+            sinceNudge.start();
+          }
           for (QQuickItem* i : visualItems(harness->window()->contentItem())) {
             QObject* popup = i->inherits("QQuickPopupItem") ? i->parent() : nullptr;
             if (!popup || !popup->inherits("QQuickToolTip") || !popup->property("opened").toBool()) continue;
@@ -150,16 +163,18 @@ TEST_P(TranscriptPixelsTest, TheAiTogglesTooltipFollowsThePanel) {
   windowSize = QSize(760, 780);
   startSignedIn();
   openDetail("We reviewed the release plan.", "Release planning");
+  // The pointer stays on the toggle through the presses, as a user's does.
+  restPointerOn("aiToggleButton");
   click("aiToggleButton");
   ASSERT_TRUE(waitShown("aiPanel"));
-  EXPECT_EQ(shownTooltip("aiToggleButton"), "Hide AI");
+  EXPECT_EQ(shownTooltip("aiToggleButton").toStdString(), "Hide AI");
   click("aiToggleButton");
   ASSERT_TRUE(waitShown("transcriptFullText"));
-  EXPECT_EQ(shownTooltip("aiToggleButton"), "AI Features");
+  EXPECT_EQ(shownTooltip("aiToggleButton").toStdString(), "AI Features");
   grabSettled("detail-narrow-toggle-tooltip");
   click("aiToggleButton");
   ASSERT_TRUE(waitShown("aiPanel"));
-  EXPECT_EQ(shownTooltip("aiToggleButton"), "Hide AI");
+  EXPECT_EQ(shownTooltip("aiToggleButton").toStdString(), "Hide AI");
 }
 
 // The summary and the chat bubbles space their lines as the body-medium style does:
