@@ -20,9 +20,17 @@ T.AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: accessibleName
 
-    ToolTip.visible: tooltip !== "" && hovered
-    ToolTip.text: tooltip
-    ToolTip.delay: 500
+    // A tooltip of its own, bound to the text: the shared attached tooltip takes a new
+    // text only while it is on screen, so a text that changes with a press (between a
+    // button's press and its tooltip's delay) would show the text from before it.
+    ToolTip {
+        parent: control
+        visible: control.tooltip !== "" && control.hovered
+        text: control.tooltip
+        delay: 500
+        // Shown and hidden by the hover alone, so that the binding above always holds.
+        closePolicy: Popup.NoAutoClose
+    }
 
     background: Rectangle {
         x: (control.width - width) / 2

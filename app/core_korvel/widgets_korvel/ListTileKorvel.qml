@@ -58,16 +58,37 @@ T.AbstractButton {
                 elide: Text.ElideRight
             }
         }
-        IconKorvel {
-            visible: tile.trailingIcon !== ""
-            name: tile.trailingIcon
-            color: tile.enabled ? ThemeKorvel.colors.onSurfaceVariant : tile.disabledColor
-        }
-        Item {
-            id: trailingSlot
-            visible: children.length > 0
-            implicitWidth: childrenRect.width
-            implicitHeight: childrenRect.height
+        // The indicator and the trailing items share one end, so that a hidden trailing
+        // item takes no room and every indicator lines up at the tile's edge.
+        RowLayout {
+            visible: tile.trailingIcon !== "" || trailingSlot.children.length > 0
+            spacing: 0
+            IconKorvel {
+                visible: tile.trailingIcon !== ""
+                name: tile.trailingIcon
+                color: tile.enabled ? ThemeKorvel.colors.onSurfaceVariant : tile.disabledColor
+            }
+            Item {
+                id: trailingSlot
+                // Only what is shown counts: the bounds of all children would keep the
+                // room of a hidden one.
+                implicitWidth: {
+                    let extent = 0;
+                    for (let i = 0; i < children.length; ++i) {
+                        if (children[i].visible)
+                            extent = Math.max(extent, children[i].x + children[i].width);
+                    }
+                    return extent;
+                }
+                implicitHeight: {
+                    let extent = 0;
+                    for (let i = 0; i < children.length; ++i) {
+                        if (children[i].visible)
+                            extent = Math.max(extent, children[i].y + children[i].height);
+                    }
+                    return extent;
+                }
+            }
         }
     }
     background: Rectangle {

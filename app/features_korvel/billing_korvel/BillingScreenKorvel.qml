@@ -97,6 +97,8 @@ Page {
             implicitHeight: planColumn.implicitHeight + 40
             radius: ThemeKorvel.measures.cardRadius
             color: ThemeKorvel.withAlpha(controller.plan.color, 0.1)
+            border.width: ThemeKorvel.measures.cardBorderWidth
+            border.color: ThemeKorvel.colors.cardBorder
             ColumnLayout {
                 id: planColumn
                 x: 20

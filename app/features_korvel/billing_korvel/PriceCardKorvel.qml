@@ -17,6 +17,9 @@ T.AbstractButton {
     // recommended card's primary container they move only where they would not read.
     readonly property color accentText: ThemeKorvel.legibleText(ThemeKorvel.colors.primary, cardColor)
     readonly property color accentGraphic: ThemeKorvel.legibleGraphic(ThemeKorvel.colors.primary, cardColor)
+    // The tier name and the features are in the plain text colour on both cards, the
+    // monthly equivalent muted.
+    readonly property color mutedText: ThemeKorvel.legibleText(ThemeKorvel.colors.onSurfaceVariant, cardColor)
 
     padding: 20
     implicitWidth: implicitContentWidth + leftPadding + rightPadding
@@ -60,7 +63,6 @@ T.AbstractButton {
                     text: card.option.tierName
                     textStyle: ThemeKorvel.text.titleLarge
                     font.weight: Font.Bold
-                    color: card.option.recommended ? ThemeKorvel.colors.onPrimaryContainer : ThemeKorvel.colors.onSurface
                 }
             }
             ColumnLayout {
@@ -77,7 +79,7 @@ T.AbstractButton {
                     Layout.alignment: Qt.AlignRight
                     text: card.option.monthlyEquivalent
                     textStyle: ThemeKorvel.text.bodySmall
-                    color: card.option.recommended ? ThemeKorvel.colors.onPrimaryContainer : ThemeKorvel.colors.onSurfaceVariant
+                    color: card.mutedText
                 }
             }
         }
@@ -108,7 +110,6 @@ T.AbstractButton {
                     Layout.fillWidth: true
                     text: feature.modelData
                     wrapMode: Text.Wrap
-                    color: card.option.recommended ? ThemeKorvel.colors.onPrimaryContainer : ThemeKorvel.colors.onSurface
                 }
             }
         }
@@ -124,8 +125,10 @@ T.AbstractButton {
         }
     }
     background: Rectangle {
-        radius: 12
+        radius: ThemeKorvel.measures.cardRadius
         color: card.cardColor
+        border.width: ThemeKorvel.measures.cardBorderWidth
+        border.color: ThemeKorvel.colors.cardBorder
         Rectangle {
             anchors.fill: parent
             radius: 12

@@ -423,22 +423,11 @@ Page {
                         DividerKorvel {
                             Layout.fillWidth: true
                         }
-                        TextEdit {
+                        SelectableTextKorvel {
                             objectName: "transcriptText"
                             Layout.fillWidth: true
                             text: controller.transcript
-                            textFormat: TextEdit.PlainText
-                            readOnly: true
-                            selectByMouse: true
-                            wrapMode: TextEdit.Wrap
-                            font.family: ThemeKorvel.text.bodyLarge.family
-                            font.pixelSize: ThemeKorvel.text.bodyLarge.size
-                            font.weight: ThemeKorvel.text.bodyLarge.weight
-                            color: ThemeKorvel.colors.onSurface
-                            selectionColor: ThemeKorvel.withAlpha(ThemeKorvel.colors.primary, 0.4)
-                            selectedTextColor: ThemeKorvel.colors.onSurface
-                            Accessible.role: Accessible.StaticText
-                            Accessible.name: text
+                            textStyle: ThemeKorvel.text.bodyLarge
                         }
                         Item {
                             Layout.preferredHeight: 16

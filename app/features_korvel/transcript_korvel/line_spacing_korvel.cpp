@@ -33,8 +33,15 @@ void LineSpacingKorvel::setPixelSize(double pixelSize) {
   apply();
 }
 
+void LineSpacingKorvel::setStyleLineHeight(double styleLineHeight) {
+  if (qFuzzyCompare(styleLineHeight, styleLineHeight_)) return;
+  styleLineHeight_ = styleLineHeight;
+  emit styleLineHeightChanged();
+  apply();
+}
+
 void LineSpacingKorvel::apply() {
-  const double lineHeight = lineHeightFor(factor_, pixelSize_);
+  const double lineHeight = lineHeightFor(factor_, pixelSize_, styleLineHeight_);
   if (applying_ || !document_ || !document_->textDocument() || lineHeight <= 0) return;
   applying_ = true;
   QTextCursor cursor(document_->textDocument());

@@ -9,11 +9,13 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRectF>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace tovra::test {
@@ -148,5 +150,42 @@ class DrawnColours {
   std::vector<Fill> fills_;
   std::vector<DrawnPair> pairs_;
 };
+
+// How far apart two colours are: the sum of their channels' differences.
+inline int channelDistance(const QColor& a, const QColor& b) {
+  return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// What a picture shows of a text drawn over `background` in `area`: the colour of its
+// strongest ink (the pixel furthest from the background, where a glyph's stem covers
+// a whole pixel), and the tops of its lines of ink (rows holding ink, after a row that
+// holds none). Two lines of the same word are drawn alike, so the distance of their
+// tops is the text's line spacing.
+inline QColor strongestInk(const QImage& picture, const QRect& area, const QColor& background) {
+  QColor strongest = background;
+  const QRect inside = area.intersected(picture.rect());
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      const QColor pixel = picture.pixelColor(x, y);
+      if (channelDistance(pixel, background) > channelDistance(strongest, background)) strongest = pixel;
+    }
+  }
+  return strongest;
+}
+
+inline std::vector<int> inkLineTops(const QImage& picture, const QRect& area, const QColor& background,
+                                    int threshold = 60) {
+  std::vector<int> tops;
+  bool inLine = false;
+  const QRect inside = area.intersected(picture.rect());
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    bool ink = false;
+    for (int x = inside.left(); x <= inside.right() && !ink; ++x)
+      ink = channelDistance(picture.pixelColor(x, y), background) > threshold;
+    if (ink && !inLine) tops.push_back(y);
+    inLine = ink;
+  }
+  return tops;
+}
 
 }  // namespace tovra::test

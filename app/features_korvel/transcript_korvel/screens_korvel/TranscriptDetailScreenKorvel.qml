@@ -155,7 +155,8 @@ Page {
             Rectangle {
                 objectName: "aiHeaderBand"
                 Layout.fillWidth: true
-                implicitHeight: Math.max(40, bandRow.implicitHeight) + 32
+                // The row inside 16 of padding, and the border below the padding.
+                implicitHeight: bandRow.implicitHeight + 32 + 1
                 color: ThemeKorvel.colors.surfaceContainerHighest
                 Rectangle {
                     anchors.left: parent.left
@@ -168,6 +169,7 @@ Page {
                     id: bandRow
                     anchors.fill: parent
                     anchors.margins: 16
+                    anchors.bottomMargin: 16 + 1
                     spacing: 8
                     IconKorvel {
                         name: "auto_awesome"

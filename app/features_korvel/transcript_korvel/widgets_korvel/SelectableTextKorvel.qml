@@ -3,8 +3,9 @@ import QtQuick
 import Tovra
 
 // Text the user can select and copy, always plain (service texts are never read as
-// markup or links), in one of the theme's text styles. lineHeightFactor spaces the
-// lines as a factor of the font's pixel size (0: the font's own spacing).
+// markup or links), in one of the theme's text styles, its lines as far apart as the
+// style's plain texts. lineHeightFactor spaces them instead as a factor of the font's
+// pixel size.
 TextEdit {
     id: edit
     property textStyleKorvel textStyle: ThemeKorvel.text.bodyLarge
@@ -28,5 +29,6 @@ TextEdit {
         document: edit.textDocument
         factor: edit.lineHeightFactor
         pixelSize: edit.font.pixelSize
+        styleLineHeight: edit.textStyle.lineHeight
     }
 }

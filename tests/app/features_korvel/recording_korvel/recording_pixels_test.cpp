@@ -1,10 +1,12 @@
 // Pixels of the recording page on a real display (Xvfb): the red record button with
 // its meters while recording, a full bar for a level above 1, the grey disabled button,
-// and the sheet's rounded top over the page. The settled pictures are kept for review
+// the sheet's rounded top over the page, and the transcript card's text in its style's
+// line spacing. The settled pictures are kept for review
 // ($TOVRA_SCREENSHOT_DIR, else ./screenshots).
 
 #include "app/core_korvel/theme_korvel/theme_korvel.h"
 #include "recording_screen_support.h"
+#include "tests/app/features_korvel/drawn_colours.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +125,27 @@ TEST_P(RecordingPixelsTest, ErrorCardOffersToTranscribeAgain) {
       labelPixels += near(image.pixelColor(x, y), onContainer, 40) ? 1 : 0;
   }
   EXPECT_GT(labelPixels, 20);
+}
+
+// The transcript is drawn in the body-large style as a plain text would be: its lines
+// 24 px apart, its letters 0.5 px apart.
+TEST_P(RecordingPixelsTest, TranscriptLinesStandTheirStylesSpacingApart) {
+  setMode(TranscriptionModeKorvel::cloud);
+  openPage();
+  RecordingStateKorvel s;
+  s.transcriptKorvel = "mom nun mom\nmom nun mom\nmom nun mom";
+  scripted().show(s);
+  ASSERT_TRUE(waitUntil([&] { return shown(item("transcriptText")); }));
+  const QImage image = grabSettled("transcript");
+  QQuickItem* text = item("transcriptText");
+  const QRect area =
+      text->mapRectToScene(QRectF(0, 0, text->property("contentWidth").toReal(), text->height()))
+          .toAlignedRect();
+  const std::vector<int> tops = inkLineTops(image, area, image.pixelColor(area.topLeft()));
+  ASSERT_EQ(tops.size(), 3u);
+  EXPECT_EQ(tops[1] - tops[0], 24);
+  EXPECT_EQ(tops[2] - tops[1], 24);
+  EXPECT_DOUBLE_EQ(text->property("font").value<QFont>().letterSpacing(), 0.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothThemes, RecordingPixelsTest, ::testing::Values(false, true),

@@ -7,6 +7,7 @@
 #include "app/core_korvel/theme_korvel/theme_korvel.h"
 #include "app/features_korvel/settings_korvel/preference_store_korvel.h"
 #include "app/features_korvel/settings_korvel/transcription_settings_providers_korvel.h"
+#include "tests/app/features_korvel/drawn_colours.h"
 #include "tests/app/features_korvel/screen_fixture.h"
 #include "tests/support/recording_url_launcher.h"
 
@@ -48,6 +49,37 @@ class SettingsScreensPixels : public ScreenTest, public ::testing::WithParamInte
   QImage picture(const QString& name) {
     return keptPicture(QStringLiteral("%1-%2").arg(name, GetParam() ? "dark" : "light"));
   }
+  // The scrolling list that holds the settings tiles.
+  QQuickItem* settingsList() {
+    for (QQuickItem* i = item("settingsCloudSyncTile"); i; i = i->parentItem()) {
+      if (i->inherits("QQuickFlickable")) return i;
+    }
+    return nullptr;
+  }
+  // The picture of the page scrolled to its end.
+  QImage scrolledToEnd(const QString& name) {
+    QQuickItem* list = settingsList();
+    if (list)
+      list->setProperty("contentY", std::max(0.0, list->property("contentHeight").toReal() - list->height()));
+    return picture(name);
+  }
+  // The right end of what a tile draws at its end (its forward indicator), in the
+  // picture: the last column, from the right, that holds ink around the tile's middle.
+  static int inkEnd(const QImage& image, const QRect& tile) {
+    const QColor background = image.pixelColor(tile.right() - 1, tile.center().y());
+    for (int x = tile.right(); x > tile.center().x(); --x) {
+      for (int y = tile.center().y() - 12; y <= tile.center().y() + 12; ++y) {
+        if (channelDistance(image.pixelColor(x, y), background) > 60) return x;
+      }
+    }
+    return -1;
+  }
+  // A card's outermost column of pixels at the middle of its height, and the column just
+  // inside it.
+  static std::pair<QColor, QColor> cardEdge(const QImage& image, const QRect& card) {
+    const int y = card.center().y();
+    return {image.pixelColor(card.left(), y), image.pixelColor(card.left() + 2, y)};
+  }
   void closePopup() {
     harness->pressKey(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return popupsClosed(); }, kScreenWaitMs)) << "Escape left a popup open";
@@ -85,6 +117,28 @@ TEST_P(SettingsScreensPixels, SettingsAndItsDialogs) {
       QColor::fromRgbF(surface.redF() * 0.7 + tint.redF() * 0.3, surface.greenF() * 0.7 + tint.greenF() * 0.3,
                        surface.blueF() * 0.7 + tint.blueF() * 0.3);
   EXPECT_LT(colourDistance(image.pixelColor(card.right() - 8, card.center().y()), expected), 8);
+
+  // Every forward indicator ends at the same place, "Cloud Sync" (whose switch is hidden
+  // while signed out) too: measured at the top of the list and again at its end.
+  const QStringList indicated = {"settingsTranscriptionTile", "settingsApiKeysTile",
+                                 "settingsLocalStorageTile", "settingsCloudSyncTile", "settingsThemeTile"};
+  QMap<QString, int> ends;
+  const auto measure = [&](const QImage& shot) {
+    QQuickItem* list = settingsList();
+    ASSERT_NE(list, nullptr);
+    const QRect view = list->mapRectToScene(QRectF(0, 0, list->width(), list->height())).toAlignedRect();
+    for (const QString& name : indicated) {
+      const QRect tile = rectOf(name);
+      if (!ends.contains(name) && view.contains(tile)) ends.insert(name, inkEnd(shot, tile));
+    }
+  };
+  measure(image);
+  measure(scrolledToEnd("settings-signed-out-end"));
+  ASSERT_EQ(ends.size(), indicated.size()) << "a tile never came into view";
+  for (const QString& name : indicated) {
+    EXPECT_GT(ends.value(name), 0) << qPrintable(name) << " draws no indicator";
+    EXPECT_EQ(ends.value(name), ends.value("settingsTranscriptionTile")) << qPrintable(name);
+  }
   tap("settingsThemeTile");
   ASSERT_TRUE(waitShown("themeOption0"));
   picture("settings-theme-dialog");
@@ -163,7 +217,8 @@ TEST_P(SettingsScreensPixels, Billing) {
                                                     {"llmTokensUsedKorvel", 4200}}}}));
   service.answer("GET", "/api-korvel/billing-korvel/prices",
                  answers::success({{"pricesKorvel", QJsonArray{priceOption("pm", "pro", "month", 1500),
-                                                               priceOption("tm", "team", "month", 2500)}}}));
+                                                               priceOption("tm", "team", "month", 2500),
+                                                               priceOption("py", "pro", "year", 14400)}}}));
   startApp(answers::user("ada@example.org", "free"));
   ASSERT_TRUE(waitShown("avatarCircle"));
   click("avatarCircle");
@@ -179,9 +234,47 @@ TEST_P(SettingsScreensPixels, Billing) {
   EXPECT_LT(
       colourDistance(image.pixelColor(storage.left() + 1, storage.center().y()), QColor(0x4C, 0xAF, 0x50)),
       40);
+  // The plan card has the theme's card border, as the usage cards beside it do.
+  const QColor border = themeRole("cardBorder");
+  const auto [usageEdge, usageInside] = cardEdge(image, rectOf("usageCard_Transcription"));
+  ASSERT_LT(colourDistance(usageEdge, border), 6) << qPrintable(usageEdge.name());
+  const auto [planEdge, planInside] = cardEdge(image, rectOf("billingPlanCard"));
+  EXPECT_LT(colourDistance(planEdge, border), 6) << qPrintable(planEdge.name());
+  EXPECT_GT(colourDistance(planInside, border), 6) << "the border is wider than 1 px";
+
   QQuickItem* body = item("billingBody");
   body->setProperty("contentY", std::max(0.0, body->property("contentHeight").toReal() - body->height()));
-  picture("billing-free-prices");
+  // The pointer in the page's margin, so that no card shows its hover layer.
+  QTest::mouseMove(harness->window(), QPoint(4, harness->window()->height() / 2));
+  const QImage prices = picture("billing-free-prices");
+  // Both price cards too; the recommended one's texts in the plain text colour on its
+  // primary container, not in the container's own text colour.
+  for (const char* name : {"priceCard_pm", "priceCard_tm"}) {
+    const auto [edge, inside] = cardEdge(prices, rectOf(name));
+    EXPECT_LT(colourDistance(edge, border), 6) << name << " " << qPrintable(edge.name());
+  }
+  const QColor container = themeRole("primaryContainer");
+  QQuickItem* recommended = item("priceCard_pm");
+  const auto inkOf = [&](const QImage& shot, QQuickItem* card, const QString& shownText) {
+    QQuickItem* textItem = findItemByText(card, shownText);
+    EXPECT_NE(textItem, nullptr) << qPrintable(shownText);
+    if (!textItem) return QColor();
+    return strongestInk(shot, textItem->mapRectToScene(textItem->boundingRect()).toAlignedRect(), container);
+  };
+  for (const QString& shownText : {QStringLiteral("Pro"), QStringLiteral("600 transcription minutes")}) {
+    const QColor ink = inkOf(prices, recommended, shownText);
+    EXPECT_LT(colourDistance(ink, themeRole("onSurface")), 16)
+        << qPrintable(shownText) << " " << qPrintable(ink.name());
+  }
+  // The yearly card's monthly equivalent is muted.
+  tap("interval_year");
+  ASSERT_TRUE(waitShown("priceCard_py"));
+  scrollIntoView(item("priceCard_py"));
+  QTest::mouseMove(harness->window(), QPoint(4, harness->window()->height() / 2));
+  const QImage yearly = picture("billing-free-prices-yearly");
+  const QColor equivalent = inkOf(yearly, item("priceCard_py"), "$12/mo");
+  // Small text: its strongest ink is a little lighter than its colour.
+  EXPECT_LT(colourDistance(equivalent, themeRole("onSurfaceVariant")), 32) << qPrintable(equivalent.name());
 }
 
 TEST_P(SettingsScreensPixels, BillingWithAPaidPlan) {

@@ -1,11 +1,16 @@
 // Pixels of the transcript screens on a real display (Xvfb), light and dark: the AI
-// badge on its container colour, the divider of the wide layout's AI column, the chat
-// bubbles in their roles' colours, and long texts drawn block by block without a seam.
+// badge on its container colour, the divider of the wide layout's AI column, the AI
+// header band's height, the chat bubbles in their roles' colours, the summary and the
+// bubbles in their style's line spacing, the AI toggle's tooltip, and long texts drawn
+// block by block without a seam.
 // The settled pictures are kept for review ($TOVRA_SCREENSHOT_DIR, else ./screenshots).
 
 #include "transcript_screen_support.h"
 
 #include "app/core_korvel/theme_korvel/theme_korvel.h"
+#include "tests/app/features_korvel/drawn_colours.h"
+
+#include <QElapsedTimer>
 
 namespace tovra::test {
 namespace {
@@ -32,6 +37,57 @@ class TranscriptPixelsTest : public TranscriptScreenTest, public ::testing::With
   static bool near(QColor a, QColor b, int tolerance = 6) {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
            std::abs(a.blue() - b.blue()) <= tolerance;
+  }
+  // The rows of the AI header band drawn in its fill, from its top down, and whether the
+  // row below them is its border, in the picture.
+  std::pair<int, bool> bandRows(const QImage& image) {
+    QQuickItem* band = item("aiHeaderBand");
+    const QPoint top = at(band, 0, 0) + QPoint(4, 0);
+    int rows = 0;
+    while (near(image.pixelColor(top + QPoint(0, rows)), role("surfaceContainerHighest"), 3)) ++rows;
+    return {rows, near(image.pixelColor(top + QPoint(0, rows)), role("outlineVariant"), 3)};
+  }
+  // The distances between the lines of a selectable text as the picture shows them.
+  std::vector<int> linePitches(const QImage& image, QQuickItem* text) {
+    const QRect area =
+        text->mapRectToScene(QRectF(0, 0, text->property("contentWidth").toReal(), text->height()))
+            .toAlignedRect();
+    const std::vector<int> tops = inkLineTops(image, area, image.pixelColor(area.topLeft()));
+    std::vector<int> pitches;
+    for (size_t i = 1; i < tops.size(); ++i) pitches.push_back(tops[i] - tops[i - 1]);
+    return pitches;
+  }
+  // Rests the pointer on the item, coming from elsewhere: a move to where the pointer
+  // already is brings no hover.
+  void restPointerOn(const QString& name) {
+    QTest::mouseMove(harness->window(), QPoint(4, harness->window()->height() - 4));
+    QTest::mouseMove(harness->window(), at(item(name), 0.5, 0.5));
+  }
+  // The text of the tooltip drawn in the window, once one shows for the pointer resting
+  // on the item. Now and then the pointer moves by a pixel inside the item: on a display
+  // shared with other windows the item may have lost the hover to one of them.
+  QString shownTooltip(const QString& over) {
+    QString shownText;
+    QElapsedTimer sinceNudge;
+    int nudges = 0;
+    waitUntil(
+        [&] {
+          if (!sinceNudge.isValid() || sinceNudge.elapsed() > 1500) {
+            const QPoint offset = ++nudges % 2 ? QPoint(1, 1) : QPoint(-1, -1);
+            QTest::mouseMove(harness->window(), at(item(over), 0.5, 0.5) + offset);
+            sinceNudge.start();
+          }
+          for (QQuickItem* i : visualItems(harness->window()->contentItem())) {
+            QObject* popup = i->inherits("QQuickPopupItem") ? i->parent() : nullptr;
+            if (!popup || !popup->inherits("QQuickToolTip") || !popup->property("opened").toBool()) continue;
+            for (QQuickItem* t : visualItems(i)) {
+              if (t->inherits("QQuickText") && shown(t)) shownText = t->property("text").toString();
+            }
+          }
+          return !shownText.isEmpty();
+        },
+        kScreenWaitMs);
+    return shownText;
   }
   void fillPanel() {
     service.server.enqueue(
@@ -93,7 +149,58 @@ TEST_P(TranscriptPixelsTest, DetailNarrow) {
   click("quickSummarize");
   ASSERT_TRUE(waitShown("aiPanel"));
   fillPanel();
-  grabSettled("detail-narrow-ai");
+  const QImage image = grabSettled("detail-narrow-ai");
+  // 16 of padding around a row as tall as its "Back to Transcript" button, then the
+  // 1 px border.
+  const auto [rows, border] = bandRows(image);
+  EXPECT_EQ(rows, 16 + int(item("backToTranscriptButton")->height()) + 16);
+  EXPECT_TRUE(border);
+}
+
+// The AI toggle's tooltip says what the next press does, also after the panel has been
+// shown and hidden again: its text is the one drawn.
+TEST_P(TranscriptPixelsTest, TheAiTogglesTooltipFollowsThePanel) {
+  windowSize = QSize(760, 780);
+  startSignedIn();
+  openDetail("We reviewed the release plan.", "Release planning");
+  // The pointer stays on the toggle through the presses, as a user's does.
+  restPointerOn("aiToggleButton");
+  click("aiToggleButton");
+  ASSERT_TRUE(waitShown("aiPanel"));
+  EXPECT_EQ(shownTooltip("aiToggleButton").toStdString(), "Hide AI");
+  click("aiToggleButton");
+  ASSERT_TRUE(waitShown("transcriptFullText"));
+  EXPECT_EQ(shownTooltip("aiToggleButton").toStdString(), "AI Features");
+  grabSettled("detail-narrow-toggle-tooltip");
+  click("aiToggleButton");
+  ASSERT_TRUE(waitShown("aiPanel"));
+  EXPECT_EQ(shownTooltip("aiToggleButton").toStdString(), "Hide AI");
+}
+
+// The summary and the chat bubbles space their lines as the body-medium style does:
+// 20 px apart.
+TEST_P(TranscriptPixelsTest, SummaryAndBubblesStandTheirStylesSpacingApart) {
+  startSignedIn();
+  openDetail("We reviewed the release plan.", "Release planning");
+  ASSERT_TRUE(waitShown("aiPanel"));
+  service.server.enqueue("POST", kSummarizePath,
+                         answers::success({{"summaryKorvel", "mom nun mom\nmom nun mom\nmom nun mom"},
+                                           {"actionItemsKorvel", QJsonArray{}}}));
+  click("generateSummaryButton");
+  ASSERT_TRUE(waitShown("summaryText"));
+  const QImage summary = grabSettled("detail-wide-summary-lines");
+  EXPECT_EQ(linePitches(summary, item("summaryText")), (std::vector<int>{20, 20}));
+
+  click("aiChatTab");
+  service.server.enqueue("POST", kChatPath,
+                         answers::success({{"responseKorvel", "mom nun mom\nmom nun mom"}}));
+  click("chatInput");
+  harness->typeText("nun");
+  click("chatSendButton");
+  ASSERT_TRUE(waitShown("assistantBubble"));
+  ASSERT_TRUE(waitHidden("thinkingRow"));
+  const QImage chatImage = grabSettled("detail-wide-chat-lines");
+  EXPECT_EQ(linePitches(chatImage, findItem(item("assistantBubble"), "bubbleText")), (std::vector<int>{20}));
 }
 
 TEST_P(TranscriptPixelsTest, DetailWideWithSummaryAndChat) {
@@ -105,6 +212,10 @@ TEST_P(TranscriptPixelsTest, DetailWideWithSummaryAndChat) {
   ASSERT_TRUE(waitShown("aiPanel"));
   fillPanel();
   const QImage summary = grabSettled("detail-wide-summary");
+  // 16 of padding around the icon and the title, then the 1 px border.
+  const auto [rows, border] = bandRows(summary);
+  EXPECT_EQ(rows, 56);
+  EXPECT_TRUE(border);
   QQuickItem* column = item("aiColumn");
   const QPoint divider = at(column, 0, 0.5) - QPoint(1, 0);
   EXPECT_TRUE(near(summary.pixelColor(divider), role("outlineVariant")))

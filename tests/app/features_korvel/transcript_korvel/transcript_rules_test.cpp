@@ -262,5 +262,22 @@ TEST(LineSpacing, LinesStandTheFactorTimesThePixelSizeApart) {
   }
 }
 
+// Without a factor the lines keep the distance of the text's style, as its plain texts
+// do; a factor wins over the style.
+TEST(LineSpacing, WithoutAFactorLinesStandTheStylesLineHeightApart) {
+  struct Case {
+    double factor;
+    double pixelSize;
+    double styleLineHeight;
+    double lineHeight;
+  };
+  for (const Case& c :
+       {Case{0, 14, 20, 20}, Case{0, 16, 24, 24}, Case{1.6, 16, 24, 25.6}, Case{0, 16, 0, 0}}) {
+    SCOPED_TRACE(testing::Message() << c.factor << " x " << c.pixelSize << ", style " << c.styleLineHeight);
+    EXPECT_DOUBLE_EQ(app::LineSpacingKorvel::lineHeightFor(c.factor, c.pixelSize, c.styleLineHeight),
+                     c.lineHeight);
+  }
+}
+
 }  // namespace
 }  // namespace tovra::test
