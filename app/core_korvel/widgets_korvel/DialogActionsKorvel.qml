@@ -1,5 +1,4 @@
 import QtQuick
-import Tovra
 
 // A dialog's row of actions (its buttons, the children), at the dialog's end and inset
 // as its content is.

@@ -40,7 +40,10 @@ T.Switch {
     Accessible.role: Accessible.CheckBox
     Accessible.checked: checked
 
+    // Made with the switch: the thumb's id places the halo around it.
+    // qmllint disable deferred-property-id
     indicator: Item {
+        // qmllint enable deferred-property-id
         objectName: control.objectName + "Track"
         x: control.leftPadding
         y: (control.height - height) / 2

@@ -17,7 +17,10 @@ DialogKorvel {
     onClosed: licenses.back()
 
     // Both views scroll inside the same frame, so the dialog keeps its size between them.
+    // Made with the dialog: the ids inside keep the list and the terms in step.
+    // qmllint disable deferred-property-id
     contentItem: Item {
+        // qmllint enable deferred-property-id
         implicitWidth: dialog.maximumWidth - dialog.leftPadding - dialog.rightPadding
         implicitHeight: 420
 
