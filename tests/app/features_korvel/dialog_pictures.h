@@ -32,16 +32,6 @@ inline QQuickItem* dialogFrameOf(QQuickItem* inside) {
   return nullptr;
 }
 
-// The first item below `root` with this name.
-inline QQuickItem* childNamed(QQuickItem* root, const QString& name) {
-  if (!root) return nullptr;
-  for (QQuickItem* c : root->childItems()) {
-    if (c->objectName() == name) return c;
-    if (QQuickItem* found = childNamed(c, name)) return found;
-  }
-  return nullptr;
-}
-
 // The height and left edge of the first glyph drawn in `area` (ink: pixels far from the
 // surface colour). Every title starts with a capital without a descender, so its height
 // is the type's cap height.
@@ -112,8 +102,10 @@ inline void expectDialogShape(const QImage& picture, const DialogShape& d, const
   }
 
   if (d.titled) {
-    QQuickItem* title = childNamed(frameItem, QStringLiteral("dialogTitle"));
-    ASSERT_NE(title, nullptr) << what << ": no title";
+    // The dialog's header: the popup item's owner is the dialog.
+    QObject* dialog = frameItem->parent();
+    QQuickItem* title = dialog ? dialog->property("header").value<QQuickItem*>() : nullptr;
+    ASSERT_TRUE(title && title->isVisible()) << what << ": no title";
     // Headline small is 24 pixels: Inter's capitals are 17 to 18 pixels tall in it (a
     // 16-pixel title's are 12).
     // Clear of the round corners, which show what lies under the dialog.

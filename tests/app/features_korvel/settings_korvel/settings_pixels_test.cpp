@@ -287,7 +287,7 @@ TEST_P(SettingsScreensPixels, SettingsSignedIn) {
   expectDialogShape(image, {"sign-out", confirm, confirm, true, std::nullopt}, surface);
   // As wide as its longest line: the message's ink ends at the inset.
   const QRect frame = sceneRectOf(dialogFrameOf(confirm));
-  const QRect title = sceneRectOf(childNamed(dialogFrameOf(confirm), "dialogTitle"));
+  const QRect title = sceneRectOf(dialogFrameOf(confirm)->parent()->property("header").value<QQuickItem*>());
   int inkRight = -1;
   for (int y = title.bottom() + 1; y < rectOf("signOutConfirmButton").top(); ++y) {
     for (int x = frame.left(); x < frame.right(); ++x) {
