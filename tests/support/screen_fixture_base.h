@@ -6,8 +6,10 @@
 #include "tests/support/app_harness.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QQuickItem>
+#include <QSGRendererInterface>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,11 @@ class ScreenFixtureBase : public ::testing::Test {
   // <name>.png in $TOVRA_SCREENSHOT_DIR, else ./screenshots, for review. A picture that
   // never comes to rest fails the test, and the last one grabbed is kept to show why.
   QImage keptPicture(const QString& name) {
+    const QString refusal = pictureRefusal();
+    if (!refusal.isEmpty()) {
+      ADD_FAILURE() << name.toStdString() << ": " << refusal.toStdString();
+      return QImage();
+    }
     QImage last;
     const QImage settled = harness->settledGrab(700, 20000, &last);
     EXPECT_FALSE(settled.isNull()) << name.toStdString() << ": the picture never came to rest";
@@ -77,6 +84,26 @@ class ScreenFixtureBase : public ::testing::Test {
     QDir().mkpath(dir);
     last.save(QStringLiteral("%1/%2.png").arg(dir, name));
     return settled;
+  }
+
+  // Why the window's pictures are not what a person sees, or empty when they are. Only
+  // the X display with the OpenGL scene graph draws as the application does for its
+  // users; the software renderer that other platforms fall back to leaves parts out (a
+  // switch's thumb), so a picture from it would pass or fail for the wrong reasons.
+  QString pictureRefusal() const {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+      return QStringLiteral(
+                 "pixel tests run only on an X display (QT_QPA_PLATFORM=xcb, e.g. Xvfb); "
+                 "this run uses the \"%1\" platform")
+          .arg(QGuiApplication::platformName());
+    }
+    QSGRendererInterface* renderer = harness ? harness->window()->rendererInterface() : nullptr;
+    if (renderer && renderer->graphicsApi() == QSGRendererInterface::Software) {
+      return QStringLiteral(
+          "pixel tests need the OpenGL scene graph; this run uses the software "
+          "renderer (unset QT_QUICK_BACKEND)");
+    }
+    return QString();
   }
 
   std::unique_ptr<AppHarness> harness;

@@ -330,7 +330,7 @@ Item {
                                                 color: systemAudioRow.enabled ? ThemeKorvel.colors.onSurfaceVariant : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.38)
                                             }
                                         }
-                                        Switch {
+                                        SwitchKorvel {
                                             objectName: "systemAudioSwitch"
                                             enabled: systemAudioRow.enabled
                                             checkable: false

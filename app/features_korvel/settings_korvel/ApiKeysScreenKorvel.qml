@@ -261,7 +261,7 @@ Page {
         onAdded: controller.loadKeys()
     }
 
-    SettingsDialogKorvel {
+    DialogKorvel {
         id: helpDialog
         objectName: "apiKeysHelpDialog"
         title: page.texts.helpTitle
@@ -277,7 +277,7 @@ Page {
                 wrapMode: Text.Wrap
             }
         }
-        footer: DialogButtonBox {
+        footer: DialogActionsKorvel {
             ButtonKorvel {
                 objectName: "apiKeysHelpGotIt"
                 variant: ButtonVariantKorvel.Text

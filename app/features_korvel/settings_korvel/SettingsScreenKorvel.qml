@@ -162,7 +162,7 @@ Page {
                 if (!controller.signedIn)
                     controller.showSignInRequired();
             }
-            trailing: Switch {
+            trailing: SwitchKorvel {
                 objectName: "settingsCloudSyncSwitch"
                 visible: controller.signedIn
                 checkable: false
@@ -244,7 +244,7 @@ Page {
         }
     }
 
-    SettingsDialogKorvel {
+    DialogKorvel {
         id: themeDialog
         objectName: "themeDialog"
         title: page.texts.theme
@@ -267,7 +267,7 @@ Page {
         }
     }
 
-    SettingsDialogKorvel {
+    DialogKorvel {
         id: upgradeDialog
         objectName: "upgradeDialog"
         title: page.texts.upgradePlan
@@ -287,7 +287,7 @@ Page {
                 }
             }
         }
-        footer: DialogButtonBox {
+        footer: DialogActionsKorvel {
             ButtonKorvel {
                 objectName: "upgradeCancelButton"
                 variant: ButtonVariantKorvel.Text
@@ -297,7 +297,7 @@ Page {
         }
     }
 
-    SettingsDialogKorvel {
+    DialogKorvel {
         id: aboutDialog
         objectName: "aboutDialog"
         spokenName: page.texts.aboutApp
@@ -331,7 +331,7 @@ Page {
                 wrapMode: Text.Wrap
             }
         }
-        footer: DialogButtonBox {
+        footer: DialogActionsKorvel {
             ButtonKorvel {
                 objectName: "aboutLicensesButton"
                 variant: ButtonVariantKorvel.Text
@@ -347,36 +347,19 @@ Page {
         }
     }
 
-    SettingsDialogKorvel {
+    LicensesDialogKorvel {
         id: licensesDialog
         objectName: "licensesDialog"
-        title: page.texts.licenses
-        TextKorvel {
-            width: 400
-            text: page.texts.licensesBody
-            textStyle: ThemeKorvel.text.bodyMedium
-            wrapMode: Text.Wrap
-        }
-        footer: DialogButtonBox {
-            ButtonKorvel {
-                variant: ButtonVariantKorvel.Text
-                text: page.texts.close
-                onClicked: licensesDialog.close()
-            }
-        }
     }
 
-    SettingsDialogKorvel {
+    DialogKorvel {
         id: signOutDialog
         objectName: "signOutDialog"
         title: page.texts.signOut
-        TextKorvel {
-            width: 400
+        DialogTextKorvel {
             text: page.texts.signOutQuestion
-            textStyle: ThemeKorvel.text.bodyMedium
-            wrapMode: Text.Wrap
         }
-        footer: DialogButtonBox {
+        footer: DialogActionsKorvel {
             ButtonKorvel {
                 objectName: "signOutCancelButton"
                 variant: ButtonVariantKorvel.Text

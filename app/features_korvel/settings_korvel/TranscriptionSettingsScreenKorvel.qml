@@ -37,7 +37,7 @@ Page {
         Accessible.role: Accessible.CheckBox
         Accessible.checked: on
         onClicked: toggleRequested()
-        trailing: Switch {
+        trailing: SwitchKorvel {
             objectName: tile.objectName + "Switch"
             checkable: false
             checked: tile.on

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/features_korvel/settings_korvel/third_party_licenses_korvel.h"
 #include "platform/providers/watch_handle.h"
 
 #include <QQmlEngine>
@@ -43,8 +42,6 @@ struct SettingsTextsKorvel {
   Q_PROPERTY(QString versionNumber MEMBER versionNumber CONSTANT)
   Q_PROPERTY(QString aboutBody MEMBER aboutBody CONSTANT)
   Q_PROPERTY(QString viewLicenses MEMBER viewLicenses CONSTANT)
-  Q_PROPERTY(QString licenses MEMBER licenses CONSTANT)
-  Q_PROPERTY(QString licensesBody MEMBER licensesBody CONSTANT)
   Q_PROPERTY(QString close MEMBER close CONSTANT)
   Q_PROPERTY(QString privacyPolicy MEMBER privacyPolicy CONSTANT)
   Q_PROPERTY(QString termsOfService MEMBER termsOfService CONSTANT)
@@ -89,8 +86,6 @@ struct SettingsTextsKorvel {
       "\u201CLet every word be seasoned with grace.\u201D\n\n"
       "Made with gratitude to God.");
   QString viewLicenses = QStringLiteral("View licenses");
-  QString licenses = QStringLiteral("Licenses");
-  QString licensesBody = thirdPartyLicensesTextKorvel();
   QString close = QStringLiteral("Close");
   QString privacyPolicy = QStringLiteral("Privacy Policy");
   QString termsOfService = QStringLiteral("Terms of Service");

@@ -762,6 +762,28 @@ const std::vector<Screen> kScreens = {
        return QStringLiteral("aboutCloseButton");
      },
      {}},
+    {"SettingsLicensesList",
+     ScreensKorvel().settings(),
+     [](ScreensFixture& t) {
+       t.pressInView("settingsAboutTile");
+       EXPECT_TRUE(t.waitShown("aboutLicensesButton"));
+       t.press("aboutLicensesButton");
+       EXPECT_TRUE(t.waitShown("licenseRow0"));
+       return QStringLiteral("licensesCloseButton");
+     },
+     {}},
+    {"SettingsLicenseText",
+     ScreensKorvel().settings(),
+     [](ScreensFixture& t) {
+       t.pressInView("settingsAboutTile");
+       EXPECT_TRUE(t.waitShown("aboutLicensesButton"));
+       t.press("aboutLicensesButton");
+       EXPECT_TRUE(t.waitShown("licenseRow7"));
+       t.pressInView("licenseRow7");
+       EXPECT_TRUE(t.waitShown("licenseText"));
+       return QStringLiteral("licensesBackButton");
+     },
+     {}},
     {"SettingsUpgradeDialog",
      ScreensKorvel().settings(),
      [](ScreensFixture& t) {

@@ -1,16 +1,18 @@
 // The password-reset, settings, transcription-settings, billing and API-keys screens,
 // their sheets and dialogs on a real display (Xvfb) in the light and the dark theme: a
-// few facts about their pixels, and a picture of each for review (written to
-// $TOVRA_SCREENSHOT_DIR, else ./screenshots).
+// few facts about their pixels (the dialogs' shared shape, the switches in every state),
+// and a picture of each for review (written to $TOVRA_SCREENSHOT_DIR, else ./screenshots).
 
 #include "app/core_korvel/launcher_korvel/url_launcher_korvel.h"
 #include "app/core_korvel/theme_korvel/theme_korvel.h"
 #include "app/features_korvel/settings_korvel/preference_store_korvel.h"
 #include "app/features_korvel/settings_korvel/transcription_settings_providers_korvel.h"
+#include "tests/app/features_korvel/dialog_pictures.h"
 #include "tests/app/features_korvel/drawn_colours.h"
 #include "tests/app/features_korvel/screen_fixture.h"
 #include "tests/support/recording_url_launcher.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +24,63 @@ QColor themeRole(const char* name) { return app::ThemeKorvel::instance()->target
 
 int colourDistance(const QColor& a, const QColor& b) {
   return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// `colour` at `alpha` painted over `under`.
+QColor over(const QColor& colour, double alpha, const QColor& under) {
+  return QColor::fromRgbF(float(colour.redF() * alpha + under.redF() * (1 - alpha)),
+                          float(colour.greenF() * alpha + under.greenF() * (1 - alpha)),
+                          float(colour.blueF() * alpha + under.blueF() * (1 - alpha)));
+}
+
+// A switch as drawn: its track's size, and its thumb's diameter, centre and colour, read
+// along the track's middle row and across it, on a background of colour `under`.
+struct DrawnSwitch {
+  int trackWidth = 0;
+  int trackHeight = 0;
+  int trackLeft = 0;
+  int thumbDiameter = 0;
+  int thumbCentre = 0;
+  QColor thumb;
+  QColor trackFill;
+  QColor trackTopEdge;
+};
+DrawnSwitch drawnSwitch(const QImage& image, const QRect& control, const QColor& under, bool on) {
+  DrawnSwitch s;
+  const int y = control.center().y();
+  auto differs = [&](int px, int py) { return colourDistance(image.pixelColor(px, py), under) > 12; };
+  int left = -1;
+  int right = -1;
+  for (int x = control.left(); x <= control.right(); ++x) {
+    if (!differs(x, y)) continue;
+    if (left < 0) left = x;
+    right = x;
+  }
+  if (left < 0) return s;
+  s.trackLeft = left;
+  s.trackWidth = right - left + 1;
+  // Across the track where the thumb is not: its far end.
+  const int column = left + (on ? 18 : 30);
+  int top = -1;
+  int bottom = -1;
+  for (int py = control.top(); py <= control.bottom(); ++py) {
+    if (!differs(column, py)) continue;
+    if (top < 0) top = py;
+    bottom = py;
+  }
+  s.trackHeight = top < 0 ? 0 : bottom - top + 1;
+  s.trackFill = image.pixelColor(column, y);
+  s.trackTopEdge = image.pixelColor(left + 26, top);
+  // The thumb: the run of its centre's colour along the middle row.
+  const int centre = left + (on ? 36 : 16);
+  s.thumb = image.pixelColor(centre, y);
+  int from = centre;
+  int to = centre;
+  while (from > left && colourDistance(image.pixelColor(from - 1, y), s.thumb) < 30) --from;
+  while (to < right && colourDistance(image.pixelColor(to + 1, y), s.thumb) < 30) ++to;
+  s.thumbDiameter = to - from + 1;
+  s.thumbCentre = (from + to + 1) / 2 - left;
+  return s;
 }
 
 class SettingsScreensPixels : public ScreenTest, public ::testing::WithParamInterface<bool> {
@@ -141,12 +200,114 @@ TEST_P(SettingsScreensPixels, SettingsAndItsDialogs) {
   }
   tap("settingsThemeTile");
   ASSERT_TRUE(waitShown("themeOption0"));
-  picture("settings-theme-dialog");
+  // The three choices are narrower than the least width a dialog has.
+  expectDialogShape(picture("settings-theme-dialog"), {"theme", item("themeOption0"), nullptr, true, 280},
+                    themeRole("surfaceContainerHigh"));
   closePopup();
   tap("settingsAboutTile");
   ASSERT_TRUE(waitShown("aboutCloseButton"));
-  picture("settings-about-dialog");
+  expectDialogShape(picture("settings-about-dialog"),
+                    {"about", item("aboutCloseButton"), item("aboutCloseButton"), false, std::nullopt},
+                    themeRole("surfaceContainerHigh"));
   closePopup();
+}
+
+// The licenses dialog lists the components, and shows the chosen one's copyright file as
+// Debian installed it, in a dialog of the shared shape at the widest a dialog is.
+TEST_P(SettingsScreensPixels, LicensesListAndTheTextOfOne) {
+  startApp();
+  click("homeSettingsButton");
+  ASSERT_TRUE(waitForPage("settingsScreen", 2));
+  tap("settingsAboutTile");
+  click("aboutLicensesButton");
+  ASSERT_TRUE(waitShown("licenseRow0"));
+  const QColor surface = themeRole("surfaceContainerHigh");
+  expectDialogShape(picture("settings-licenses"),
+                    {"licenses", item("licensesCloseButton"), item("licensesCloseButton"), true, 560},
+                    surface);
+  EXPECT_FALSE(isShown("licensesBackButton"));
+
+  // The XCB library's copyright file is short and installed wherever Qt draws on X.
+  tap("licenseRow7");
+  ASSERT_TRUE(waitShown("licenseText"));
+  QFile copyright(QStringLiteral("/usr/share/doc/libxcb1/copyright"));
+  ASSERT_TRUE(copyright.open(QIODevice::ReadOnly));
+  const QString expected = QString::fromUtf8(copyright.readAll());
+  EXPECT_EQ(text("licenseText"), expected);
+  QImage image = picture("settings-license-text");
+  expectDialogShape(image, {"license text", item("licenseText"), item("licensesCloseButton"), true, 560},
+                    surface);
+  // The text is drawn: its first line's ink fills the view's first rows.
+  const QRect view = rectOf("licenseTextView");
+  const QRect body = rectOf("licenseText").intersected(view);
+  int inkRows = 0;
+  for (int y = body.top(); y <= body.bottom(); ++y) {
+    for (int x = body.left(); x <= body.right(); ++x) {
+      if (colourDistance(image.pixelColor(x, y), surface) > 150) {
+        ++inkRows;
+        break;
+      }
+    }
+  }
+  EXPECT_GT(inkRows, body.height() / 3) << "the license text is not drawn";
+  EXPECT_EQ(text("dialogTitle"), QStringLiteral("XCB library (libxcb)"));
+
+  click("licensesBackButton");
+  ASSERT_TRUE(waitShown("licenseRow0"));
+  EXPECT_FALSE(isShown("licenseText"));
+  click("licensesCloseButton");
+  ASSERT_TRUE(waitHidden("licensesCloseButton"));
+  EXPECT_TRUE(isShown("aboutCloseButton")) << "closing the licenses closes only them";
+}
+
+// The Material 3 switch in its four states: a 52 by 32 track, the thumb inside it (16
+// off, 24 on), the outline while off, primary and on-primary while on, and the faded
+// disabled looks.
+TEST_P(SettingsScreensPixels, SwitchesInEveryState) {
+  startApp();
+  ASSERT_NE(create("Rectangle {\n"
+                   "  color: ThemeKorvel.colors.surface; width: 400; height: 80\n"
+                   "  Row { x: 20; y: 16; spacing: 24\n"
+                   "    SwitchKorvel { objectName: 'switchOff' }\n"
+                   "    SwitchKorvel { objectName: 'switchOn'; checked: true }\n"
+                   "    SwitchKorvel { objectName: 'switchOffDisabled'; enabled: false }\n"
+                   "    SwitchKorvel { objectName: 'switchOnDisabled'; checked: true; enabled: false }\n"
+                   "  }\n"
+                   "}\n"),
+            nullptr);
+  QTest::mouseMove(harness->window(),
+                   QPoint(harness->window()->width() - 4, harness->window()->height() - 4));
+  const QImage image = picture("switches");
+  const QColor surface = themeRole("surface");
+  const QColor onSurface = themeRole("onSurface");
+  const QColor highest = themeRole("surfaceContainerHighest");
+  const QColor disabledOffTrack = over(highest, 0.12, surface);
+  struct Case {
+    const char* name;
+    bool on;
+    QColor thumb;
+    QColor fill;
+    QColor topEdge;  // the outline while off, the track's colour while on
+  };
+  const Case cases[] = {
+      {"switchOff", false, themeRole("outline"), highest, themeRole("outline")},
+      {"switchOn", true, themeRole("onPrimary"), themeRole("primary"), themeRole("primary")},
+      {"switchOffDisabled", false, over(onSurface, 0.38, disabledOffTrack), disabledOffTrack,
+       over(onSurface, 0.12, surface)},
+      {"switchOnDisabled", true, surface, over(onSurface, 0.12, surface), over(onSurface, 0.12, surface)},
+  };
+  for (const Case& c : cases) {
+    const DrawnSwitch s = drawnSwitch(image, rectOf(c.name), surface, c.on);
+    EXPECT_NEAR(s.trackWidth, 52, 1) << c.name;
+    EXPECT_NEAR(s.trackHeight, 32, 1) << c.name;
+    EXPECT_NEAR(s.thumbDiameter, c.on ? 24 : 16, 2) << c.name;
+    EXPECT_NEAR(s.thumbCentre, c.on ? 36 : 16, 1) << c.name;
+    EXPECT_LT(colourDistance(s.thumb, c.thumb), 12) << c.name << " thumb " << s.thumb.name().toStdString();
+    EXPECT_LT(colourDistance(s.trackFill, c.fill), 12)
+        << c.name << " track " << s.trackFill.name().toStdString();
+    EXPECT_LT(colourDistance(s.trackTopEdge, c.topEdge), 16)
+        << c.name << " edge " << s.trackTopEdge.name().toStdString();
+  }
 }
 
 TEST_P(SettingsScreensPixels, SettingsSignedIn) {
@@ -156,14 +317,45 @@ TEST_P(SettingsScreensPixels, SettingsSignedIn) {
   click("homeSettingsButton");
   ASSERT_TRUE(waitForPage("settingsScreen", 2));
   ASSERT_TRUE(waitShown("settingsAccountTile"));
-  picture("settings-signed-in");
+  QTest::mouseMove(harness->window(), QPoint(4, harness->window()->height() - 4));
+  QImage image = picture("settings-signed-in");
+  // Cloud Sync's switch is the Material 3 switch, on.
+  const DrawnSwitch sync = drawnSwitch(image, rectOf("settingsCloudSyncSwitch"), themeRole("surface"), true);
+  EXPECT_NEAR(sync.trackWidth, 52, 1);
+  EXPECT_NEAR(sync.trackHeight, 32, 1);
+  EXPECT_NEAR(sync.thumbDiameter, 24, 2);
+  EXPECT_LT(colourDistance(sync.thumb, themeRole("onPrimary")), 12);
+  EXPECT_LT(colourDistance(sync.trackFill, themeRole("primary")), 12);
+
+  const QColor surface = themeRole("surfaceContainerHigh");
   tap("settingsCredits");
   ASSERT_TRUE(waitShown("planOptionBYOK"));
-  picture("settings-upgrade-dialog");
+  expectDialogShape(picture("settings-upgrade-dialog"),
+                    {"upgrade", item("planOptionBYOK"), item("upgradeCancelButton"), true, std::nullopt},
+                    surface);
   closePopup();
   tap("settingsSignOutTile");
   ASSERT_TRUE(waitShown("signOutConfirmButton"));
-  picture("settings-sign-out-dialog");
+  image = picture("settings-sign-out-dialog");
+  QQuickItem* confirm = item("signOutConfirmButton");
+  expectDialogShape(image, {"sign-out", confirm, confirm, true, std::nullopt}, surface);
+  // As wide as its longest line: the message's ink ends at the inset.
+  const QRect frame = sceneRectOf(dialogFrameOf(confirm));
+  const QRect title = sceneRectOf(dialogFrameOf(confirm)->parent()->property("header").value<QQuickItem*>());
+  int inkRight = -1;
+  for (int y = title.bottom() + 1; y < rectOf("signOutConfirmButton").top(); ++y) {
+    for (int x = frame.left(); x < frame.right(); ++x) {
+      if (colourDistance(image.pixelColor(x, y), surface) > 150) inkRight = std::max(inkRight, x);
+    }
+  }
+  EXPECT_NEAR(frame.right() - inkRight, 24, 4) << "the dialog is wider than its message";
+  // The filled "Sign Out" ends 24 pixels from the dialog's edge.
+  const int row = rectOf("signOutConfirmButton").center().y();
+  int fillRight = frame.right();
+  while (fillRight > frame.left() &&
+         colourDistance(image.pixelColor(fillRight, row), themeRole("primary")) > 30)
+    --fillRight;
+  EXPECT_NEAR(frame.right() - fillRight, 24, 1);
   closePopup();
 }
 
@@ -336,7 +528,9 @@ TEST_P(SettingsScreensPixels, ApiKeysAndTheAddKeySheet) {
   ASSERT_TRUE(waitUntil([&] { return popupsClosed(); }, kScreenWaitMs)) << "the sheet did not close";
   click("apiKeysHelpButton");
   ASSERT_TRUE(waitShown("apiKeysHelpGotIt"));
-  picture("api-keys-help");
+  expectDialogShape(picture("api-keys-help"),
+                    {"API keys help", item("apiKeysHelpGotIt"), item("apiKeysHelpGotIt"), true, std::nullopt},
+                    themeRole("surfaceContainerHigh"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, SettingsScreensPixels, ::testing::Values(false, true), [](const auto& info) {

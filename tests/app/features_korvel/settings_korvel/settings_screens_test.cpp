@@ -5,6 +5,7 @@
 #include "app/core_korvel/launcher_korvel/url_launcher_korvel.h"
 #include "app/core_korvel/widgets_korvel/messenger_korvel.h"
 #include "app/features_korvel/settings_korvel/preference_store_korvel.h"
+#include "app/features_korvel/settings_korvel/third_party_licenses_korvel.h"
 #include "app/features_korvel/settings_korvel/transcription_settings_providers_korvel.h"
 #include "app/features_korvel/settings_korvel/transcription_settings_screen_controller_korvel.h"
 #include "tests/app/features_korvel/screen_fixture.h"
@@ -205,6 +206,51 @@ TEST_F(SettingsScreensTest, SignOutAsksFirstThenClosesTheScreen) {
   EXPECT_TRUE(
       waitUntil([&] { return status() == app::AuthStatusKorvel::unauthenticatedKorvel; }, kScreenWaitMs));
   EXPECT_EQ(service.count(kLogoutPath), 1);
+}
+
+// From the about dialog: the list of components, one's terms, back to the list, and
+// closing, which leaves the about dialog open and the next opening at the list.
+TEST_F(SettingsScreensTest, TheLicensesShowEachComponentsTermsAndGoBackToTheList) {
+  openSettings();
+  tap("settingsAboutTile");
+  click("aboutLicensesButton");
+  ASSERT_TRUE(waitShown("licenseRow0"));
+  const auto components = app::thirdPartyComponentsKorvel();
+  QQuickItem* list = item("licensesList");
+  ASSERT_EQ(list->property("count").toInt(), int(components.size()));
+  for (size_t i = 0; i < components.size(); ++i) {
+    // Rows are made as the list scrolls to them.
+    QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, int(i)), Q_ARG(int, 0));
+    QQuickItem* row = item(QStringLiteral("licenseRow%1").arg(i));
+    ASSERT_NE(row, nullptr) << i;
+    EXPECT_EQ(row->property("text").toString(), QString::fromUtf8(components[i].name));
+    EXPECT_EQ(row->property("subtitle").toString(), QString::fromUtf8(components[i].license));
+  }
+  EXPECT_FALSE(isShown("licensesBackButton"));
+
+  QMetaObject::invokeMethod(list, "positionViewAtIndex", Q_ARG(int, 0), Q_ARG(int, 0));
+  click("licenseRow1");
+  ASSERT_TRUE(waitShown("licenseText"));
+  EXPECT_FALSE(isShown("licenseRow0"));
+  EXPECT_EQ(text("dialogTitle"), QString::fromUtf8(components[1].name));
+  EXPECT_EQ(text("licenseText"), app::licenseTextKorvel(components[1]));
+  click("licensesBackButton");
+  ASSERT_TRUE(waitShown("licenseRow0"));
+  EXPECT_FALSE(isShown("licenseText"));
+  EXPECT_EQ(text("dialogTitle"), QStringLiteral("Licenses"));
+
+  // Chosen from the keyboard as well, and closed from the text.
+  QQuickItem* first = item("licenseRow0");
+  first->forceActiveFocus(Qt::TabFocusReason);
+  harness->pressKey(Qt::Key_Space);
+  ASSERT_TRUE(waitShown("licenseText"));
+  EXPECT_EQ(text("dialogTitle"), QString::fromUtf8(components[0].name));
+  click("licensesCloseButton");
+  ASSERT_TRUE(waitGone("licensesCloseButton"));
+  EXPECT_TRUE(isShown("aboutCloseButton"));
+  click("aboutLicensesButton");
+  ASSERT_TRUE(waitShown("licenseRow0"));
+  EXPECT_FALSE(isShown("licenseText"));
 }
 
 // --- transcription settings ----------------------------------------------------------

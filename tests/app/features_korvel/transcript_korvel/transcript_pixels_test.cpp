@@ -1,13 +1,15 @@
 // Pixels of the transcript screens on a real display (Xvfb), light and dark: the AI
 // badge on its container colour, the divider of the wide layout's AI column, the AI
 // header band's height, the chat bubbles in their roles' colours, the summary and the
-// bubbles in their style's line spacing, the AI toggle's tooltip, and long texts drawn
-// block by block without a seam.
+// bubbles in their style's line spacing, the AI toggle's tooltip, long texts drawn
+// block by block without a seam, and the delete and share questions in the shape every
+// dialog has.
 // The settled pictures are kept for review ($TOVRA_SCREENSHOT_DIR, else ./screenshots).
 
 #include "transcript_screen_support.h"
 
 #include "app/core_korvel/theme_korvel/theme_korvel.h"
+#include "tests/app/features_korvel/dialog_pictures.h"
 #include "tests/app/features_korvel/drawn_colours.h"
 
 #include <QElapsedTimer>
@@ -136,6 +138,28 @@ TEST_P(TranscriptPixelsTest, ListWithBadges) {
       swiping.pixelColor(at(item("transcriptList"), 0.97, 0) + QPoint(-30, int(card->y() + 40)));
   QTest::mouseRelease(harness->window(), Qt::LeftButton, Qt::NoModifier, from - QPoint(120, 0));
   EXPECT_TRUE(near(behind, role("error"))) << qPrintable(behind.name());
+}
+
+TEST_P(TranscriptPixelsTest, DeleteAndShareQuestions) {
+  transcripts.store(2);
+  startSignedIn();
+  openList();
+  ASSERT_TRUE(waitUntil([&] { return rowCount() == 2; }, kScreenWaitMs));
+  // What a swipe towards the start asks.
+  QMetaObject::invokeMethod(row("t2"), "askToDelete");
+  ASSERT_TRUE(waitShown("deleteDialogConfirm"));
+  expectDialogShape(grabSettled("delete-question"),
+                    {"delete", item("deleteDialogConfirm"), item("deleteDialogConfirm"), true, std::nullopt},
+                    role("surfaceContainerHigh"));
+  click("deleteDialogCancel");
+  ASSERT_TRUE(waitHidden("deleteDialogConfirm"));
+
+  openDetail("We reviewed the release plan.", "Release planning");
+  click("shareTranscriptButton");
+  ASSERT_TRUE(waitShown("shareDialogCopy"));
+  expectDialogShape(grabSettled("share-question"),
+                    {"share", item("shareDialogCopy"), item("shareDialogCopy"), true, std::nullopt},
+                    role("surfaceContainerHigh"));
 }
 
 TEST_P(TranscriptPixelsTest, DetailNarrow) {

@@ -1,0 +1,90 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Material
+import QtQuick.Templates as T
+import Tovra
+
+// The one shape of every modal dialog: a rounded surface in the middle of the window,
+// an optional headline title, the content, and an optional row of actions (a
+// DialogActionsKorvel as its footer). As wide as its content asks, within the bounds
+// the design allows and the window leaves. Escape or a tap outside closes it without a
+// change.
+T.Dialog {
+    id: dialog
+    // What a screen reader calls the dialog: its title, else a name given for it.
+    property string spokenName: title
+    // The Material 3 dialog's measures.
+    readonly property real radius: 28
+    readonly property real inset: 24
+    readonly property real titleGap: 16
+    readonly property real minimumWidth: 280
+    readonly property real maximumWidth: 560
+    readonly property real windowMargin: 24
+
+    parent: T.Overlay.overlay
+    anchors.centerIn: parent
+    modal: true
+    focus: true
+    closePolicy: T.Popup.CloseOnEscape | T.Popup.CloseOnPressOutside
+
+    // Controls inside (radio buttons, fields) take the theme's colours: a popup lives in
+    // the window's overlay, outside the application view.
+    Material.theme: ThemeKorvel.dark ? Material.Dark : Material.Light
+    Material.accent: ThemeKorvel.colors.primary
+    Material.foreground: ThemeKorvel.colors.onSurface
+    Material.background: ThemeKorvel.colors.surfaceContainerHigh
+
+    leftPadding: dialog.inset
+    rightPadding: dialog.inset
+    topPadding: title !== "" ? dialog.titleGap : dialog.inset
+    bottomPadding: dialog.inset
+    spacing: 0
+
+    readonly property real wantedWidth: Math.max(contentWidth + leftPadding + rightPadding, implicitHeaderWidth, implicitFooterWidth)
+    width: Math.max(minimumWidth, Math.min(maximumWidth, wantedWidth, parent ? parent.width - 2 * windowMargin : maximumWidth))
+    implicitHeight: contentHeight + topPadding + bottomPadding + (header && header.visible ? implicitHeaderHeight : 0) + (footer && footer.visible ? implicitFooterHeight : 0)
+    height: parent ? Math.min(implicitHeight, parent.height - 2 * windowMargin) : implicitHeight
+
+    enter: Transition {
+        NumberAnimation {
+            property: "opacity"
+            from: 0
+            to: 1
+            duration: 150
+            easing.type: Easing.OutCubic
+        }
+    }
+    exit: Transition {
+        NumberAnimation {
+            property: "opacity"
+            to: 0
+            duration: 100
+            easing.type: Easing.InCubic
+        }
+    }
+
+    T.Overlay.modal: Rectangle {
+        color: ThemeKorvel.withAlpha(ThemeKorvel.colors.scrim, 0.32)
+    }
+    background: Rectangle {
+        radius: dialog.radius
+        color: ThemeKorvel.colors.surfaceContainerHigh
+    }
+    header: TextKorvel {
+        objectName: "dialogTitle"
+        visible: dialog.title !== ""
+        text: dialog.title
+        textStyle: ThemeKorvel.text.headlineSmall
+        wrapMode: Text.Wrap
+        topPadding: dialog.inset
+        leftPadding: dialog.inset
+        rightPadding: dialog.inset
+        Accessible.role: Accessible.Heading
+    }
+    // A screen reader names the dialog by its title (the popup's item is its content's parent).
+    Binding {
+        target: dialog.contentItem && dialog.contentItem.parent ? dialog.contentItem.parent.Accessible : null
+        property: "name"
+        value: dialog.spokenName
+    }
+}
