@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,13 +19,14 @@ namespace tovra::capture_test {
 
 class SmallDisk {
  public:
-  explicit SmallDisk(std::size_t bytes) {
+  // at: the folder to mount on (made here, mode 0700); a fresh one under /tmp when empty.
+  explicit SmallDisk(std::size_t bytes, const std::string& at = std::string()) {
     char pattern[] = "/tmp/tovra-small-disk-XXXXXX";
-    if (!::mkdtemp(pattern)) {
+    if (at.empty() ? !::mkdtemp(pattern) : ::mkdir(at.c_str(), 0700) != 0) {
       problem_ = std::string("Cannot make a folder: ") + std::strerror(errno);
       return;
     }
-    path_ = pattern;
+    path_ = at.empty() ? std::string(pattern) : at;
     const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
     if (::mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
       problem_ = std::string("A small file system needs root to be mounted: ") + std::strerror(errno);
