@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -59,6 +60,72 @@ std::optional<long long> fileSize(const std::string& path) {
   return static_cast<long long>(st.st_size);
 }
 
+constexpr char kErrorDomain[] = "TovraAudioKorvel";
+
+bool isDiskFull(int errorNumber) { return errorNumber == ENOSPC || errorNumber == EDQUOT; }
+
+std::string directoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+CaptureError fileCreationFailure(const std::string& path, const std::string& error, int errorNumber) {
+  if (isDiskFull(errorNumber))
+    return CaptureError{
+        kErrorDomain, -5,
+        "The disk is full: there is no room for a recording in " + directoryOf(path) + " (" + error + ")"};
+  return CaptureError{kErrorDomain, -5, "Could not create the recording file " + path + ": " + error};
+}
+
+struct RecordingFiles {
+  std::shared_ptr<WavWriter> microphone;
+  std::shared_ptr<WavWriter> systemAudio;
+
+  void discard() {
+    if (microphone) microphone->closeAndRemoveIfEmpty();
+    if (systemAudio) systemAudio->closeAndRemoveIfEmpty();
+  }
+};
+
+// Creates the files of a recording, both new ones. A name that is taken (an earlier
+// recording, another instance that picked the same millisecond) moves both files on to
+// the next candidate name, so that the pair keeps matching names.
+std::optional<RecordingFiles> createRecordingFiles(const std::string& path, bool withSystemAudio,
+                                                   std::uint32_t rate, CaptureError* failure) {
+  for (int attempt = 0; attempt < AudioCaptureStateKorvel::kNameAttempts; ++attempt) {
+    const std::string candidate = AudioCaptureStateKorvel::candidatePathFor(path, attempt);
+    std::string error;
+    int errorNumber = 0;
+    RecordingFiles files;
+    files.microphone = WavWriter::create(candidate, rate, &error, WavWriter::kMaxDataBytes, &errorNumber);
+    if (files.microphone && withSystemAudio) {
+      const std::string systemPath = AudioCaptureStateKorvel::systemAudioPathFor(candidate);
+      files.systemAudio = WavWriter::create(systemPath, rate, &error, WavWriter::kMaxDataBytes, &errorNumber);
+      if (!files.systemAudio) {
+        files.discard();
+        files.microphone.reset();
+        if (errorNumber != EEXIST) {
+          *failure = fileCreationFailure(systemPath, error, errorNumber);
+          return std::nullopt;
+        }
+      }
+    }
+    if (files.microphone) {
+      if (attempt > 0) logLine("The name " + path + " is taken, recording to " + candidate);
+      return files;
+    }
+    if (errorNumber != EEXIST) {
+      *failure = fileCreationFailure(candidate, error, errorNumber);
+      return std::nullopt;
+    }
+  }
+  *failure = CaptureError{
+      kErrorDomain, -5,
+      "Could not create the recording file: the name " + path + " and the next ones are all taken"};
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string CaptureError::fullText() const {
@@ -90,6 +157,15 @@ std::string AudioCaptureStateKorvel::systemAudioPathFor(const std::string& outpu
   return stem + "_system.wav";
 }
 
+std::string AudioCaptureStateKorvel::candidatePathFor(const std::string& outputPath, int attempt) {
+  if (attempt <= 0) return outputPath;
+  const std::size_t slash = outputPath.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = outputPath.rfind('.');
+  const std::size_t cut = (dot != std::string::npos && dot > nameStart) ? dot : outputPath.size();
+  return outputPath.substr(0, cut) + "-" + std::to_string(attempt) + outputPath.substr(cut);
+}
+
 void AudioCaptureStateKorvel::startRecordingKorvel(const channels::Value& arguments,
                                                    channels::MethodResult& result) {
   const StartArguments args = readStartArguments(arguments);
@@ -114,6 +190,7 @@ void AudioCaptureStateKorvel::startRecordingKorvel(const channels::Value& argume
   std::optional<CaptureError> failure;
   std::unique_ptr<PulseRecordSession> microphone;
   std::unique_ptr<PulseRecordSession> systemAudio;
+  RecordingFiles files;
   if (args.captureMicrophone) {
     logLine("Setting up microphone capture...");
     try {
@@ -125,6 +202,20 @@ void AudioCaptureStateKorvel::startRecordingKorvel(const channels::Value& argume
       failure = error;
     }
   }
+  // The files exist before the start answers: a full disk fails the start instead of a
+  // recording that writes nothing.
+  if (!failure && args.outputPath) {
+    CaptureError fileFailure;
+    const auto fileRate = static_cast<std::uint32_t>(std::lround(args.sampleRate));
+    if (auto created =
+            createRecordingFiles(*args.outputPath, args.captureSystemAudio, fileRate, &fileFailure)) {
+      files = std::move(*created);
+      logLine("Audio file created at " + formatDouble(fileRate) + " Hz, 16-bit PCM");
+      if (files.systemAudio) logLine("System audio file created at: " + files.systemAudio->path());
+    } else {
+      failure = fileFailure;
+    }
+  }
   if (!failure) {
     if (args.captureSystemAudio) {
       logLine("Setting up system audio capture...");
@@ -134,10 +225,16 @@ void AudioCaptureStateKorvel::startRecordingKorvel(const channels::Value& argume
       std::lock_guard lock(mutex_);
       pendingOutputPathKorvel_ = args.outputPath;
       targetSampleRateKorvel_ = args.sampleRate;
+      audioFileKorvel_ = files.microphone;
+      outputFileUrlKorvel_ =
+          files.microphone ? std::optional<std::string>(files.microphone->path()) : std::nullopt;
+      systemAudioFileKorvel_ = files.systemAudio;
+      systemAudioFileUrlKorvel_ =
+          files.systemAudio ? std::optional<std::string>(files.systemAudio->path()) : std::nullopt;
     }
     if (args.outputPath)
-      logLine("Output will be saved to: " + *args.outputPath + " at " + formatDouble(args.sampleRate) +
-              " Hz");
+      logLine("Output will be saved to: " + (files.microphone ? files.microphone->path() : *args.outputPath) +
+              " at " + formatDouble(args.sampleRate) + " Hz");
     if (microphone) {
       logLine("Starting audio engine...");
       PulseFailure pulseFailure;
@@ -156,11 +253,14 @@ void AudioCaptureStateKorvel::startRecordingKorvel(const channels::Value& argume
     logWarning("ERROR starting recording: " + failure->description);
     result.error("START_FAILED", QString::fromStdString("Failed to start recording: " + failure->description),
                  channels::Value(QString::fromStdString(failure->fullText())));
-    // Nothing may keep recording while the application believes that it is idle.
+    // Nothing may keep recording while the application believes that it is idle, and
+    // the files just made for it hold nothing.
     microphone.reset();
     systemAudio.reset();
     std::lock_guard lock(mutex_);
     pendingOutputPathKorvel_.reset();
+    closeFilesLocked(false);
+    files.discard();
     return;
   }
 
@@ -170,12 +270,20 @@ void AudioCaptureStateKorvel::startRecordingKorvel(const channels::Value& argume
     systemAudioStreamKorvel_ = std::move(systemAudio);
     isRecordingKorvel_ = true;
   }
-  result.success(channels::Value::map({
+  channels::Value::Map reply = {
       {"successKorvel", channels::Value(true)},
       {"messageKorvel", channels::Value("Recording started")},
       {"capturingMicrophoneKorvel", channels::Value(args.captureMicrophone)},
       {"capturingSystemAudioKorvel", channels::Value(args.captureSystemAudio)},
-  }));
+  };
+  // The files' real names, which differ from the requested path when it was taken.
+  if (files.microphone) {
+    reply.emplace_back("outputPathKorvel", pathValue(files.microphone->path()));
+    reply.emplace_back(
+        "systemOutputPathKorvel",
+        pathValue(files.systemAudio ? std::optional<std::string>(files.systemAudio->path()) : std::nullopt));
+  }
+  result.success(channels::Value(std::move(reply)));
 }
 
 AudioCaptureStateKorvel::Sessions AudioCaptureStateKorvel::endRecordingLocked() {
@@ -241,7 +349,7 @@ AudioCaptureStateKorvel::Paths AudioCaptureStateKorvel::finishRecording(Sessions
   return paths;
 }
 
-void AudioCaptureStateKorvel::endRecordingByItself(std::uint64_t generation, const PulseFailure& reason) {
+void AudioCaptureStateKorvel::endRecordingByItself(std::uint64_t generation, const CaptureEndCause& cause) {
   Sessions sessions;
   {
     std::lock_guard lock(mutex_);
@@ -249,27 +357,39 @@ void AudioCaptureStateKorvel::endRecordingByItself(std::uint64_t generation, con
     if (generation != generation_ || !isRecordingKorvel_) return;
     sessions = Sessions{std::move(microphoneEngineKorvel_), std::move(systemAudioStreamKorvel_)};
   }
-  logWarning("Microphone stream ended by itself: " + reason.text);
+  logWarning(cause.logLine);
   const Paths paths = finishRecording(std::move(sessions));
   {
     std::lock_guard lock(mutex_);
     endedPaths_ = paths;
   }
-  const bool deviceRemoved = reason.code == PA_ERR_KILLED;
   std::shared_ptr<channels::EventSink> sink = readSink_();
   if (!sink) {
     logWarning("WARNING: eventSink is nil, cannot tell Flutter that the recording ended");
     return;
   }
-  sink->error(QString::fromLatin1(kStreamEndedCode),
-              QString::fromStdString(
-                  (deviceRemoved ? "The input device went away: " : "The sound server closed the stream: ") +
-                  reason.text),
+  sink->error(QString::fromLatin1(kStreamEndedCode), QString::fromStdString(cause.message),
               channels::Value::map({
-                  {"reasonKorvel", channels::Value(deviceRemoved ? "deviceRemoved" : "serverClosed")},
+                  {"reasonKorvel", channels::Value(QString::fromStdString(cause.reasonWord))},
                   {"outputPathKorvel", pathValue(paths.first)},
                   {"systemOutputPathKorvel", pathValue(paths.second)},
               }));
+}
+
+void AudioCaptureStateKorvel::fileWriteFailedLocked(const WavWriter& file, const std::string& error) {
+  if (fileWriteFailedKorvel_) return;
+  fileWriteFailedKorvel_ = true;
+  const bool full = isDiskFull(file.writeErrorNumber());
+  CaptureEndCause cause{full ? "diskFull" : "writeFailed",
+                        (full ? "The disk is full, the recording cannot go on: "
+                              : "The recording cannot be written any more: ") +
+                            file.path() + ": " + error,
+                        "Recording ended, its file cannot take more audio: " + file.path() + ": " + error};
+  const std::uint64_t generation = generation_;
+  // The session cannot stop itself on its own thread: the main thread ends the
+  // recording, unless a stop or a later start got there first.
+  channels::postToMainThread([this, generation, cause] { endRecordingByItself(generation, cause); },
+                             aliveGuard_);
 }
 
 HeaderRefresh HeaderRefresh::takeFrom(const std::shared_ptr<WavWriter>& file) {
@@ -288,8 +408,9 @@ void HeaderRefresh::run() const {
 AudioCaptureStateKorvel::Paths AudioCaptureStateKorvel::closeFilesLocked(bool log) {
   auto finish = [&](std::shared_ptr<WavWriter>& file, std::unique_ptr<MonoResampler>& converter,
                     std::optional<std::string>& url, const char* closingLine, const char* sizeLine) {
-    // The resampler still holds the last few milliseconds: they belong in the file.
-    if (file && converter) {
+    // The resampler still holds the last few milliseconds: they belong in the file,
+    // unless a write failed before (they would follow a gap).
+    if (file && converter && !fileWriteFailedKorvel_) {
       converted_.clear();
       std::string error;
       if (converter->flush(converted_, &error) && !converted_.empty())
@@ -299,9 +420,14 @@ AudioCaptureStateKorvel::Paths AudioCaptureStateKorvel::closeFilesLocked(bool lo
       logLine(closingLine + *url);
       if (auto size = fileSize(*url)) logLine(sizeLine + std::to_string(*size) + " bytes");
     }
-    // A path is reported only for a file that exists.
+    // A path is reported only for a file that exists. A file that never got any audio
+    // (stopped before the first block, or a disk full from the start) is of no use to
+    // anyone: it goes again.
     std::optional<std::string> path = file ? std::optional<std::string>(file->path()) : std::nullopt;
-    if (file) file->close();
+    if (file && file->closeAndRemoveIfEmpty()) {
+      if (log) logLine("No audio was written, removed the empty file " + *path);
+      path.reset();
+    }
     file.reset();
     converter.reset();
     url.reset();
@@ -317,6 +443,7 @@ AudioCaptureStateKorvel::Paths AudioCaptureStateKorvel::closeFilesLocked(bool lo
                            "Closing system audio file at: ", "System audio file size: ");
   systemAudioFileCreatedKorvel_ = false;
   systemAudioFormatKorvel_.reset();
+  fileWriteFailedKorvel_ = false;
   return {microphonePath, systemPath};
 }
 

@@ -9,10 +9,17 @@
 // the mutex; the main thread never holds the mutex while it waits for a session, and
 // it stops sessions only after taking them out of the state.
 //
-// A microphone stream that ends by itself (the server quit, the device went away) ends
-// the recording as a stop would, on the main thread, keeps the paths for the next
-// "stopRecording" and tells the application through an error event on the event
-// channel (code kStreamEndedCode, details: the reason word and both paths).
+// Both files of a recording are created by the start, before it answers, and are always
+// new files: a name that is taken gets the next free one ("<name>-1.wav", ...), and the
+// start's answer and the stop's name the files actually written. A file that cannot be
+// created (a full disk) fails the start.
+//
+// A microphone stream that ends by itself (the server quit, the device went away), or a
+// file that cannot take more audio (the disk is full), ends the recording as a stop
+// would, on the main thread, keeps the paths for the next "stopRecording" and tells the
+// application through an error event on the event channel (code kStreamEndedCode,
+// details: the reason word and both paths). Nothing is appended after a failed write,
+// so the file holds the recording from its start up to that moment, without a gap.
 
 #include "platform/channels/event_sink.h"
 #include "platform/channels/method_result.h"
@@ -41,10 +48,18 @@ struct CaptureError {
   std::string fullText() const;
 };
 
-// Appends samples to file; logs failureLine and the reason when that fails, and once
-// when the file reaches its size limit. True when the samples were written. The header
-// refresh that may fall due is left to a HeaderRefresh taken afterwards.
-bool appendToFile(WavWriter& file, const std::vector<float>& samples, const char* failureLine);
+// Appends samples to file; logs failureLine and the reason (also put in error) when that
+// fails, and once when the file reaches its size limit. The header refresh that may
+// fall due is left to a HeaderRefresh taken afterwards.
+WavWriter::AppendResult appendToFile(WavWriter& file, const std::vector<float>& samples,
+                                     const char* failureLine, std::string* error);
+
+// Why a recording ended without a stop, as the application is told.
+struct CaptureEndCause {
+  std::string reasonWord;  // "serverClosed", "deviceRemoved", "diskFull", "writeFailed"
+  std::string message;
+  std::string logLine;
+};
 
 // A header refresh taken from a file under the state's mutex and run after it is
 // released: the sync to disk it waits for must not hold up the other source, the stop
@@ -81,6 +96,11 @@ class AudioCaptureStateKorvel {
   // The system-audio file that goes with a microphone file: the same path without its
   // extension (taken from the file name only), then "_system.wav".
   static std::string systemAudioPathFor(const std::string& outputPath);
+  // The name tried for a recording's file at the given attempt: outputPath itself at
+  // attempt 0, then the same with "-<attempt>" before its extension.
+  static std::string candidatePathFor(const std::string& outputPath, int attempt);
+  // How many names a start tries before it gives up.
+  static constexpr int kNameAttempts = 100;
 
  private:
   std::unique_ptr<PulseRecordSession> setupMicrophoneCaptureKorvel(double sampleRate,
@@ -116,8 +136,11 @@ class AudioCaptureStateKorvel {
   // Under the mutex, with no session left running: writes the resamplers' tails and
   // closes both files; returns their paths (null when no file was created).
   Paths closeFilesLocked(bool log);
-  // Main thread: the microphone stream of recording number generation ended by itself.
-  void endRecordingByItself(std::uint64_t generation, const PulseFailure& reason);
+  // Main thread: recording number generation ended by itself.
+  void endRecordingByItself(std::uint64_t generation, const CaptureEndCause& cause);
+  // Under the mutex, on a session's thread: a file refused audio. Writes no more and has
+  // the main thread end the recording.
+  void fileWriteFailedLocked(const WavWriter& file, const std::string& error);
 
   SinkReader readSink_;
   std::mutex mutex_;
@@ -149,6 +172,8 @@ class AudioCaptureStateKorvel {
   std::optional<std::uint32_t> systemAudioFormatKorvel_;
   bool systemAudioFileCreatedKorvel_ = false;
   std::int64_t systemBufferCountKorvel_ = 0;
+  // A write to either file failed during this recording.
+  bool fileWriteFailedKorvel_ = false;
   float currentMicLevelKorvel_ = 0.0f;
   float currentSystemLevelKorvel_ = 0.0f;
   static constexpr float levelSmoothingKorvel_ = 0.3f;

@@ -30,20 +30,21 @@ std::string fourCharacters(std::int32_t status) {
 
 }  // namespace
 
-bool appendToFile(WavWriter& file, const std::vector<float>& samples, const char* failureLine) {
+WavWriter::AppendResult appendToFile(WavWriter& file, const std::vector<float>& samples,
+                                     const char* failureLine, std::string* error) {
   const bool wasFull = file.limitReached();
-  std::string error;
-  switch (file.appendSamples(samples.data(), samples.size(), &error)) {
+  const WavWriter::AppendResult result = file.appendSamples(samples.data(), samples.size(), error);
+  switch (result) {
     case WavWriter::AppendResult::Written:
-      return true;
+      break;
     case WavWriter::AppendResult::Failed:
-      logWarning(failureLine + error);
-      return false;
+      logWarning(failureLine + *error);
+      break;
     case WavWriter::AppendResult::LimitReached:
       if (!wasFull) logWarning("WAV size limit of 4 GiB reached, no more audio is written to " + file.path());
-      return false;
+      break;
   }
-  return false;
+  return result;
 }
 
 std::unique_ptr<PulseRecordSession> AudioCaptureStateKorvel::setupMicrophoneCaptureKorvel(
@@ -55,9 +56,15 @@ std::unique_ptr<PulseRecordSession> AudioCaptureStateKorvel::setupMicrophoneCapt
         handleMicrophoneBufferKorvel(data, frames, channels, rate, position);
       },
       [this, generation](const PulseFailure& reason) {
+        const bool deviceRemoved = reason.code == PA_ERR_KILLED;
+        CaptureEndCause cause{
+            deviceRemoved ? "deviceRemoved" : "serverClosed",
+            (deviceRemoved ? "The input device went away: " : "The sound server closed the stream: ") +
+                reason.text,
+            "Microphone stream ended by itself: " + reason.text};
         // The session cannot stop itself on its own thread: the main thread ends the
         // recording, unless a stop or a later start got there first.
-        channels::postToMainThread([this, generation, reason] { endRecordingByItself(generation, reason); },
+        channels::postToMainThread([this, generation, cause] { endRecordingByItself(generation, cause); },
                                    aliveGuard_);
       });
   PulseFailure failure;
@@ -160,14 +167,10 @@ void AudioCaptureStateKorvel::handleMicrophoneBufferKorvel(const float* interlea
 
 bool AudioCaptureStateKorvel::writeMicrophoneBufferLocked(const float* interleaved, std::uint32_t frames,
                                                           std::uint32_t channels, double rate) {
-  if (!audioFileCreatedKorvel_ && pendingOutputPathKorvel_) {
-    outputFileUrlKorvel_ = *pendingOutputPathKorvel_;
-    const double fileRate = std::round(targetSampleRateKorvel_);
-    if (!(fileRate >= 1.0 && fileRate <= 0x7FFFFFFF)) {
-      logWarning("Failed to create intermediate format");
-      return false;
-    }
-    targetFormatKorvel_ = static_cast<std::uint32_t>(fileRate);
+  // The file was created by the start; the converter needs the first block's format.
+  if (!audioFileCreatedKorvel_ && audioFileKorvel_) {
+    audioFileCreatedKorvel_ = true;
+    targetFormatKorvel_ = audioFileKorvel_->sampleRate();
     logLine("Source format: " + describeFloatFormat(rate, channels));
     logLine("Intermediate format: " + describeFloatFormat(*targetFormatKorvel_, 1));
     std::string error;
@@ -176,15 +179,9 @@ bool AudioCaptureStateKorvel::writeMicrophoneBufferLocked(const float* interleav
       logLine("Audio converter created successfully");
     else
       logWarning("Warning: Could not create audio converter");
-    audioFileKorvel_ = WavWriter::create(*outputFileUrlKorvel_, *targetFormatKorvel_, &error);
-    if (!audioFileKorvel_) {
-      logWarning("Error creating audio file: " + error);
-    } else {
-      audioFileCreatedKorvel_ = true;
-      logLine("Audio file created at " + formatDouble(*targetFormatKorvel_) + " Hz, 16-bit PCM");
-    }
   }
-  if (!audioFileKorvel_) return true;
+  // After a failed write nothing more goes in: the file ends where the disk did.
+  if (!audioFileKorvel_ || fileWriteFailedKorvel_) return true;
 
   std::string error;
   if (audioConverterKorvel_ && targetFormatKorvel_ && audioConverterKorvel_->channels() == channels &&
@@ -204,7 +201,9 @@ bool AudioCaptureStateKorvel::writeMicrophoneBufferLocked(const float* interleav
       // tail the close writes out: only a whole block that gives nothing is worth a line.
       if (frames >= kFramesPerBlock) logWarning("WARNING: Output buffer has 0 frames after conversion");
     } else {
-      appendToFile(*audioFileKorvel_, converted_, "Error writing audio buffer: ");
+      if (appendToFile(*audioFileKorvel_, converted_, "Error writing audio buffer: ", &error) ==
+          WavWriter::AppendResult::Failed)
+        fileWriteFailedLocked(*audioFileKorvel_, error);
     }
     return true;
   }
@@ -218,7 +217,9 @@ bool AudioCaptureStateKorvel::writeMicrophoneBufferLocked(const float* interleav
   }
   converted_.resize(frames);
   MonoResampler::downmix(interleaved, frames, channels, converted_.data());
-  appendToFile(*audioFileKorvel_, converted_, "Error writing audio buffer directly: ");
+  if (appendToFile(*audioFileKorvel_, converted_, "Error writing audio buffer directly: ", &error) ==
+      WavWriter::AppendResult::Failed)
+    fileWriteFailedLocked(*audioFileKorvel_, error);
   return true;
 }
 

@@ -58,14 +58,10 @@ void AudioCaptureStateKorvel::handleSystemAudioSampleBufferKorvel(const float* i
 
 void AudioCaptureStateKorvel::writeSystemAudioToFileKorvel(const float* interleaved, std::uint32_t frames,
                                                            std::uint32_t channels, double rate) {
-  if (!systemAudioFileCreatedKorvel_ && pendingOutputPathKorvel_) {
-    systemAudioFileUrlKorvel_ = systemAudioPathFor(*pendingOutputPathKorvel_);
-    const double fileRate = std::round(targetSampleRateKorvel_);
-    if (!(fileRate >= 1.0 && fileRate <= 0x7FFFFFFF)) {
-      logWarning("Failed to create system audio target format");
-      return;
-    }
-    systemAudioFormatKorvel_ = static_cast<std::uint32_t>(fileRate);
+  // The file was created by the start; the converter needs the first block's format.
+  if (!systemAudioFileCreatedKorvel_ && systemAudioFileKorvel_) {
+    systemAudioFileCreatedKorvel_ = true;
+    systemAudioFormatKorvel_ = systemAudioFileKorvel_->sampleRate();
     std::string error;
     systemAudioConverterKorvel_ = MonoResampler::create(rate, *systemAudioFormatKorvel_, channels, &error);
     if (systemAudioConverterKorvel_)
@@ -73,15 +69,10 @@ void AudioCaptureStateKorvel::writeSystemAudioToFileKorvel(const float* interlea
               "ch -> " + formatDouble(*systemAudioFormatKorvel_) + "Hz 1ch");
     else
       logWarning("Warning: Could not create system audio converter");
-    systemAudioFileKorvel_ = WavWriter::create(*systemAudioFileUrlKorvel_, *systemAudioFormatKorvel_, &error);
-    if (!systemAudioFileKorvel_) {
-      logWarning("Error creating system audio file: " + error);
-      return;
-    }
-    systemAudioFileCreatedKorvel_ = true;
-    logLine("System audio file created at: " + *systemAudioFileUrlKorvel_);
   }
   if (!systemAudioFileKorvel_ || !systemAudioConverterKorvel_ || !systemAudioFormatKorvel_) return;
+  // After a failed write (of either file) nothing more goes in.
+  if (fileWriteFailedKorvel_) return;
   if (systemAudioConverterKorvel_->channels() != channels || systemAudioConverterKorvel_->inputRate() != rate)
     return;
 
@@ -90,9 +81,12 @@ void AudioCaptureStateKorvel::writeSystemAudioToFileKorvel(const float* interlea
   std::string error;
   const bool converted = systemAudioConverterKorvel_->process(interleaved, frames, converted_, &error);
   if (!converted) converted_.clear();
-  if (!converted_.empty() &&
-      !appendToFile(*systemAudioFileKorvel_, converted_, "Error writing system audio: "))
-    return;
+  if (!converted_.empty()) {
+    const WavWriter::AppendResult written =
+        appendToFile(*systemAudioFileKorvel_, converted_, "Error writing system audio: ", &error);
+    if (written == WavWriter::AppendResult::Failed) fileWriteFailedLocked(*systemAudioFileKorvel_, error);
+    if (written != WavWriter::AppendResult::Written) return;
+  }
   if (systemBufferCountKorvel_ <= 3)
     logLine("System audio buffer " + std::to_string(systemBufferCountKorvel_) + ": " +
             std::to_string(frames) + " frames -> " + std::to_string(converted_.size()) + " frames");

@@ -44,48 +44,40 @@ bool writeAllAt(int fd, const void* data, std::size_t size, off_t offset) {
   return true;
 }
 
-// Opens path for writing without following a symbolic link in its last component, and
-// only if it is (or becomes) a regular file: a FIFO or a device at that name is never
-// opened for writing, let alone truncated.
-int openRegularFile(const std::string& path, std::string* error) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0 && errno == EEXIST) {
-    fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-      *error = errnoText("Cannot open the file");
-      return -1;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      *error = "Cannot open the file: it is not a regular file";
-      return -1;
-    }
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || ::ftruncate(fd, 0) != 0 ||
-        ::fchmod(fd, 0600) != 0) {
-      *error = errnoText("Cannot prepare the file");
-      ::close(fd);
-      return -1;
-    }
-    return fd;
-  }
-  if (fd < 0) *error = errnoText("Cannot create the file");
-  return fd;
+// Removes path when it still names the file open at fd, so that a file someone else
+// put there meanwhile is never removed.
+bool removeOwnFile(int fd, const std::string& path) {
+  struct stat open {};
+  struct stat named {};
+  return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino && ::unlink(path.c_str()) == 0;
 }
 
 }  // namespace
 
 std::unique_ptr<WavWriter> WavWriter::create(const std::string& path, std::uint32_t sampleRate,
-                                             std::string* error, std::uint64_t maxDataBytes) {
+                                             std::string* error, std::uint64_t maxDataBytes,
+                                             int* errorNumber) {
   std::string ignored;
+  int ignoredNumber = 0;
   if (!error) error = &ignored;
+  if (!errorNumber) errorNumber = &ignoredNumber;
+  *errorNumber = 0;
   if (sampleRate == 0 || sampleRate > 0x7FFFFFFFu) {
     *error = "Invalid sample rate";
+    *errorNumber = EINVAL;
     return nullptr;
   }
-  int fd = openRegularFile(path, error);
-  if (fd < 0) return nullptr;
+  // Always a new file: an earlier recording under this name (two instances can pick the
+  // same name) stays as it is, and neither a symbolic link nor a FIFO or a device is
+  // ever opened for writing.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    *errorNumber = errno;
+    *error = errno == EEXIST ? std::string("Cannot create the file: a file of that name already exists")
+                             : errnoText("Cannot create the file");
+    return nullptr;
+  }
 
   unsigned char header[kHeaderBytes] = {};
   std::memcpy(header, "RIFF", 4);
@@ -102,7 +94,10 @@ std::unique_ptr<WavWriter> WavWriter::create(const std::string& path, std::uint3
   std::memcpy(header + 36, "data", 4);
   putU32(header + 40, 0);
   if (!writeAllAt(fd, header, sizeof header, 0)) {
+    *errorNumber = errno;
     *error = errnoText("Cannot write the header");
+    // Typically a full disk: an empty file of ours would only be in the way.
+    removeOwnFile(fd, path);
     ::close(fd);
     return nullptr;
   }
@@ -152,6 +147,7 @@ WavWriter::AppendResult WavWriter::appendSamples(const float* samples, std::size
       putU16(&bytes[i * 2], static_cast<std::uint16_t>(toPcm16(samples[i])));
     off_t at = static_cast<off_t>(kHeaderBytes + dataBytes_);
     if (!writeAllAt(fd_, bytes.data(), bytes.size(), at)) {
+      writeErrorNumber_ = errno;
       *error = errnoText("Cannot write audio");
       // A partial write would shift every later sample by a byte: cut it off again.
       if (::ftruncate(fd_, at) != 0) {
@@ -233,6 +229,21 @@ bool WavWriter::close(std::string* error) {
   }
   fd_ = -1;
   return ok;
+}
+
+bool WavWriter::closeAndRemoveIfEmpty() {
+  {
+    std::lock_guard lock(headerMutex_);
+    if (fd_ < 0) return false;
+    if (dataBytes_ == 0) {
+      const bool removed = removeOwnFile(fd_, path_);
+      ::close(fd_);
+      fd_ = -1;
+      return removed;
+    }
+  }
+  close();
+  return false;
 }
 
 }  // namespace tovra::audio_capture

@@ -3,6 +3,7 @@
 // with them.
 
 #include "capture_test_support.h"
+#include "small_disk.h"
 #include "tovra_audio_macos_korvel/audio_capture_state_korvel.h"
 
 #include <dlfcn.h>
@@ -12,7 +13,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iostream>
+#include <map>
 #include <thread>
 
 extern char** environ;
@@ -463,36 +467,216 @@ TEST(CaptureRecording, LevelsFollowTheSoundAndFallToZeroAtStop) {
   EXPECT_EQ(levels.find("systemAudioLevelKorvel")->asDouble(), 0.0);
 }
 
-// A file that cannot be created is retried with every block, and the stop reports no
-// path for a file that does not exist.
-TEST(CaptureRecording, UncreatableFileIsRetriedAndNotReported) {
+std::vector<unsigned char> bytesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> namesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A file that cannot be created fails the start with a message that says why, leaves
+// nothing recording and no file behind; once the cause is gone the next start records.
+TEST(CaptureRecording, AFileThatCannotBeCreatedFailsTheStart) {
   auto daemon = startDaemon();
   ASSERT_TRUE(daemon);
   ScopedPulseServer server(daemon->serverAddress());
-  LogRecorder log;
-  PluginDriver driver;
-  const std::string path = daemon->directory() + "/missing-folder/rec.wav";
-  driver.listen();
-  driver.value("startRecording", startArguments(path, true));
-  ASSERT_TRUE(driver.waitForEvents("microphone", 3));
-  ASSERT_TRUE(driver.waitForEvents("systemAudio", 2));
-  Value stop = driver.value("stopRecording");
-  EXPECT_EQ(*stop.find("outputPathKorvel"), Value());
-  EXPECT_EQ(*stop.find("systemOutputPathKorvel"), Value());
-  EXPECT_GE(log.count("[TovraAudio] Error creating audio file: "), 3);
-  EXPECT_GE(log.count("[TovraAudio] Error creating system audio file: "), 2);
-  EXPECT_TRUE(log.hasLine("[TovraAudio] Closing mic audio file at: " + path));
-  EXPECT_FALSE(log.has("Mic audio file size"));
+  struct Case {
+    const char* name;
+    bool fullDisk;
+    bool systemAudio;
+  };
+  const std::vector<Case> cases = {
+      {"a folder that is not there", false, true},
+      {"a full disk", true, false},
+      {"a full disk, with system audio", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    capture_test::SmallDisk disk(64 * 1024);
+    std::string folder = daemon->directory() + "/missing-folder";
+    std::string expected;
+    if (c.fullDisk) {
+      if (!disk.mounted()) {
+        std::cout << "Skipped \"" << c.name << "\": " << disk.problem() << "\n";
+        continue;
+      }
+      ASSERT_TRUE(disk.fill());
+      folder = disk.path();
+      expected = "Failed to start recording: The disk is full: there is no room for a recording in " +
+                 folder + " (Cannot write the header: No space left on device)";
+    } else {
+      std::filesystem::remove_all(folder);
+      expected = "Failed to start recording: Could not create the recording file " + folder +
+                 "/rec.wav: Cannot create the file: No such file or directory";
+    }
+    const std::string path = folder + "/rec.wav";
+    LogRecorder log;
+    PluginDriver driver;
+    driver.listen();
+    CallOutcome start = driver.call("startRecording", startArguments(path, c.systemAudio));
+    ASSERT_TRUE(start.error) << "the start went ahead";
+    EXPECT_EQ(start.error->code, "START_FAILED");
+    EXPECT_EQ(start.error->message, QString::fromStdString(expected));
+    EXPECT_TRUE(start.error->details.asString().contains("Code=-5"))
+        << start.error->details.toDisplayString().toStdString();
+    EXPECT_EQ(driver.value("isRecording"), Value(false));
+    EXPECT_TRUE(test::waitUntil([&] { return daemon->sourceOutputsOf("Tovra").empty(); }, kLongWaitMs))
+        << "something is still recording";
+    if (c.fullDisk) {
+      EXPECT_EQ(namesIn(folder), std::vector<std::string>{"filler"}) << "an empty file was left behind";
+      disk.empty();
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(folder));
+      ASSERT_TRUE(std::filesystem::create_directory(folder));
+    }
 
-  // The next recording starts from scratch and works.
-  ASSERT_TRUE(std::filesystem::create_directory(daemon->directory() + "/missing-folder"));
-  log.clear();
-  driver.value("startRecording", startArguments(path));
-  ASSERT_TRUE(driver.waitForEvents("microphone", driver.countOf("microphone") + 3));
-  stop = driver.value("stopRecording");
-  EXPECT_EQ(*stop.find("outputPathKorvel"), Value(QString::fromStdString(path)));
-  EXPECT_TRUE(readWav(path).valid);
-  EXPECT_EQ(log.count("First buffer received"), 1);
+    // The next start, with the cause gone, records.
+    log.clear();
+    driver.value("startRecording", startArguments(path, c.systemAudio));
+    ASSERT_TRUE(driver.waitForEvents("microphone", driver.countOf("microphone") + 3));
+    Value stop = driver.value("stopRecording");
+    EXPECT_EQ(*stop.find("outputPathKorvel"), Value(QString::fromStdString(path)));
+    EXPECT_TRUE(readWav(path).valid);
+    EXPECT_EQ(log.count("First buffer received"), 1);
+    std::filesystem::remove_all(daemon->directory() + "/missing-folder");
+  }
+}
+
+// The disk fills up in the middle of a recording: the recording ends at once and the
+// application is told why; the file keeps everything written up to then, complete, and
+// nothing is added to it afterwards, not even once there is room again.
+TEST(CaptureRecording, AFullDiskEndsTheRecordingAndKeepsWhatWasWritten) {
+  struct Case {
+    const char* name;
+    bool systemAudio;
+  };
+  const std::vector<Case> cases = {{"microphone only", false}, {"with system audio", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    capture_test::SmallDisk disk(96 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.problem();
+    auto daemon = startDaemon();
+    ASSERT_TRUE(daemon);
+    ScopedPulseServer server(daemon->serverAddress());
+    LogRecorder log;
+    PluginDriver driver;
+    driver.listen();
+    const std::string path = disk.file("tovra_recording_1.wav");
+    driver.value("startRecording", startArguments(path, c.systemAudio));
+
+    ASSERT_TRUE(test::waitUntil([&] { return !driver.errorEvents().empty(); }, kLongWaitMs))
+        << "the application was never told";
+    // Already over when the application hears of it.
+    EXPECT_EQ(driver.value("isRecording"), Value(false));
+    EXPECT_TRUE(daemon->sourceOutputsOf("Tovra").empty());
+    const std::vector<unsigned char> atTheEnd = bytesOf(path);
+    drainMainThread();
+    const std::vector<channels::ChannelError> errors = driver.errorEvents();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].code, "STREAM_ENDED");
+    EXPECT_TRUE(errors[0].message &&
+                errors[0].message->startsWith("The disk is full, the recording cannot go on: "))
+        << errors[0].message.value_or("<none>").toStdString();
+    EXPECT_TRUE(errors[0].message->endsWith("No space left on device"));
+    ASSERT_TRUE(errors[0].details.isMap());
+    EXPECT_EQ(*errors[0].details.find("reasonKorvel"), Value("diskFull"));
+    EXPECT_EQ(*errors[0].details.find("outputPathKorvel"), Value(QString::fromStdString(path)));
+    // One line about it, not one per block.
+    EXPECT_EQ(log.count("Error writing"), 1);
+
+    // Complete for what it holds: the header claims exactly the samples in the file.
+    const WavFile wav = readWav(path);
+    ASSERT_TRUE(wav.valid) << wav.problem;
+    EXPECT_EQ(wav.sampleRate, 16000u);
+    EXPECT_GT(wav.samples.size(), 16000u / 2) << "less than half a second was kept";
+
+    // Room again, and the stop that follows: it hands over the file, unchanged.
+    disk.empty();
+    Value stop = driver.value("stopRecording");
+    EXPECT_EQ(*stop.find("outputPathKorvel"), Value(QString::fromStdString(path)));
+    EXPECT_EQ(bytesOf(path), atTheEnd) << "audio was added after the disk had filled up";
+    const Value* system = stop.find("systemOutputPathKorvel");
+    ASSERT_TRUE(system);
+    if (c.systemAudio && !system->isNull()) {
+      EXPECT_TRUE(readWav(system->asString().toStdString()).valid);
+    }
+    EXPECT_EQ(driver.errorEvents().size(), 1u);
+  }
+}
+
+// A name that is taken (an earlier recording, another instance that picked the same
+// millisecond) is never written over: the recording goes to the next free name, the
+// plug-in names that file at the start and at the stop, and the earlier files stay
+// byte for byte as they were.
+TEST(CaptureRecording, ATakenNameIsNeverOverwritten) {
+  auto daemon = startDaemon();
+  ASSERT_TRUE(daemon);
+  ScopedPulseServer server(daemon->serverAddress());
+  using State = audio_capture::AudioCaptureStateKorvel;
+  struct Case {
+    const char* name;
+    bool systemAudio;
+    std::vector<std::string> taken;  // file names in the folder before the start
+    int attempt;                     // the candidate name the recording gets
+  };
+  const std::vector<Case> cases = {
+      {"the microphone file's name", false, {"rec.wav"}, 1},
+      {"the system-audio file's name", true, {"rec_system.wav"}, 1},
+      {"the first two names", true, {"rec.wav", "rec-1_system.wav"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = daemon->directory() + "/taken";
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string path = folder + "/rec.wav";
+    std::map<std::string, std::vector<unsigned char>> earlier;
+    for (const std::string& name : c.taken) {
+      // An earlier recording: a valid WAV of its own.
+      auto writer = audio_capture::WavWriter::create(folder + "/" + name, 16000, nullptr);
+      ASSERT_TRUE(writer);
+      std::vector<float> samples(4000, 0.125f);
+      writer->append(samples.data(), samples.size(), nullptr);
+      writer->close();
+      earlier[name] = bytesOf(folder + "/" + name);
+    }
+    const std::string expected = State::candidatePathFor(path, c.attempt);
+    PluginDriver driver;
+    driver.listen();
+    Value started = driver.value("startRecording", startArguments(path, c.systemAudio));
+    ASSERT_EQ(*started.find("successKorvel"), Value(true));
+    EXPECT_EQ(*started.find("outputPathKorvel"), Value(QString::fromStdString(expected)));
+    ASSERT_TRUE(driver.waitForEvents("microphone", 10));
+    if (c.systemAudio) {
+      ASSERT_TRUE(driver.waitForEvents("systemAudio", 10));
+    }
+    Value stop = driver.value("stopRecording");
+    EXPECT_EQ(*stop.find("outputPathKorvel"), Value(QString::fromStdString(expected)));
+    if (c.systemAudio) {
+      EXPECT_EQ(*stop.find("systemOutputPathKorvel"),
+                Value(QString::fromStdString(State::systemAudioPathFor(expected))));
+      EXPECT_TRUE(readWav(State::systemAudioPathFor(expected)).valid);
+    }
+    for (const auto& [name, bytes] : earlier)
+      EXPECT_EQ(bytesOf(folder + "/" + name), bytes) << name << " was changed";
+    const WavFile wav = readWav(expected);
+    ASSERT_TRUE(wav.valid) << wav.problem;
+    EXPECT_GT(wav.samples.size(), 3u * 1024u);
+    // Nothing but the earlier files and the new recording's.
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : earlier) names.push_back(name);
+    names.push_back(std::filesystem::path(expected).filename().string());
+    if (c.systemAudio)
+      names.push_back(std::filesystem::path(State::systemAudioPathFor(expected)).filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(namesIn(folder), names);
+  }
 }
 
 // A recording whose process dies keeps everything but its last second, in a file

@@ -2,6 +2,7 @@
 // file names, event maps and log formatting.
 
 #include "platform/channels/value.h"
+#include "small_disk.h"
 #include "tovra_audio_macos_korvel/audio_block_events.h"
 #include "tovra_audio_macos_korvel/audio_capture_state_korvel.h"
 #include "tovra_audio_macos_korvel/capture_log.h"
@@ -138,18 +139,111 @@ TEST(WavWriter, CreatesOwnerOnlyFilesEvenWithAPermissiveUmask) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
-TEST(WavWriter, ReplacesAnEarlierFileAndMakesItOwnerOnly) {
+// An earlier recording under the same name (two instances can pick the same
+// millisecond) is never truncated or reopened: the create fails and says the name is
+// taken.
+TEST(WavWriter, NeverReplacesAnEarlierFile) {
+  struct Case {
+    const char* name;
+    std::string content;
+  };
+  const std::vector<Case> cases = {
+      {"an earlier recording", std::string("RIFF") + std::string(4996, 'x')},
+      {"an empty file", std::string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string path = dir.file("old.wav");
+    { std::ofstream(path, std::ios::binary) << c.content; }
+    ::chmod(path.c_str(), 0644);
+    std::string error;
+    int errorNumber = 0;
+    EXPECT_FALSE(WavWriter::create(path, 16000, &error, WavWriter::kMaxDataBytes, &errorNumber));
+    EXPECT_EQ(errorNumber, EEXIST);
+    EXPECT_NE(error.find("already exists"), std::string::npos) << error;
+    const std::vector<unsigned char> after = readBytes(path);
+    EXPECT_EQ(std::string(after.begin(), after.end()), c.content);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+  }
+}
+
+// On a real full file system: a file whose header finds no room is not left behind,
+// and a disk that fills up while writing keeps every whole sample written before, under
+// a header that claims exactly those.
+TEST(WavWriter, AFullDiskLeavesNoEmptyFileAndKeepsWhatWasWritten) {
+  struct Case {
+    const char* name;
+    std::size_t roomLeft;  // bytes given back after filling the disk
+    bool created;
+  };
+  const std::vector<Case> cases = {
+      {"full before the start", 0, false},
+      {"fills up while writing", 3 * 4096, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    capture_test::SmallDisk disk(64 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << disk.problem();
+    ASSERT_TRUE(disk.fill(c.roomLeft));
+    const std::string path = disk.file("rec.wav");
+    std::string error;
+    int errorNumber = 0;
+    auto writer = WavWriter::create(path, 16000, &error, WavWriter::kMaxDataBytes, &errorNumber);
+    ASSERT_EQ(writer != nullptr, c.created) << error;
+    if (!writer) {
+      EXPECT_EQ(errorNumber, ENOSPC);
+      EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
+      EXPECT_FALSE(fs::exists(path)) << "an empty file was left behind";
+      continue;
+    }
+    // Odd-sized blocks, so that the disk runs out in the middle of one.
+    std::vector<float> block(1001, 0.25f);
+    WavWriter::AppendResult result = WavWriter::AppendResult::Written;
+    std::uint64_t written = 0;
+    for (int i = 0; i < 100 && result == WavWriter::AppendResult::Written; ++i) {
+      result = writer->append(block.data(), block.size(), &error);
+      if (result == WavWriter::AppendResult::Written) written += block.size() * 2;
+    }
+    ASSERT_EQ(result, WavWriter::AppendResult::Failed) << "the disk never filled up";
+    EXPECT_EQ(writer->writeErrorNumber(), ENOSPC);
+    EXPECT_EQ(writer->dataBytes(), written);
+    EXPECT_GT(written, 0u);
+    ASSERT_TRUE(writer->close(&error)) << error;
+    const std::vector<unsigned char> b = readBytes(path);
+    ASSERT_EQ(b.size(), 44u + written) << "a partly written block stayed in the file";
+    EXPECT_EQ(u32At(b, 40), written);
+    EXPECT_EQ(u32At(b, 4), 36u + written);
+    EXPECT_EQ(u16At(b, 44), static_cast<std::uint16_t>(WavWriter::toPcm16(0.25f)));
+  }
+}
+
+// A file that never got any audio goes again when closed; one with audio stays.
+TEST(WavWriter, OnlyAnEmptyFileIsRemovedAtTheClose) {
   TempDir dir;
-  const std::string path = dir.file("old.wav");
-  { std::ofstream(path) << std::string(5000, 'x'); }
-  ::chmod(path.c_str(), 0644);
+  for (std::size_t samples : {0u, 1u}) {
+    SCOPED_TRACE(samples);
+    const std::string path = dir.file("r" + std::to_string(samples) + ".wav");
+    auto writer = WavWriter::create(path, 16000, nullptr);
+    ASSERT_TRUE(writer);
+    std::vector<float> block(samples, 0.5f);
+    if (samples) {
+      ASSERT_EQ(writer->append(block.data(), samples, nullptr), WavWriter::AppendResult::Written);
+    }
+    EXPECT_EQ(writer->closeAndRemoveIfEmpty(), samples == 0);
+    EXPECT_EQ(fs::exists(path), samples > 0);
+    EXPECT_FALSE(writer->closeAndRemoveIfEmpty()) << "a second close does nothing";
+  }
+  // Another file put under the name meanwhile is not ours to remove.
+  const std::string path = dir.file("swapped.wav");
   auto writer = WavWriter::create(path, 16000, nullptr);
   ASSERT_TRUE(writer);
-  writer->close();
-  EXPECT_EQ(fs::file_size(path), 44u);
-  struct stat st {};
-  ASSERT_EQ(::stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  { std::ofstream(path) << "someone else's"; }
+  EXPECT_FALSE(writer->closeAndRemoveIfEmpty());
+  EXPECT_EQ(fs::file_size(path), 14u);
 }
 
 TEST(WavWriter, RefusesSymbolicLinksAndLeavesTheirTargetAlone) {
@@ -467,6 +561,30 @@ TEST(SystemAudioPath, ComesFromTheFileNameOnly) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(AudioCaptureStateKorvel::systemAudioPathFor(c.mic), c.system) << c.mic;
+}
+
+// The names a recording moves on to when its own is taken: the number goes before the
+// extension, so the system-audio file's name follows it.
+TEST(CandidatePath, NumbersGoBeforeTheExtension) {
+  struct Case {
+    const char* path;
+    int attempt;
+    const char* candidate;
+    const char* system;
+  } cases[] = {
+      {"/tmp/tovra_recording_1.wav", 0, "/tmp/tovra_recording_1.wav", "/tmp/tovra_recording_1_system.wav"},
+      {"/tmp/tovra_recording_1.wav", 1, "/tmp/tovra_recording_1-1.wav",
+       "/tmp/tovra_recording_1-1_system.wav"},
+      {"/tmp/tovra_recording_1.wav", 12, "/tmp/tovra_recording_1-12.wav",
+       "/tmp/tovra_recording_1-12_system.wav"},
+      {"/tmp/a.b/rec", 2, "/tmp/a.b/rec-2", "/tmp/a.b/rec-2_system.wav"},
+      {"/tmp/.hidden", 1, "/tmp/.hidden-1", "/tmp/.hidden-1_system.wav"},
+  };
+  for (const Case& c : cases) {
+    const std::string candidate = AudioCaptureStateKorvel::candidatePathFor(c.path, c.attempt);
+    EXPECT_EQ(candidate, c.candidate) << c.path << " " << c.attempt;
+    EXPECT_EQ(AudioCaptureStateKorvel::systemAudioPathFor(candidate), c.system) << c.path;
+  }
 }
 
 // ---- Events ----

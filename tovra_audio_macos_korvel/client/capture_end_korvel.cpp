@@ -17,6 +17,8 @@ CaptureEndReasonKorvel reasonFromWord(const channels::Value& details) {
   static const std::initializer_list<std::pair<const char*, CaptureEndReasonKorvel>> words = {
       {"serverClosed", CaptureEndReasonKorvel::serverClosed},
       {"deviceRemoved", CaptureEndReasonKorvel::deviceRemoved},
+      {"diskFull", CaptureEndReasonKorvel::diskFull},
+      {"writeFailed", CaptureEndReasonKorvel::writeFailed},
   };
   for (const auto& [text, reason] : words) {
     if (word->asString() == QLatin1String(text)) return reason;

@@ -82,10 +82,14 @@ Future<RecordingStartKorvel> TovraAudioMacosKorvel::startRecordingWithDetailsKor
         requireMapOrNull("startRecording", reply);
         const Value* success = reply.isMap() ? reply.find("successKorvel") : nullptr;
         const Value* message = reply.isMap() ? reply.find("messageKorvel") : nullptr;
+        const Value* path = reply.isMap() ? reply.find("outputPathKorvel") : nullptr;
         return {.successKorvel = success && success->isBool() && success->asBool(),
                 .messageKorvel = !message || message->isNull() ? QString()
                                  : message->isString()         ? message->asString()
-                                                               : message->toDisplayString()};
+                                                               : message->toDisplayString(),
+                .outputPathKorvel = path && path->isString() && !path->asString().isEmpty()
+                                        ? std::optional<QString>(path->asString())
+                                        : std::nullopt};
       });
 }
 

@@ -408,8 +408,9 @@ Page {
                         RowLayout {
                             Layout.fillWidth: true
                             TextKorvel {
+                                objectName: "transcriptTitle"
                                 Layout.fillWidth: true
-                                text: page.texts.transcriptTitle
+                                text: controller.transcriptTitle
                                 textStyle: ThemeKorvel.text.titleMedium
                                 font.weight: Font.Bold
                             }

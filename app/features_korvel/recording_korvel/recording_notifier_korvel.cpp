@@ -45,6 +45,13 @@ QString captureEndMessage(audio::CaptureEndReasonKorvel reason) {
       return QStringLiteral("Recording stopped: the sound server closed the stream.");
     case audio::CaptureEndReasonKorvel::deviceRemoved:
       return QStringLiteral("Recording stopped: the microphone was disconnected.");
+    case audio::CaptureEndReasonKorvel::diskFull:
+      return QStringLiteral(
+          "Recording stopped: the disk is full. Only the part recorded until then was saved.");
+    case audio::CaptureEndReasonKorvel::writeFailed:
+      return QStringLiteral(
+          "Recording stopped: the recording could not be written to disk. Only the part recorded until then "
+          "was saved.");
     case audio::CaptureEndReasonKorvel::unknown:
       break;
   }
@@ -222,16 +229,21 @@ void RecordingNotifierKorvel::_startAnsweredKorvel(const QString& path,
   }
   _recordingStartTimeKorvel = _durationClockKorvel->steadyNow();
   _durationClockKorvel->startTicking(kTickKorvel);
+  // The plug-in names the file it created: another one than asked for when that name
+  // was taken.
   update({.isRecordingKorvel = true,
           .recordingDurationKorvel = microseconds(0),
-          .currentRecordingPathKorvel = path,
+          .currentRecordingPathKorvel = start.outputPathKorvel.value_or(path),
           .transcriptionFailedKorvel = false,
+          .recordingCutShortKorvel = false,
           .clearStatusKorvel = true});
 }
 
 void RecordingNotifierKorvel::_startFailedKorvel(const QString& reason) {
   dropSubscriptionOfFailedStartKorvel();
-  update({.errorMessageKorvel = QStringLiteral("Failed to start recording: ") + reason,
+  // The plug-in's own refusal already says so.
+  const QString prefix = QStringLiteral("Failed to start recording: ");
+  update({.errorMessageKorvel = reason.startsWith(prefix) ? reason : prefix + reason,
           .clearStatusKorvel = true});
 }
 
@@ -285,10 +297,13 @@ Future<void> RecordingNotifierKorvel::finishCaptureKorvel(const std::optional<QS
   return _audioKorvel.stopRecordingKorvel()
       .then(this,
             [this, endMessage](const std::optional<QString>& path) -> Future<void> {
+              // A recording that ended by itself holds only what came before its end: its
+              // transcript says so.
               update({.isRecordingKorvel = false,
                       .micLevelKorvel = 0.0,
                       .systemLevelKorvel = 0.0,
                       .errorMessageKorvel = endMessage,
+                      .recordingCutShortKorvel = endMessage.has_value(),
                       .clearStatusKorvel = true});
               if (!path || path->isEmpty()) return Future<void>::ready();
               const QFileInfo file(*path);

@@ -113,6 +113,12 @@ QString RecordingScreenControllerKorvel::transcript() const {
   return stateIn(container(), recordingStateProviderKorvel).transcriptKorvel.value_or(QString());
 }
 
+QString RecordingScreenControllerKorvel::transcriptTitle() const {
+  if (stateIn(container(), recordingStateProviderKorvel).recordingCutShortKorvel)
+    return QStringLiteral("Partial transcript (the recording stopped early)");
+  return texts().transcriptTitle;
+}
+
 void RecordingScreenControllerKorvel::pageShown() {
   if (!container()) return;
   const RecordingStateKorvel& s = stateIn(container(), recordingStateProviderKorvel);

@@ -72,6 +72,7 @@ class RecordingScreenControllerKorvel : public tovra::providers::WatchHandle {
   Q_PROPERTY(QString transcribingText READ transcribingText NOTIFY transcribingTextChanged)
   Q_PROPERTY(bool hasTranscript READ hasTranscript NOTIFY hasTranscriptChanged)
   Q_PROPERTY(QString transcript READ transcript NOTIFY transcriptChanged)
+  Q_PROPERTY(QString transcriptTitle READ transcriptTitle NOTIFY transcriptTitleChanged)
 
  public:
   explicit RecordingScreenControllerKorvel(QObject* parent = nullptr);
@@ -98,6 +99,9 @@ class RecordingScreenControllerKorvel : public tovra::providers::WatchHandle {
   QString transcribingText() const;
   bool hasTranscript() const;
   QString transcript() const;
+  // The transcript card's title; it says so when the recording ended before its stop
+  // and the transcript covers only the part recorded until then.
+  QString transcriptTitle() const;
 
   // Once per opening of the page, after its first frame: loads the chosen model in
   // local mode when none is loaded or loading.
@@ -134,6 +138,7 @@ class RecordingScreenControllerKorvel : public tovra::providers::WatchHandle {
   void transcribingTextChanged();
   void hasTranscriptChanged();
   void transcriptChanged();
+  void transcriptTitleChanged();
 
  private:
   // The meters show the elapsed time in the same form; tests check the rule through

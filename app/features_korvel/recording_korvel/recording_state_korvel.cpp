@@ -34,6 +34,7 @@ RecordingStateKorvel RecordingStateKorvel::copyWithKorvel(const RecordingChanges
   take(next.statusMessageKorvel, c.statusMessageKorvel, c.clearStatusKorvel);
   take(next.currentRecordingPathKorvel, c.currentRecordingPathKorvel, false);
   take(next.transcriptionFailedKorvel, c.transcriptionFailedKorvel);
+  take(next.recordingCutShortKorvel, c.recordingCutShortKorvel);
   return next;
 }
 

@@ -23,6 +23,7 @@ struct RecordingChangesKorvel {
   std::optional<QString> statusMessageKorvel = std::nullopt;
   std::optional<QString> currentRecordingPathKorvel = std::nullopt;
   std::optional<bool> transcriptionFailedKorvel = std::nullopt;
+  std::optional<bool> recordingCutShortKorvel = std::nullopt;
   bool clearErrorKorvel = false;
   bool clearStatusKorvel = false;
   bool clearTranscriptKorvel = false;
@@ -47,6 +48,10 @@ struct RecordingStateKorvel {
   // The transcription of the file at currentRecordingPathKorvel failed and has not run
   // again since: the file can be transcribed again until the next capture starts.
   bool transcriptionFailedKorvel = false;
+  // The last recording ended by itself (the disk filled up, the device went away): its
+  // file, and so its transcript, covers only the part before that end. Until the next
+  // capture starts.
+  bool recordingCutShortKorvel = false;
 
   RecordingStateKorvel copyWithKorvel(const RecordingChangesKorvel& changes) const;
 

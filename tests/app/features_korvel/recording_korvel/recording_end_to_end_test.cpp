@@ -7,6 +7,7 @@
 #include "recording_screen_support.h"
 #include "support/pulse_fixture.h"
 #include "support/speech_audio.h"
+#include "tovra_audio_macos_korvel/small_disk.h"
 #include "tovra_audio_macos_korvel/tovra_audio_macos_korvel_plugin.h"
 
 #include <QFile>
@@ -181,6 +182,58 @@ TEST_F(RecordingEndToEndTest, ServerThatDiesEndsTheRecordingAndItsSpeechIsTransc
                         kTranscriptionWaitMs));
   EXPECT_FALSE(state().errorMessageKorvel) << state().errorMessageKorvel->toStdString();
   EXPECT_EQ(textOf(item("transcriptText")), "go forward ten meters");
+}
+
+// The recordings' folder is on a small file system. It fills up in the middle of a
+// recording: the screen leaves the recording state at once and says why, the file keeps
+// what was written with a header that covers it, and its transcript is marked as
+// partial. The disk is then full, and the next press of record fails with the reason,
+// without leaving an empty file.
+TEST_F(RecordingEndToEndTest, ADiskThatFillsUpEndsTheRecordingAndAFullOneRefusesTheStart) {
+  const QString folder = QDir(folders.tmp()).filePath(QStringLiteral("tovra-%1").arg(::geteuid()));
+  // About five seconds of 16 kHz audio.
+  capture_test::SmallDisk disk(160 * 1024, folder.toStdString());
+  if (!disk.mounted()) GTEST_SKIP() << disk.problem();
+  openPage();
+  ASSERT_TRUE(waitUntil([&] { return textOf(item("recordingStatusLabel")) == "Ready to record"; },
+                        kTranscriptionWaitMs))
+      << state().errorMessageKorvel.value_or("").toStdString();
+  tap("recordButton");
+  ASSERT_TRUE(waitUntil([&] { return state().isRecordingKorvel; }, kWaitMs))
+      << state().errorMessageKorvel.value_or("").toStdString();
+  const QString path = state().currentRecordingPathKorvel.value_or(QString());
+  ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+  ASSERT_TRUE(daemon_->play(speechToPlay(), 16000, 1));
+
+  ASSERT_TRUE(waitUntil([&] { return !state().isRecordingKorvel; }, kWaitMs)) << "still recording";
+  ASSERT_TRUE(waitUntil([&] { return shown(item("errorCard")); }, kWaitMs));
+  const QString why = "Recording stopped: the disk is full. Only the part recorded until then was saved.";
+  EXPECT_EQ(textOf(item("errorCardText")), why);
+  EXPECT_NE(textOf(item("recordingStatusLabel")), "Recording");
+  EXPECT_FALSE(shown(item("elapsedTime")));
+  ASSERT_TRUE(waitUntil([&] { return shown(item("transcriptCard")) && !state().isTranscribingKorvel; },
+                        kTranscriptionWaitMs))
+      << state().errorMessageKorvel.value_or("").toStdString();
+  EXPECT_EQ(textOf(item("transcriptTitle")), "Partial transcript (the recording stopped early)");
+  EXPECT_EQ(textOf(item("transcriptText")), "go forward ten meters");
+  EXPECT_EQ(textOf(item("errorCardText")), why) << "the reason stays with the transcript";
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  const WavHeader wav = readWavHeader(bytes);
+  EXPECT_EQ(wav.sampleRate, 16000);
+  EXPECT_EQ(wav.dataBytes, bytes.size() - 44) << "the header covers the whole file";
+  EXPECT_GE(wav.dataBytes, qint64(2 * 16000 * 3.5));
+
+  // Now full: the start is refused with the reason, and leaves no file.
+  tap("recordButton");
+  ASSERT_TRUE(waitUntil(
+      [&] { return textOf(item("errorCardText")).startsWith("Failed to start recording: The disk is full"); },
+      kWaitMs))
+      << textOf(item("errorCardText")).toStdString();
+  EXPECT_FALSE(state().isRecordingKorvel);
+  EXPECT_EQ(textOf(item("recordingStatusLabel")), "Ready to record");
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
 }
 
 TEST_F(RecordingEndToEndTest, CloudUploadsTheRecordingAndSpendsCreditsOnlyOnSuccess) {

@@ -517,6 +517,17 @@ TEST_F(RecordingNotifierTest, RefusedStartsReportThePluginsMessage) {
        "Failed to start recording: Unknown error"},
       {"a null reply", [&] { plugin.answer("startRecording", Value()); },
        "Failed to start recording: Unknown error"},
+      // The plug-in's own refusal starts with the same words: they are said once.
+      {"a full disk",
+       [&] {
+         plugin.refuse(
+             "startRecording", "START_FAILED",
+             QString("Failed to start recording: The disk is full: there is no room for a "
+                     "recording in /tmp/tovra-0 (Cannot write the header: No space left on device)"));
+       },
+       "Failed to start recording: The disk is full: there is no room for a recording in /tmp/tovra-0 "
+       "(Cannot "
+       "write the header: No space left on device)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -826,6 +837,10 @@ TEST_F(RecordingNotifierTest, ARecordingThePluginEndedEndsWithAMessageAndIsTrans
   const std::vector<std::pair<QString, QString>> cases = {
       {"serverClosed", "Recording stopped: the sound server closed the stream."},
       {"deviceRemoved", "Recording stopped: the microphone was disconnected."},
+      {"diskFull", "Recording stopped: the disk is full. Only the part recorded until then was saved."},
+      {"writeFailed",
+       "Recording stopped: the recording could not be written to disk. Only the part recorded until then was "
+       "saved."},
       {"somethingNew", "Recording stopped: the capture ended unexpectedly."},
   };
   for (const auto& [reason, message] : cases) {
@@ -847,6 +862,7 @@ TEST_F(RecordingNotifierTest, ARecordingThePluginEndedEndsWithAMessageAndIsTrans
     EXPECT_EQ(plugin.count("stopRecording"), stops + 1);
     EXPECT_EQ(fake_speech::requests().size(), requests + 1);
     EXPECT_EQ(state().errorMessageKorvel, std::optional<QString>(message)) << "the reason stays on screen";
+    EXPECT_TRUE(state().recordingCutShortKorvel) << "the transcript covers only the part before the end";
     EXPECT_FALSE(plugin.listening());
     // The clock stopped with the recording.
     const auto elapsed = state().recordingDurationKorvel;
@@ -855,6 +871,23 @@ TEST_F(RecordingNotifierTest, ARecordingThePluginEndedEndsWithAMessageAndIsTrans
   }
   startRecording();
   EXPECT_FALSE(state().errorMessageKorvel);
+  EXPECT_FALSE(state().recordingCutShortKorvel) << "a new recording is whole until it ends by itself";
+  stopWith(Value(folders.file("whole.wav", 4000)));
+  ASSERT_TRUE(waitUntil([&] { return state().transcriptKorvel.has_value(); }, kWaitMs));
+  EXPECT_FALSE(state().recordingCutShortKorvel) << "a recording stopped by the user is whole";
+}
+
+// The plug-in records into another file than the one asked for when that name was
+// taken: the file it names is the recording's.
+TEST_F(RecordingNotifierTest, TheFileThePluginNamesAtTheStartIsTheRecordings) {
+  setMode(TranscriptionModeKorvel::byok);
+  const QString created = folders.tmp() + "/tovra_recording_1-1.wav";
+  plugin.answer("startRecording", Value::map({{"successKorvel", true},
+                                              {"messageKorvel", "Recording started"},
+                                              {"outputPathKorvel", created}}));
+  startRecording();
+  EXPECT_NE(plugin.lastArguments("startRecording").find("outputPathKorvel")->asString(), created);
+  EXPECT_EQ(state().currentRecordingPathKorvel, created);
   await(notifier()->stopRecordingKorvel());
 }
 

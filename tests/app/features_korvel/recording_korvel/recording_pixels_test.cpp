@@ -148,6 +148,30 @@ TEST_P(RecordingPixelsTest, TranscriptLinesStandTheirStylesSpacingApart) {
   EXPECT_DOUBLE_EQ(text->property("font").value<QFont>().letterSpacing(), 0.5);
 }
 
+// A recording that the full disk ended: the reason on the error card above the
+// transcript, whose title says it is partial and fits beside the copy button.
+TEST_P(RecordingPixelsTest, ARecordingCutShortShowsWhyAndAPartialTitle) {
+  setMode(TranscriptionModeKorvel::cloud);
+  openPage();
+  RecordingStateKorvel s;
+  s.errorMessageKorvel = "Recording stopped: the disk is full. Only the part recorded until then was saved.";
+  s.transcriptKorvel = "go forward ten meters";
+  s.recordingCutShortKorvel = true;
+  scripted().show(s);
+  ASSERT_TRUE(waitUntil([&] { return shown(item("transcriptCard")) && shown(item("errorCard")); }));
+  grabSettled("cut-short");
+  QQuickItem* title = item("transcriptTitle");
+  EXPECT_EQ(textOf(title), "Partial transcript (the recording stopped early)");
+  EXPECT_LE(title->property("contentWidth").toDouble(), title->width() + 0.5) << "the title runs over";
+  const QRectF card = item("transcriptCard")->mapRectToScene(item("transcriptCard")->boundingRect());
+  EXPECT_TRUE(card.contains(title->mapRectToScene(title->boundingRect())));
+  const QRectF copy =
+      item("copyTranscriptButton")->mapRectToScene(item("copyTranscriptButton")->boundingRect());
+  EXPECT_FALSE(
+      title->mapRectToScene(QRectF(0, 0, title->property("contentWidth").toDouble(), title->height()))
+          .intersects(copy));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothThemes, RecordingPixelsTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "dark" : "light"; });
 

@@ -260,6 +260,39 @@ TEST_F(RecordingScreenTest, CardTextsFollowTheStateAndTheMode) {
   EXPECT_FALSE(shown(item("errorCard")));
 }
 
+// A recording that ended by itself (the disk filled up) shows why in the error card, and
+// the transcript of what it caught says that it covers only part of the recording.
+TEST_F(RecordingScreenTest, TranscriptOfARecordingCutShortSaysSo) {
+  struct Row {
+    const char* name;
+    bool cutShort;
+    QString title;
+  };
+  const std::vector<Row> rows = {
+      {"a recording stopped by the user", false, "Transcript"},
+      {"a recording the full disk ended", true, "Partial transcript (the recording stopped early)"},
+  };
+  startApp();
+  openPage();
+  setMode(TranscriptionModeKorvel::byok);
+  const QString why = "Recording stopped: the disk is full. Only the part recorded until then was saved.";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RecordingStateKorvel s;
+    s.transcriptKorvel = "the first fifteen seconds";
+    if (row.cutShort) s.errorMessageKorvel = why;
+    s.recordingCutShortKorvel = row.cutShort;
+    scripted().show(s);
+    EXPECT_EQ(textOf(item("transcriptTitle")), row.title);
+    EXPECT_EQ(textOf(item("recordingStatusLabel")), "Ready to record");
+    EXPECT_FALSE(shown(item("elapsedTime")));
+    EXPECT_EQ(shown(item("errorCard")), row.cutShort);
+    if (row.cutShort) {
+      EXPECT_EQ(textOf(item("errorCardText")), why);
+    }
+  }
+}
+
 // After a failed transcription the error card offers to transcribe the kept file again,
 // and a press asks the notifier for it. Another error, a capture or a transcription
 // that runs offer nothing.
