@@ -36,7 +36,7 @@ Rectangle {
     // Escape leaves the page as its back button does, whatever that does on the page. A
     // sheet or dialog open over the page takes Escape first.
     Shortcut {
-        sequences: [StandardKey.Cancel]
+        sequence: "Escape"
         enabled: bar.showBack && bar.visible
         onActivated: bar.backClicked()
     }
