@@ -1196,6 +1196,7 @@ class ControlFixture : public ScreensFixture {
     for (int i = 0; i < 120; ++i) {
       QQuickItem* item = lookUp(objectName);
       if (item && item->hasActiveFocus()) return true;
+      if (!takeKeyboard()) return false;
       harness->pressKey(Qt::Key_Tab);
     }
     return false;
@@ -1243,6 +1244,7 @@ TEST_P(KeyPressTest, TheKeyPressesTheFocusedControl) {
   if (HasFailure()) return;
   ASSERT_TRUE(tabTo(row().control)) << "Tab never reaches " << row().control.toStdString();
   const int depth = harness->pageDepth();
+  ASSERT_TRUE(takeKeyboard()) << "the window never became active";
   harness->pressKey(key().key, key().modifiers);
   EXPECT_TRUE(row().effect(*this, depth))
       << key().name << " on \"" << name.toStdString() << "\" never " << row().effectText;
@@ -1292,6 +1294,10 @@ TEST_P(FocusRingTest, KeyboardFocusShowsARingThatStandsOut) {
     const QImage before = harness->grab();
     ASSERT_TRUE(tabTo(row().control)) << "Tab never reaches " << row().control.toStdString();
     const QImage after = harness->grab();
+    if (qEnvironmentVariableIsSet("TOVRA_SCREENSHOT_DIR")) {
+      after.save(QStringLiteral("%1/focus-%2-%3.png")
+                     .arg(qEnvironmentVariable("TOVRA_SCREENSHOT_DIR"), row().name, dark ? "dark" : "light"));
+    }
     const QRect area = around(item, after);
     int standingOut = 0;
     for (int y = area.top(); y <= area.bottom(); ++y) {
