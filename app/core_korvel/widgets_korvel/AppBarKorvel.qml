@@ -33,6 +33,14 @@ Rectangle {
     implicitHeight: 64
     color: ThemeKorvel.colors.surface
 
+    // Escape leaves the page as its back button does, whatever that does on the page. A
+    // sheet or dialog open over the page takes Escape first.
+    Shortcut {
+        sequence: "Escape"
+        enabled: bar.showBack && bar.visible
+        onActivated: bar.backClicked()
+    }
+
     RowLayout {
         anchors.fill: parent
         anchors.leftMargin: bar.showBack || leadingSlot.children.length > 0 ? 4 : 16

@@ -1,12 +1,12 @@
 import QtQuick
-import QtQuick.Templates as T
 import Tovra
 
 // The Material 3 buttons in the look their variant names (a ButtonVariantKorvel), with
 // an optional leading icon. While busy the button is disabled and shows a progress ring
 // of busySize and busyStroke in place of its label.
-T.Button {
+ButtonBaseKorvel {
     id: control
+    focusRingRadius: radius
     property int variant: ButtonVariantKorvel.Filled
     property string iconName
     property bool busy: false
@@ -41,7 +41,6 @@ T.Button {
 
     enabled: !busy
     hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
     horizontalPadding: variant === ButtonVariantKorvel.Text ? 12 : variant === ButtonVariantKorvel.Elevated ? ThemeKorvel.measures.elevatedButtonPaddingHorizontal : 24
     verticalPadding: variant === ButtonVariantKorvel.Elevated ? ThemeKorvel.measures.elevatedButtonPaddingVertical : 10
     implicitWidth: Math.max(64, implicitContentWidth + leftPadding + rightPadding)

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Tovra
 
 // The credits card: the signed-in user's balance against the monthly allowance, a bar
@@ -47,8 +46,9 @@ Item {
         height: implicitHeight
         color: ThemeKorvel.withAlpha(ThemeKorvel.colors.surfaceContainerHighest, 0.5)
 
-        T.AbstractButton {
+        ButtonBaseKorvel {
             id: tapArea
+            focusRingRadius: ThemeKorvel.measures.cardRadius
             objectName: "creditCardTap"
             anchors.fill: parent
             enabled: root.tappableKorvel

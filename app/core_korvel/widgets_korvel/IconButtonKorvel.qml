@@ -1,12 +1,14 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Templates as T
 import Tovra
 
 // A standard icon button: a 48 px target with a 40 px round state layer. Its accessible
 // name is the tooltip, or accessibleName where the button shows no tooltip.
-T.AbstractButton {
+ButtonBaseKorvel {
     id: control
+    // The ring circles the state layer inside the button's target.
+    focusRingOffset: -focusRingWidth
+    focusRingRadius: width / 2
     property string iconName
     property string tooltip
     property string accessibleName: tooltip
@@ -16,7 +18,6 @@ T.AbstractButton {
     implicitWidth: 48
     implicitHeight: 48
     hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
     Accessible.role: Accessible.Button
     Accessible.name: accessibleName
 

@@ -1,14 +1,15 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Tovra
 
 // One entry of a list: a leading icon, the title (the button's text) and an optional
 // subtitle, and at the end an optional trailing icon (a forward indicator) or trailing
 // items (a switch). A tile that is not interactive shows no press feedback and is read
 // as a list item rather than a button; a disabled tile is drawn faded.
-T.AbstractButton {
+ButtonBaseKorvel {
     id: tile
+    // Tiles reach the list's edges: the ring stays inside the tile.
+    focusRingOffset: -4
     property string leadingIcon
     property string subtitle
     property string trailingIcon

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Tovra
 
 // The avatar button: a sign-in icon button while nobody is signed in (disabled without
@@ -33,8 +32,10 @@ Item {
         onClicked: root.tapKorvel()
     }
 
-    T.AbstractButton {
+    ButtonBaseKorvel {
         id: circle
+        focusRingRadius: width / 2
+        focusPolicy: root.tappableKorvel ? Qt.StrongFocus : Qt.NoFocus
         objectName: "avatarCircle"
         anchors.centerIn: parent
         visible: avatarModel.signedIn

@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Tovra
 
 // The signed-in user's subscription: plan, usage, the billing portal for an active
@@ -369,7 +368,7 @@ Page {
                 Layout.alignment: Qt.AlignHCenter
                 Repeater {
                     model: controller.intervals
-                    T.Button {
+                    ButtonBaseKorvel {
                         id: segment
                         required property intervalOption modelData
                         objectName: "interval_" + segment.modelData.value

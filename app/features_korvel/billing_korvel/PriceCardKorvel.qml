@@ -1,12 +1,11 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Tovra
 
 // One price option: tier and price, the features and a subscribe button; a tap on the
 // card or the button asks for checkout. The pro option is recommended and raised.
-T.AbstractButton {
+ButtonBaseKorvel {
     id: card
     property priceCard option
     property string recommendedText

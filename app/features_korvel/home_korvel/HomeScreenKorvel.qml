@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Tovra
 
 // The start page: the new-note card, the recent-notes header with its empty state, and
@@ -103,8 +102,9 @@ Page {
                     startColor: ThemeKorvel.colors.primary
                     endColor: ThemeKorvel.colors.secondary
 
-                    T.AbstractButton {
+                    ButtonBaseKorvel {
                         id: newNoteButton
+                        focusRingRadius: 20
                         objectName: "newNoteCard"
                         anchors.fill: parent
                         hoverEnabled: true

@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Tovra
 
 // The audio-settings sheet of the recording page: what the next recording captures
@@ -52,6 +51,8 @@ Item {
             Accessible.role: Accessible.Dialog
             Accessible.name: frame.texts.title
             Keys.onEscapePressed: sheet.close()
+            // Escape closes the sheet before the page's own Escape (its back) sees it.
+            Keys.onShortcutOverride: event => event.accepted = event.key === Qt.Key_Escape
 
             AudioSettingsControllerKorvel {
                 id: controller
@@ -294,8 +295,9 @@ Item {
                                     Layout.preferredHeight: 12
                                 }
 
-                                T.AbstractButton {
+                                ButtonBaseKorvel {
                                     id: systemAudioRow
+                                    focusRingOffset: -4
                                     objectName: "systemAudioRow"
                                     Layout.fillWidth: true
                                     enabled: !controller.recording

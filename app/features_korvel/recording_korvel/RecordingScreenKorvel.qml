@@ -87,8 +87,9 @@ Page {
                 anchors.bottomMargin: 12
                 spacing: 0
 
-                T.AbstractButton {
+                ButtonBaseKorvel {
                     id: recordButton
+                    focusRingRadius: width / 2
                     objectName: "recordButton"
                     Layout.preferredWidth: 48
                     Layout.preferredHeight: 48

@@ -3,7 +3,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Tovra
 
 // The add-key form in a modal sheet that may take the window's full height. The form is
@@ -178,8 +177,9 @@ Popup {
                         spacing: 8
                         Repeater {
                             model: controller.providers
-                            T.Button {
+                            ButtonBaseKorvel {
                                 id: chip
+                                focusRingRadius: 8
                                 required property keyProvider modelData
                                 objectName: "providerChip_" + chip.modelData.id
                                 readonly property bool selected: controller.selectedProvider === chip.modelData.id

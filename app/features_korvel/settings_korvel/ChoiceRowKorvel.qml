@@ -2,12 +2,12 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Tovra
 
 // A radio row: the radio mark, a title and an optional subtitle; the whole row reacts.
-T.AbstractButton {
+ButtonBaseKorvel {
     id: row
+    focusRingOffset: -4
     property string subtitle
 
     checkable: false

@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Tovra
 
 // One transcription-mode card: icon, title, subtitle, badge and radio mark over the
@@ -33,8 +32,9 @@ Item {
         border.width: card.model.selected ? 2 : 1
         border.color: card.model.selected ? ThemeKorvel.colors.primary : ThemeKorvel.colors.outlineVariant
 
-        T.AbstractButton {
+        ButtonBaseKorvel {
             id: tapArea
+            focusRingRadius: 12
             objectName: "modeCardTap_" + card.model.mode
             anchors.fill: parent
             enabled: card.model.selectable

@@ -1,12 +1,11 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Tovra
 
 // One plan of the upgrade dialog: name, description and price in an outlined box; the
 // recommended plan has a wider primary outline and a badge.
-T.AbstractButton {
+ButtonBaseKorvel {
     id: option
     property planOption plan
     property string recommendedText

@@ -214,6 +214,9 @@ class ScreensFixture : public RecordingScreenFixture {
  public:
   using RecordingScreenFixture::container;
   using RecordingScreenFixture::harness;
+  using RecordingScreenFixture::popupOpened;
+  using RecordingScreenFixture::scripted;
+  using RecordingScreenFixture::scrollIntoView;
   using RecordingScreenFixture::service;
   using RecordingScreenFixture::setMode;
   using RecordingScreenFixture::settled;
@@ -234,6 +237,12 @@ class ScreensFixture : public RecordingScreenFixture {
     push.evaluate();
     ASSERT_FALSE(push.hasError()) << push.error().toString().toStdString();
     ASSERT_TRUE(waitUntil([&] { return harness->pageDepth() == depth + 1 && settled(); }, kWaitMs));
+  }
+  // The window takes the keyboard, as the one a user types into: on a display without a
+  // window manager nothing gives it the focus.
+  bool takeKeyboard() {
+    harness->window()->requestActivate();
+    return waitUntil([&] { return harness->window()->isActive(); }, kWaitMs);
   }
   void waitHome() {
     QQuickItem* body = harness->find("homeBody", kWaitMs);
@@ -1016,6 +1025,367 @@ const std::vector<Sheet> kSheets = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Sheets, SheetEscapeTest, ::testing::ValuesIn(kSheets),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Does the action, named as AT-SPI names it ("Press"), on the visible node of that name
+// the way a screen reader's activate command does: over the bus, from a process of its
+// own, while this event loop keeps turning to answer it.
+bool actOverTheBus(const QString& action, const QString& name, QString& why) {
+  QProcess reader;
+  reader.start(QStringLiteral(TOVRA_ATSPI_READER),
+               {QString::number(QCoreApplication::applicationPid()), QString::number(kWaitMs), action, name});
+  const bool ended = waitUntil([&] { return reader.state() == QProcess::NotRunning; }, 2 * kWaitMs);
+  if (!ended) {
+    reader.kill();
+    reader.waitForFinished();
+    why = QStringLiteral("the AT-SPI reader did not finish");
+    return false;
+  }
+  if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0) {
+    why = QStringLiteral("the AT-SPI reader failed (%1): %2")
+              .arg(reader.exitCode())
+              .arg(QString::fromUtf8(reader.readAllStandardError()));
+    return false;
+  }
+  return true;
+}
+
+// What a click on a control does, waited for; given the page depth before the click.
+using Effect = std::function<bool(ScreensFixture&, int)>;
+
+Effect opensPage(const QString& title) {
+  return [title](ScreensFixture& t, int depth) {
+    return waitUntil(
+        [&] {
+          QQuickItem* page = t.harness->currentPage();
+          return t.harness->pageDepth() == depth + 1 && t.settled() && page &&
+                 page->property("title").toString() == title;
+        },
+        kWaitMs);
+  };
+}
+Effect leavesPage() {
+  return [](ScreensFixture& t, int depth) {
+    return waitUntil([&] { return t.harness->pageDepth() == depth - 1 && t.settled(); }, kWaitMs);
+  };
+}
+Effect shows(const QString& objectName) {
+  return [objectName](ScreensFixture& t, int) { return t.waitShown(objectName); };
+}
+Effect hides(const QString& objectName) {
+  return [objectName](ScreensFixture& t, int) {
+    return waitUntil([&] { return t.lookUp(objectName) == nullptr; }, kWaitMs);
+  };
+}
+Effect enables(const QString& objectName) {
+  return [objectName](ScreensFixture& t, int) {
+    return waitUntil(
+        [&] {
+          QQuickItem* item = t.lookUp(objectName);
+          return item && item->isEnabled();
+        },
+        kWaitMs);
+  };
+}
+Effect checks(const QString& objectName) {
+  return [objectName](ScreensFixture& t, int) {
+    return waitUntil(
+        [&] {
+          QQuickItem* item = t.lookUp(objectName);
+          QAccessibleInterface* node = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+          return node && node->state().checked;
+        },
+        kWaitMs);
+  };
+}
+Effect startsRecording() {
+  return [](ScreensFixture& t, int) { return waitUntil([&] { return t.scripted().starts == 1; }, kWaitMs); };
+}
+Effect stopsRecording() {
+  return [](ScreensFixture& t, int) { return waitUntil([&] { return t.scripted().stops == 1; }, kWaitMs); };
+}
+
+// Scrolls the page to the control, below the fold at first.
+std::function<void(ScreensFixture&)> inView(const QString& objectName) {
+  return [objectName](ScreensFixture& t) {
+    EXPECT_TRUE(t.waitShown(objectName));
+    ScreensFixture::scrollIntoView(t.lookUp(objectName));
+    EXPECT_TRUE(waitUntil([&] { return t.settled(); }, kWaitMs));
+  };
+}
+
+// One control a user can press: the page it is on (none: the home page), a step that
+// brings the page into the state to press it in, the control's object name, and what
+// a click on it does.
+struct Control {
+  const char* name;
+  QUrl page;
+  std::function<void(ScreensFixture&)> setUp;
+  QString control;
+  Effect effect;
+  const char* effectText;
+};
+
+void PrintTo(const Control& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<Control> kControls = {
+    {"HomeSettings", {}, nullptr, "homeSettingsButton", opensPage("Settings"), "opens Settings"},
+    {"HomeNewNote", {}, nullptr, "newNoteCard", opensPage("New Note"), "opens the recording page"},
+    {"HomeViewAll", {}, nullptr, "viewAllButton", opensPage("Transcripts"), "opens the transcripts"},
+    {"HomeSignIn", {}, nullptr, "avatarSignInButton", opensPage("Sign In"), "opens the sign-in page"},
+    {"HomeAvatar",
+     {},
+     [](ScreensFixture& t) {
+       t.signIn();
+       EXPECT_TRUE(t.waitShown("avatarCircle"));
+     },
+     "avatarCircle",
+     shows("accountSheetSignOut"),
+     "opens the account sheet"},
+    {"RecordStart", ScreensKorvel().recording(), [](ScreensFixture& t) { t.show({}); }, "recordButton",
+     startsRecording(), "starts a recording"},
+    {"RecordStop", ScreensKorvel().recording(), [](ScreensFixture& t) { t.show(recordingState()); },
+     "recordButton", stopsRecording(), "stops the recording"},
+    {"RecordingAudioSettings", ScreensKorvel().recording(), [](ScreensFixture& t) { t.show({}); },
+     "audioSettingsButton", shows("audioSettingsPanel"), "opens the audio settings"},
+    {"RecordingTranscriptionSettings", ScreensKorvel().recording(), [](ScreensFixture& t) { t.show({}); },
+     "transcriptionSettingsButton", opensPage("Transcription Settings"), "opens the transcription settings"},
+    {"RecordingBack", ScreensKorvel().recording(), [](ScreensFixture& t) { t.show({}); }, "appBarBack",
+     leavesPage(), "leaves the page"},
+    {"AudioSettingsSystemAudio", ScreensKorvel().recording(),
+     [](ScreensFixture& t) {
+       t.show({});
+       t.openAudioSheet();
+     },
+     "systemAudioRow", checks("systemAudioRow"), "switches the system audio on"},
+    {"SettingsTheme", ScreensKorvel().settings(), inView("settingsThemeTile"), "settingsThemeTile",
+     shows("themeOption0"), "opens the theme dialog"},
+    {"SettingsAbout", ScreensKorvel().settings(), inView("settingsAboutTile"), "settingsAboutTile",
+     shows("aboutCloseButton"), "opens the about dialog"},
+    {"SettingsAboutClose", ScreensKorvel().settings(),
+     [](ScreensFixture& t) {
+       t.pressInView("settingsAboutTile");
+       EXPECT_TRUE(t.waitShown("aboutCloseButton"));
+       EXPECT_TRUE(
+           waitUntil([&] { return ScreensFixture::popupOpened(t.lookUp("aboutCloseButton")); }, kWaitMs));
+     },
+     "aboutCloseButton", hides("aboutCloseButton"), "closes the about dialog"},
+    {"SettingsCredits", ScreensKorvel().settings(),
+     [](ScreensFixture& t) {
+       t.reopenSignedIn(ScreensKorvel().settings());
+       EXPECT_TRUE(t.waitShown("creditCardTap"));
+     },
+     "creditCardTap", shows("upgradeCancelButton"), "opens the upgrade dialog"},
+    {"TranscriptionModeCard", ScreensKorvel().transcriptionSettings(), [](ScreensFixture& t) { t.signIn(); },
+     "modeCardTap_byok", shows("configureApiKeysButton"), "chooses the own-keys mode"},
+    {"TranscriptionAutoDetect", ScreensKorvel().transcriptionSettings(), nullptr, "autoDetectTile",
+     enables("languageTile"), "switches auto-detection off"},
+    {"TranscriptCard", ScreensKorvel().transcriptList(),
+     [](ScreensFixture& t) {
+       t.answerTranscripts(1);
+       t.reopenSignedIn(ScreensKorvel().transcriptList());
+       EXPECT_TRUE(t.waitShown("transcriptCard"));
+     },
+     "transcriptCard", opensPage("Transcript 1"), "opens the transcript"},
+    {"TranscriptChatTab",
+     {},
+     [](ScreensFixture& t) { t.openDetail(1100); },
+     "aiChatTab",
+     shows("chatInput"),
+     "opens the chat"},
+};
+
+// The page of a row in the row's state, with the control shown.
+class ControlFixture : public ScreensFixture {
+ protected:
+  // Brings the row's control up; returns its accessible name.
+  QString bringUpControl(const Control& row) {
+    startApp();
+    waitHome();
+    if (!row.page.isEmpty()) open(row.page);
+    if (HasFatalFailure()) return {};
+    if (row.setUp) row.setUp(*this);
+    if (HasFatalFailure()) return {};
+    EXPECT_TRUE(waitShown(row.control)) << row.control.toStdString() << " is not shown";
+    EXPECT_TRUE(takeKeyboard()) << "the window never became active";
+    QQuickItem* item = lookUp(row.control);
+    if (!item) return {};
+    QAccessibleInterface* node = QAccessible::queryAccessibleInterface(item);
+    return node ? node->text(QAccessible::Name) : QString();
+  }
+  // Moves the focus with Tab, as a user does, until the control holds it.
+  bool tabTo(const QString& objectName) {
+    for (int i = 0; i < 120; ++i) {
+      QQuickItem* item = lookUp(objectName);
+      if (item && item->hasActiveFocus()) return true;
+      if (!takeKeyboard()) return false;
+      harness->pressKey(Qt::Key_Tab);
+    }
+    return false;
+  }
+};
+
+class ScreenReaderPressTest : public ControlFixture, public ::testing::WithParamInterface<Control> {};
+
+TEST_P(ScreenReaderPressTest, PressDoesWhatAClickDoes) {
+  const Control& row = GetParam();
+  const QString name = bringUpControl(row);
+  if (HasFailure()) return;
+  ASSERT_FALSE(name.isEmpty()) << row.control.toStdString() << " has no accessible name";
+  const int depth = harness->pageDepth();
+  QString why;
+  ASSERT_TRUE(actOverTheBus(QStringLiteral("Press"), name, why)) << why.toStdString();
+  EXPECT_TRUE(row.effect(*this, depth))
+      << "pressing \"" << name.toStdString() << "\" over AT-SPI never " << row.effectText;
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, ScreenReaderPressTest, ::testing::ValuesIn(kControls),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The keys that press a focused button, as in every button of the toolkit.
+struct PressKey {
+  const char* name;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+};
+const PressKey kPressKeys[] = {
+    {"Return", Qt::Key_Return, Qt::NoModifier},
+    {"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier},
+    {"Space", Qt::Key_Space, Qt::NoModifier},
+};
+
+class KeyPressTest : public ControlFixture,
+                     public ::testing::WithParamInterface<std::tuple<Control, PressKey>> {
+ public:
+  const Control& row() const { return std::get<0>(GetParam()); }
+  const PressKey& key() const { return std::get<1>(GetParam()); }
+};
+
+TEST_P(KeyPressTest, TheKeyPressesTheFocusedControl) {
+  const QString name = bringUpControl(row());
+  if (HasFailure()) return;
+  ASSERT_TRUE(tabTo(row().control)) << "Tab never reaches " << row().control.toStdString();
+  const int depth = harness->pageDepth();
+  ASSERT_TRUE(takeKeyboard()) << "the window never became active";
+  harness->pressKey(key().key, key().modifiers);
+  EXPECT_TRUE(row().effect(*this, depth))
+      << key().name << " on \"" << name.toStdString() << "\" never " << row().effectText;
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, KeyPressTest,
+                         ::testing::Combine(::testing::ValuesIn(kControls), ::testing::ValuesIn(kPressKeys)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" +
+                                  std::get<1>(info.param).name;
+                         });
+
+class FocusRingTest : public ControlFixture, public ::testing::WithParamInterface<Control> {
+ public:
+  const Control& row() const { return GetParam(); }
+};
+
+// The pixels around the item, a ring's width beyond its edges.
+QRect around(QQuickItem* item, const QImage& window) {
+  const qreal scale = window.devicePixelRatio();
+  const QRectF box = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).adjusted(-6, -6, 6, 6);
+  return QRect(QPointF(box.topLeft() * scale).toPoint(), QPointF(box.bottomRight() * scale).toPoint())
+      .intersected(window.rect());
+}
+
+// The control held by the keyboard shows it: around it, at least a line of pixels as
+// long as its edge changes to a colour that stands out from the one it covers by the
+// contrast that marks a control's state (3:1), in the light and the dark theme.
+TEST_P(FocusRingTest, KeyboardFocusShowsARingThatStandsOut) {
+  bringUpControl(row());
+  if (HasFailure()) return;
+  app::ThemeKorvel* theme = app::ThemeKorvel::instance();
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    app::ThemeKorvel::setForcedDark(dark);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+          return theme->dark() == dark && theme->colors()->property("surface").value<QColor>() ==
+                                              theme->targetColor(QStringLiteral("surface"));
+        },
+        kWaitMs));
+    QQuickItem* item = lookUp(row().control);
+    ASSERT_NE(item, nullptr);
+    // Unfocused first.
+    item->setFocus(false);
+    ASSERT_TRUE(waitUntil([&] { return settled() && !item->hasActiveFocus(); }, kWaitMs));
+    const QImage before = harness->grab();
+    ASSERT_TRUE(tabTo(row().control)) << "Tab never reaches " << row().control.toStdString();
+    const QImage after = harness->grab();
+    if (qEnvironmentVariableIsSet("TOVRA_SCREENSHOT_DIR")) {
+      after.save(QStringLiteral("%1/focus-%2-%3.png")
+                     .arg(qEnvironmentVariable("TOVRA_SCREENSHOT_DIR"), row().name, dark ? "dark" : "light"));
+    }
+    const QRect area = around(item, after);
+    int standingOut = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) {
+        if (app::contrastRatioKorvel(before.pixelColor(x, y), after.pixelColor(x, y)) >= 3.0) ++standingOut;
+      }
+    }
+    const int edge = int(2 * (item->width() + item->height()) * after.devicePixelRatio());
+    EXPECT_GE(standingOut, edge)
+        << row().control.toStdString() << ": " << standingOut
+        << " pixels stand out by 3:1 once it holds the focus, fewer than its edge of " << edge;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, FocusRingTest, ::testing::ValuesIn(kControls),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Escape on a page does what the page's back button does.
+class EscapeTest : public ScreensFixture, public ::testing::WithParamInterface<Screen> {};
+
+TEST_P(EscapeTest, EscapeDoesWhatBackDoes) {
+  QString sheet;
+  bringUp(GetParam(), sheet);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(takeKeyboard()) << "the window never became active";
+  const int depth = harness->pageDepth();
+  ASSERT_GT(depth, 1);
+  harness->pressKey(Qt::Key_Escape);
+  EXPECT_TRUE(waitUntil([&] { return harness->pageDepth() == depth - 1 && settled(); }, kWaitMs))
+      << "Escape left the page open";
+}
+
+const std::vector<Screen> kEscapeScreens = {
+    {"RecordingReady", ScreensKorvel().recording(),
+     [](ScreensFixture& t) {
+       t.show({});
+       return QString();
+     },
+     "New Note"},
+    {"Recording", ScreensKorvel().recording(),
+     [](ScreensFixture& t) {
+       t.show(recordingState());
+       return QString();
+     },
+     "New Note"},
+    {"RecordingAfterTheRecordButton", ScreensKorvel().recording(),
+     [](ScreensFixture& t) {
+       t.show({});
+       t.press("recordButton");
+       EXPECT_TRUE(waitUntil([&] { return t.scripted().starts == 1; }, kWaitMs));
+       return QString();
+     },
+     "New Note"},
+    {"RecordingAfterTheAudioSettings", ScreensKorvel().recording(),
+     [](ScreensFixture& t) {
+       t.show({});
+       t.openAudioSheet();
+       EXPECT_TRUE(t.takeKeyboard());
+       t.harness->pressKey(Qt::Key_Escape);
+       EXPECT_TRUE(waitUntil([&] { return t.lookUp("audioSettingsPanel") == nullptr; }, kWaitMs));
+       return QString();
+     },
+     "New Note"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, EscapeTest, ::testing::ValuesIn(kEscapeScreens),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,7 +2,6 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Tovra
 
 // The transcripts stored on the web service as cards, further pages appended while
@@ -226,8 +225,9 @@ Page {
                 }
             }
 
-            T.AbstractButton {
+            ButtonBaseKorvel {
                 id: card
+                focusRingRadius: ThemeKorvel.measures.cardRadius
                 objectName: "transcriptCard"
                 x: 16 + row.shownOffset
                 y: 4

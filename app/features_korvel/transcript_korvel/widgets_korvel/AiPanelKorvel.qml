@@ -456,8 +456,9 @@ Item {
                                 Accessible.ignored: true
                             }
                         }
-                        T.AbstractButton {
+                        ButtonBaseKorvel {
                             id: sendButton
+                            focusRingRadius: width / 2
                             objectName: "chatSendButton"
                             Layout.preferredWidth: 40
                             Layout.preferredHeight: 40
@@ -500,7 +501,7 @@ Item {
     }
 
     // One tab of the bar: an icon above its label, underlined while current.
-    component AiTab: T.AbstractButton {
+    component AiTab: ButtonBaseKorvel {
         id: tab
         required property string iconName
         required property string label

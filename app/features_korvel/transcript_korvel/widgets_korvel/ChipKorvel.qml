@@ -1,12 +1,12 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Templates as T
 import Tovra
 
 // A Material chip: an outlined action chip with an optional icon, or, with checkable
 // set, a choice chip that fills and shows a check mark while checked.
-T.AbstractButton {
+ButtonBaseKorvel {
     id: chip
+    focusRingRadius: 8
     property string iconName
     property real iconSize: 18
     readonly property bool filled: checkable && checked

@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Templates as T
+import Tovra
+
+// What every button of the application shares, whatever it looks like: it is reached
+// with Tab and shows a focus ring while the keyboard holds it, Return, Enter and space
+// press it, and a screen reader's press (or toggle) does what a click does. The ring
+// stands focusRingOffset outside the button's edge (inside it when negative), following
+// its corners of focusRingRadius.
+T.AbstractButton {
+    id: control
+    property real focusRingRadius: 0
+    property real focusRingOffset: 2
+    readonly property real focusRingWidth: 2
+
+    // A press from the keyboard or a screen reader: a click without a pointer.
+    function activate() {
+        if (!control.enabled)
+            return;
+        if (control.checkable)
+            control.toggle();
+        control.clicked();
+    }
+
+    focusPolicy: Qt.StrongFocus
+    // Qt 6.4's buttons answer the screen reader's press with success and do nothing, and
+    // take only space from the keyboard.
+    Accessible.onPressAction: control.activate()
+    Accessible.onToggleAction: control.activate()
+    Keys.onReturnPressed: event => {
+        if (!event.isAutoRepeat)
+            control.activate();
+    }
+    Keys.onEnterPressed: event => {
+        if (!event.isAutoRepeat)
+            control.activate();
+    }
+
+    Rectangle {
+        objectName: "focusRing"
+        readonly property real outset: control.focusRingOffset + control.focusRingWidth
+        visible: control.visualFocus
+        x: -outset
+        y: -outset
+        z: 100
+        width: control.width + 2 * outset
+        height: control.height + 2 * outset
+        radius: Math.max(0, control.focusRingRadius + outset)
+        color: "transparent"
+        border.width: control.focusRingWidth
+        border.color: ThemeKorvel.colors.onSurface
+        Accessible.ignored: true
+    }
+}
