@@ -136,22 +136,18 @@ Item {
                             radius: 2
                             color: ThemeKorvel.withAlpha(ThemeKorvel.fixed.grey, 0.3)
                         }
-                        Item {
-                            Layout.preferredHeight: 16
-                        }
                         TextKorvel {
+                            Layout.topMargin: 16
                             Layout.fillWidth: true
                             text: frame.texts.title
                             textStyle: ThemeKorvel.text.titleLarge
                             font.weight: Font.Bold
                             Accessible.role: Accessible.Heading
                         }
-                        Item {
-                            Layout.preferredHeight: 16
-                        }
 
                         CardKorvel {
                             objectName: "audioInputCard"
+                            Layout.topMargin: 20
                             Layout.fillWidth: true
                             Layout.margins: 4
                             implicitHeight: inputColumn.implicitHeight + 32
@@ -163,6 +159,7 @@ Item {
                                 spacing: 0
 
                                 RowLayout {
+                                    Layout.bottomMargin: 12
                                     spacing: 8
                                     IconKorvel {
                                         name: "mic"
@@ -173,9 +170,6 @@ Item {
                                         textStyle: ThemeKorvel.text.titleMedium
                                         font.weight: Font.Bold
                                     }
-                                }
-                                Item {
-                                    Layout.preferredHeight: 12
                                 }
 
                                 ProgressRingKorvel {
@@ -290,13 +284,10 @@ Item {
                                     }
                                 }
 
-                                Item {
-                                    Layout.preferredHeight: 12
-                                }
-
                                 T.AbstractButton {
                                     id: systemAudioRow
                                     objectName: "systemAudioRow"
+                                    Layout.topMargin: 12
                                     Layout.fillWidth: true
                                     enabled: !controller.recording
                                     implicitHeight: Math.max(56, systemAudioTexts.implicitHeight + 16)
@@ -345,13 +336,10 @@ Item {
                             }
                         }
 
-                        Item {
-                            Layout.preferredHeight: 16
-                        }
-
                         CardKorvel {
                             id: modeCard
                             objectName: "modeCard"
+                            Layout.topMargin: 20
                             Layout.fillWidth: true
                             Layout.margins: 4
                             implicitHeight: modeRow.implicitHeight + 32
@@ -366,10 +354,8 @@ Item {
                                     name: controller.modeIcon
                                     color: ThemeKorvel.legibleGraphic(frame.modeColor, ThemeKorvel.over(modeCard.color, ThemeKorvel.colors.surface))
                                 }
-                                Item {
-                                    Layout.preferredWidth: 12
-                                }
                                 ColumnLayout {
+                                    Layout.leftMargin: 12
                                     Layout.fillWidth: true
                                     spacing: 0
                                     TextKorvel {
