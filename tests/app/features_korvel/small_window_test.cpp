@@ -171,6 +171,15 @@ class SmallWindowTest : public RecordingScreenFixture {
 
   void SetUp() override { clock_.start(); }
 
+  // How many fatal failures the test has had so far.
+  static int fatalFailures() {
+    const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    int count = 0;
+    for (int i = 0; i < result->total_part_count(); ++i)
+      count += result->GetTestPartResult(i).fatally_failed() ? 1 : 0;
+    return count;
+  }
+
  private:
   QElapsedTimer clock_;
 };
@@ -334,8 +343,14 @@ TEST_F(SmallWindowTest, EveryControlComesIntoSightWithTheWheel) {
       startApp();
       ASSERT_NE(harness, nullptr);
       ASSERT_TRUE(waitUntil([&] { return shown(named("newNoteCard")) && settled(); }, kWaitMs));
+      const int failedBefore = fatalFailures();
       row.reach();
-      if (HasFatalFailure()) return;
+      if (fatalFailures() > failedBefore) {
+        // The page could not be reached: the rows after it still run.
+        closeApp();
+        service.storeTokens(std::nullopt, std::nullopt);
+        continue;
+      }
       for (const QString& control : row.controls) EXPECT_TRUE(wheelIntoSight(control));
       if (!row.holder.isEmpty()) {
         QQuickItem* holder = named(row.holder);
