@@ -44,12 +44,9 @@ PageFrameKorvel {
             ErrorBannerKorvel {
                 id: banner
                 objectName: "forgotPasswordErrorBanner"
+                Layout.bottomMargin: 24
                 Layout.fillWidth: true
                 message: controller.errorMessage
-            }
-            Item {
-                visible: banner.visible
-                Layout.preferredHeight: 24
             }
 
             TextFieldKorvel {

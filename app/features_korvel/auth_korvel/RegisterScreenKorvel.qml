@@ -61,12 +61,9 @@ PageFrameKorvel {
         ErrorBannerKorvel {
             id: banner
             objectName: "registerErrorBanner"
+            Layout.bottomMargin: 24
             Layout.fillWidth: true
             message: controller.errorText
-        }
-        Item {
-            visible: banner.visible
-            Layout.preferredHeight: 24
         }
 
         TextFieldKorvel {

@@ -21,6 +21,8 @@ PageFrameKorvel {
     ScrollPageKorvel {
         id: scroll
         anchors.fill: parent
+        // Room under the last entry.
+        bottomMargin: 32
 
         SectionHeaderKorvel {
             Layout.fillWidth: true
@@ -223,9 +225,6 @@ PageFrameKorvel {
             titleColor: ThemeKorvel.colors.error
             text: page.texts.signOut
             onClicked: signOutDialog.open()
-        }
-        Item {
-            Layout.preferredHeight: 32
         }
     }
 
