@@ -50,6 +50,40 @@ TEST(Host, WindowKeepsTheInterfaceFilesFrameAndIsTitledTovra) {
   EXPECT_EQ(window->viewController()->rootItem()->size(), QSizeF(frame.size()));
 }
 
+// The smallest window, with a title bar and a desktop panel beside it, fits the screens
+// of small laptops at the scale factors they run at, so the window can always be made
+// to fit its screen (the pages scroll what does not fit the window).
+TEST(Host, SmallestWindowFitsSmallScreensAtTheirScale) {
+  const auto description = interfaceFile();
+  auto window = MainFlutterWindow::fromInterfaceFile(QStringLiteral(":/host/main_window.json"));
+  ASSERT_NE(window, nullptr);
+  const QSize smallest = window->minimumSize();
+  ASSERT_GT(smallest.width(), 0);
+  ASSERT_GT(smallest.height(), 0);
+  EXPECT_LE(smallest.width(), description.width);
+  EXPECT_LE(smallest.height(), description.height);
+  // What a desktop keeps beside a window, in device-independent pixels: a title bar
+  // and a panel.
+  constexpr int kTitleBar = 40;
+  constexpr int kPanel = 48;
+  struct Screen {
+    const char* what;
+    QSize devicePixels;
+    qreal scale;
+  };
+  const Screen screens[] = {
+      {"1366 x 768 at 1.5", {1366, 768}, 1.5}, {"1280 x 720 at 1.25", {1280, 720}, 1.25},
+      {"1280 x 800 at 2", {1280, 800}, 2.0},   {"1920 x 1080 at 2", {1920, 1080}, 2.0},
+      {"1024 x 600 at 1", {1024, 600}, 1.0},
+  };
+  for (const Screen& screen : screens) {
+    SCOPED_TRACE(screen.what);
+    const QSizeF needed = QSizeF(smallest.width(), smallest.height() + kTitleBar + kPanel) * screen.scale;
+    EXPECT_LE(needed.width(), screen.devicePixels.width());
+    EXPECT_LE(needed.height(), screen.devicePixels.height());
+  }
+}
+
 TEST(Host, RegistersTheCapturePluginOnce) {
   auto window = MainFlutterWindow::fromInterfaceFile(QStringLiteral(":/host/main_window.json"));
   ASSERT_NE(window, nullptr);

@@ -4,8 +4,8 @@ import QtQuick.Controls
 import Tovra
 
 // A modal sheet that rises from the bottom of the window, only as tall as its content
-// (a column whose children set their width to the sheet's). A tap outside it, Escape
-// or a downward drag closes it.
+// (a column whose children set their width to the sheet's) up to a share of the window,
+// the content scrolling beyond it. A tap outside it, Escape or a downward drag closes it.
 Popup {
     id: sheet
     default property alias content: column.data
@@ -14,6 +14,8 @@ Popup {
     property real dragOffset: 0
     // What a screen reader calls the sheet: the name of the dialog its frame is.
     property string accessibleName
+    // Room under the last row, inside the scrolling content.
+    property alias endPadding: column.bottomPadding
 
     parent: Overlay.overlay
     modal: true
@@ -74,15 +76,29 @@ Popup {
         }
     }
 
-    // The content is made with the sheet: its id is read by the sheet's own bindings.
+    // The content is made with the sheet: its ids are read by the sheet's own bindings.
+    // In a window too short for the whole content, the content scrolls.
     // qmllint disable deferred-property-id
-    contentItem: Column {
+    contentItem: Flickable {
         // qmllint enable deferred-property-id
-        id: column
+        id: scroller
         clip: true
+        contentWidth: width
+        contentHeight: column.implicitHeight
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        // Only a sheet that does not fit takes drags: otherwise a drag anywhere on it
+        // still reaches the handler that closes it.
+        interactive: contentHeight > height
+        ScrollBar.vertical: ScrollBar {
+        }
+        Column {
+            id: column
+            width: scroller.width
+        }
     }
     Binding {
-        target: column.parent ? column.parent.Accessible : null
+        target: scroller.parent ? scroller.parent.Accessible : null
         property: "name"
         value: sheet.accessibleName
     }

@@ -5,16 +5,12 @@ import Tovra
 
 // Asks the web service to e-mail a password-reset link; after a successful request the
 // confirmation takes the form's place for the rest of the page's life.
-Page {
+PageFrameKorvel {
     id: page
     objectName: "forgotPasswordScreen"
 
     ForgotPasswordControllerKorvel {
         id: controller
-    }
-    NavigatorKorvel {
-        id: nav
-        page: page
     }
     readonly property forgotPasswordTexts texts: controller.texts
     StackView.onRemoved: controller.pageClosed()
@@ -23,14 +19,7 @@ Page {
         controller.submit(emailField.text);
     }
 
-    background: Rectangle {
-        color: ThemeKorvel.colors.surface
-    }
-    header: AppBarKorvel {
-        title: page.texts.title
-        showBack: true
-        onBackClicked: nav.close()
-    }
+    barTitle: page.texts.title
 
     ScrollPageKorvel {
         id: scroll
@@ -44,51 +33,20 @@ Page {
             Layout.fillWidth: true
             spacing: 0
 
-            Item {
-                Layout.preferredHeight: 32
-            }
-            IconKorvel {
-                Layout.alignment: Qt.AlignHCenter
-                name: "lock_outline"
-                size: 64
-                color: ThemeKorvel.colors.primary
-            }
-            Item {
-                Layout.preferredHeight: 16
-            }
-            TextKorvel {
-                Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: page.texts.title
-                textStyle: ThemeKorvel.text.headlineMedium
-                font.weight: Font.Bold
-                Accessible.role: Accessible.Heading
-            }
-            Item {
-                Layout.preferredHeight: 8
-            }
-            TextKorvel {
-                Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: page.texts.subheading
-                textStyle: ThemeKorvel.text.bodyLarge
-                color: ThemeKorvel.colors.onSurfaceVariant
-            }
-            Item {
-                Layout.preferredHeight: 48
+            AuthHeadingKorvel {
+                Layout.topMargin: 32
+                Layout.bottomMargin: 48
+                iconName: "lock_outline"
+                heading: page.texts.title
+                subheading: page.texts.subheading
             }
 
             ErrorBannerKorvel {
                 id: banner
                 objectName: "forgotPasswordErrorBanner"
+                Layout.bottomMargin: 24
                 Layout.fillWidth: true
                 message: controller.errorMessage
-            }
-            Item {
-                visible: banner.visible
-                Layout.preferredHeight: 24
             }
 
             TextFieldKorvel {
@@ -102,11 +60,9 @@ Page {
                 errorText: controller.emailError
                 onAccepted: page.submit()
             }
-            Item {
-                Layout.preferredHeight: 24
-            }
             ButtonKorvel {
                 objectName: "forgotPasswordSubmitButton"
+                Layout.topMargin: 24
                 Layout.fillWidth: true
                 variant: ButtonVariantKorvel.Filled
                 verticalPadding: 16
@@ -114,10 +70,9 @@ Page {
                 busy: controller.busy
                 onClicked: page.submit()
             }
-            Item {
-                Layout.preferredHeight: 24
-            }
             Row {
+                Layout.bottomMargin: 48
+                Layout.topMargin: 24
                 Layout.alignment: Qt.AlignHCenter
                 TextKorvel {
                     anchors.verticalCenter: parent.verticalCenter
@@ -128,11 +83,8 @@ Page {
                     objectName: "forgotPasswordSignInButton"
                     variant: ButtonVariantKorvel.Text
                     text: page.texts.signIn
-                    onClicked: nav.close()
+                    onClicked: page.nav.close()
                 }
-            }
-            Item {
-                Layout.preferredHeight: 48
             }
         }
 
@@ -142,43 +94,18 @@ Page {
             Layout.fillWidth: true
             spacing: 0
 
-            Item {
-                Layout.preferredHeight: 48
-            }
-            IconKorvel {
-                Layout.alignment: Qt.AlignHCenter
-                name: "drafts"
-                size: 80
-                color: ThemeKorvel.colors.primary
-            }
-            Item {
-                Layout.preferredHeight: 24
+            AuthHeadingKorvel {
+                Layout.topMargin: 48
+                iconName: "drafts"
+                iconSize: 80
+                iconGap: 24
+                heading: page.texts.sentHeading
+                subheadingGap: 16
+                subheading: controller.sentMessage
+                subheadingName: "forgotPasswordSentMessage"
             }
             TextKorvel {
-                Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: page.texts.sentHeading
-                textStyle: ThemeKorvel.text.headlineMedium
-                font.weight: Font.Bold
-                Accessible.role: Accessible.Heading
-            }
-            Item {
-                Layout.preferredHeight: 16
-            }
-            TextKorvel {
-                objectName: "forgotPasswordSentMessage"
-                Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: controller.sentMessage
-                textStyle: ThemeKorvel.text.bodyLarge
-                color: ThemeKorvel.colors.onSurfaceVariant
-            }
-            Item {
-                Layout.preferredHeight: 8
-            }
-            TextKorvel {
+                Layout.topMargin: 8
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -186,19 +113,15 @@ Page {
                 textStyle: ThemeKorvel.text.bodyMedium
                 color: ThemeKorvel.colors.onSurfaceVariant
             }
-            Item {
-                Layout.preferredHeight: 32
-            }
             ButtonKorvel {
                 objectName: "returnToSignInButton"
+                Layout.bottomMargin: 48
+                Layout.topMargin: 32
                 Layout.fillWidth: true
                 variant: ButtonVariantKorvel.Filled
                 verticalPadding: 16
                 text: page.texts.returnToSignIn
-                onClicked: nav.close()
-            }
-            Item {
-                Layout.preferredHeight: 48
+                onClicked: page.nav.close()
             }
         }
 

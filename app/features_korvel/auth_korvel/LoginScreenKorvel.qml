@@ -5,17 +5,13 @@ import Tovra
 
 // Sign-in with e-mail and password; closes itself once signed in. "Sign Up" puts the
 // registration screen in its place.
-Page {
+PageFrameKorvel {
     id: page
     objectName: "loginScreen"
 
     LoginScreenControllerKorvel {
         id: controller
-        onFinished: nav.close()
-    }
-    NavigatorKorvel {
-        id: nav
-        page: page
+        onFinished: page.nav.close()
     }
     readonly property loginTextsKorvel texts: controller.texts
 
@@ -23,64 +19,27 @@ Page {
         controller.submit(emailField.text, passwordField.text);
     }
 
-    background: Rectangle {
-        color: ThemeKorvel.colors.surface
-    }
-    header: AppBarKorvel {
-        title: page.texts.title
-        showBack: true
-        onBackClicked: nav.close()
-    }
+    barTitle: page.texts.title
 
     ScrollPageKorvel {
         id: scroll
         anchors.fill: parent
         margin: 24
 
-        Item {
-            Layout.preferredHeight: 32
-        }
-        IconKorvel {
-            Layout.alignment: Qt.AlignHCenter
-            name: "graphic_eq"
-            size: 64
-            color: ThemeKorvel.colors.primary
-        }
-        Item {
-            Layout.preferredHeight: 16
-        }
-        TextKorvel {
-            Layout.fillWidth: true
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            text: page.texts.heading
-            textStyle: ThemeKorvel.text.headlineMedium
-            font.weight: Font.Bold
-        }
-        Item {
-            Layout.preferredHeight: 8
-        }
-        TextKorvel {
-            Layout.fillWidth: true
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            text: page.texts.subheading
-            textStyle: ThemeKorvel.text.bodyLarge
-            color: ThemeKorvel.colors.onSurfaceVariant
-        }
-        Item {
-            Layout.preferredHeight: 48
+        AuthHeadingKorvel {
+            Layout.topMargin: 32
+            Layout.bottomMargin: 48
+            iconName: "graphic_eq"
+            heading: page.texts.heading
+            subheading: page.texts.subheading
         }
 
         ErrorBannerKorvel {
             id: banner
             objectName: "loginErrorBanner"
+            Layout.bottomMargin: 24
             Layout.fillWidth: true
             message: controller.errorText
-        }
-        Item {
-            visible: banner.visible
-            Layout.preferredHeight: 24
         }
 
         TextFieldKorvel {
@@ -94,12 +53,10 @@ Page {
             errorText: controller.emailError
             onAccepted: passwordField.forceActiveFocus()
         }
-        Item {
-            Layout.preferredHeight: 16
-        }
         TextFieldKorvel {
             id: passwordField
             objectName: "loginPasswordField"
+            Layout.topMargin: 16
             Layout.fillWidth: true
             label: page.texts.passwordLabel
             hint: page.texts.passwordHint
@@ -111,21 +68,17 @@ Page {
             onTrailingClicked: controller.toggleObscurePassword()
             onAccepted: page.submit()
         }
-        Item {
-            Layout.preferredHeight: 8
-        }
         ButtonKorvel {
             objectName: "forgotPasswordButton"
+            Layout.topMargin: 8
             Layout.alignment: Qt.AlignRight
             variant: ButtonVariantKorvel.Text
             text: page.texts.forgotPassword
-            onClicked: nav.push(ScreensKorvel.forgotPassword)
-        }
-        Item {
-            Layout.preferredHeight: 24
+            onClicked: page.nav.push(ScreensKorvel.forgotPassword)
         }
         ButtonKorvel {
             objectName: "loginSubmitButton"
+            Layout.topMargin: 24
             Layout.fillWidth: true
             variant: ButtonVariantKorvel.Filled
             verticalPadding: 16
@@ -133,10 +86,8 @@ Page {
             busy: controller.busy
             onClicked: page.submit()
         }
-        Item {
-            Layout.preferredHeight: 24
-        }
         Row {
+            Layout.topMargin: 24
             Layout.alignment: Qt.AlignHCenter
             TextKorvel {
                 anchors.verticalCenter: parent.verticalCenter
@@ -149,25 +100,21 @@ Page {
                 text: page.texts.signUp
                 onClicked: {
                     controller.clearError();
-                    nav.replace(ScreensKorvel.register);
+                    page.nav.replace(ScreensKorvel.register);
                 }
             }
         }
-        Item {
-            Layout.preferredHeight: 32
-        }
         ButtonKorvel {
             objectName: "continueWithoutAccountButton"
+            Layout.topMargin: 32
             Layout.fillWidth: true
             variant: ButtonVariantKorvel.Outlined
             verticalPadding: 16
             text: page.texts.continueWithout
-            onClicked: nav.close()
-        }
-        Item {
-            Layout.preferredHeight: 16
+            onClicked: page.nav.close()
         }
         TextKorvel {
+            Layout.topMargin: 16
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap

@@ -6,17 +6,13 @@ import Tovra
 
 // Registration with an optional name, e-mail and a password typed twice; closes itself
 // once the new user is signed in. "Sign In" puts the sign-in screen in its place.
-Page {
+PageFrameKorvel {
     id: page
     objectName: "registerScreen"
 
     RegisterScreenControllerKorvel {
         id: controller
-        onFinished: nav.close()
-    }
-    NavigatorKorvel {
-        id: nav
-        page: page
+        onFinished: page.nav.close()
     }
     readonly property registerTextsKorvel texts: controller.texts
 
@@ -48,55 +44,26 @@ Page {
         }
     }
 
-    background: Rectangle {
-        color: ThemeKorvel.colors.surface
-    }
-    header: AppBarKorvel {
-        title: page.texts.title
-        showBack: true
-        onBackClicked: nav.close()
-    }
+    barTitle: page.texts.title
 
     ScrollPageKorvel {
         id: scroll
         anchors.fill: parent
         margin: 24
 
-        Item {
-            Layout.preferredHeight: 16
-        }
-        TextKorvel {
-            Layout.fillWidth: true
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            text: page.texts.heading
-            textStyle: ThemeKorvel.text.headlineMedium
-            font.weight: Font.Bold
-        }
-        Item {
-            Layout.preferredHeight: 8
-        }
-        TextKorvel {
-            Layout.fillWidth: true
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            text: page.texts.subheading
-            textStyle: ThemeKorvel.text.bodyLarge
-            color: ThemeKorvel.colors.onSurfaceVariant
-        }
-        Item {
-            Layout.preferredHeight: 32
+        AuthHeadingKorvel {
+            Layout.topMargin: 16
+            Layout.bottomMargin: 32
+            heading: page.texts.heading
+            subheading: page.texts.subheading
         }
 
         ErrorBannerKorvel {
             id: banner
             objectName: "registerErrorBanner"
+            Layout.bottomMargin: 24
             Layout.fillWidth: true
             message: controller.errorText
-        }
-        Item {
-            visible: banner.visible
-            Layout.preferredHeight: 24
         }
 
         TextFieldKorvel {
@@ -109,12 +76,10 @@ Page {
             inputMethodHints: Qt.ImhPreferUppercase
             onAccepted: emailField.forceActiveFocus()
         }
-        Item {
-            Layout.preferredHeight: 16
-        }
         TextFieldKorvel {
             id: emailField
             objectName: "registerEmailField"
+            Layout.topMargin: 16
             Layout.fillWidth: true
             label: page.texts.emailLabel
             hint: page.texts.emailHint
@@ -123,12 +88,10 @@ Page {
             errorText: controller.emailError
             onAccepted: passwordField.forceActiveFocus()
         }
-        Item {
-            Layout.preferredHeight: 16
-        }
         TextFieldKorvel {
             id: passwordField
             objectName: "registerPasswordField"
+            Layout.topMargin: 16
             Layout.fillWidth: true
             label: page.texts.passwordLabel
             hint: page.texts.passwordHint
@@ -140,12 +103,10 @@ Page {
             onTrailingClicked: controller.toggleObscurePassword()
             onAccepted: confirmField.forceActiveFocus()
         }
-        Item {
-            Layout.preferredHeight: 16
-        }
         TextFieldKorvel {
             id: confirmField
             objectName: "registerConfirmField"
+            Layout.topMargin: 16
             Layout.fillWidth: true
             label: page.texts.confirmLabel
             hint: page.texts.confirmHint
@@ -157,11 +118,9 @@ Page {
             onTrailingClicked: controller.toggleObscureConfirmPassword()
             onAccepted: page.submit()
         }
-        Item {
-            Layout.preferredHeight: 32
-        }
         ButtonKorvel {
             objectName: "registerSubmitButton"
+            Layout.topMargin: 32
             Layout.fillWidth: true
             variant: ButtonVariantKorvel.Filled
             verticalPadding: 16
@@ -169,10 +128,8 @@ Page {
             busy: controller.busy
             onClicked: page.submit()
         }
-        Item {
-            Layout.preferredHeight: 24
-        }
         Row {
+            Layout.topMargin: 24
             Layout.alignment: Qt.AlignHCenter
             TextKorvel {
                 anchors.verticalCenter: parent.verticalCenter
@@ -185,16 +142,14 @@ Page {
                 text: page.texts.signIn
                 onClicked: {
                     controller.clearError();
-                    nav.replace(ScreensKorvel.login);
+                    page.nav.replace(ScreensKorvel.login);
                 }
             }
-        }
-        Item {
-            Layout.preferredHeight: 24
         }
 
         Rectangle {
             objectName: "freeTierCard"
+            Layout.topMargin: 24
             Layout.fillWidth: true
             implicitHeight: tier.implicitHeight + 32
             radius: 12
@@ -207,6 +162,7 @@ Page {
                 width: parent.width - 32
                 spacing: 0
                 RowLayout {
+                    Layout.bottomMargin: 12
                     spacing: 12
                     IconKorvel {
                         name: "workspace_premium"
@@ -217,9 +173,6 @@ Page {
                         textStyle: ThemeKorvel.text.titleMedium
                         font.weight: Font.Bold
                     }
-                }
-                Item {
-                    Layout.preferredHeight: 12
                 }
                 FeatureRow {
                     icon: "cloud_upload"

@@ -7,34 +7,25 @@ import Tovra
 // The signed-in user's subscription: plan, usage, the billing portal for an active
 // subscription and, on the free plan, the prices with checkout. Checkout and portal
 // pages open in the browser; the user comes back and refreshes.
-Page {
+PageFrameKorvel {
     id: page
     objectName: "billingScreen"
 
     BillingScreenControllerKorvel {
         id: controller
     }
-    NavigatorKorvel {
-        id: nav
-        page: page
-    }
     readonly property billingTexts texts: controller.texts
     StackView.onRemoved: controller.pageClosed()
 
-    background: Rectangle {
-        color: ThemeKorvel.colors.surface
-    }
-    header: AppBarKorvel {
-        title: page.texts.title
-        showBack: true
-        onBackClicked: nav.close()
+    barTitle: page.texts.title
+    barActions: [
         IconButtonKorvel {
             objectName: "billingRefreshButton"
             iconName: "refresh"
             tooltip: page.texts.refresh
             onClicked: controller.refresh()
         }
-    }
+    ]
 
     ProgressRingKorvel {
         objectName: "billingLoading"
@@ -143,16 +134,12 @@ Page {
                     visible: controller.plan.periodDate !== ""
                     Layout.fillWidth: true
                     spacing: 0
-                    Item {
-                        Layout.preferredHeight: 16
-                    }
                     DividerKorvel {
+                        Layout.topMargin: 16
                         Layout.fillWidth: true
                     }
-                    Item {
-                        Layout.preferredHeight: 8
-                    }
                     RowLayout {
+                        Layout.topMargin: 8
                         Layout.fillWidth: true
                         TextKorvel {
                             objectName: "billingPeriodLabel"
@@ -170,12 +157,10 @@ Page {
                 }
             }
         }
-        Item {
-            Layout.preferredHeight: 24
-        }
 
         // Usage.
         TextKorvel {
+            Layout.topMargin: 24
             text: page.texts.usageTitle
             textStyle: ThemeKorvel.text.titleLarge
             font.weight: Font.Bold
@@ -188,11 +173,9 @@ Page {
                 required property usageBar modelData
                 Layout.fillWidth: true
                 spacing: 0
-                Item {
-                    Layout.preferredHeight: 16
-                }
                 CardKorvel {
                     objectName: "usageCard_" + usageEntry.modelData.label
+                    Layout.topMargin: 16
                     Layout.fillWidth: true
                     implicitHeight: usageColumn.implicitHeight + 32
                     ColumnLayout {
@@ -248,11 +231,10 @@ Page {
                 }
             }
         }
-        Item {
-            Layout.preferredHeight: 16
-        }
         CardKorvel {
             objectName: "billingTokensCard"
+            Layout.bottomMargin: 24
+            Layout.topMargin: 16
             Layout.fillWidth: true
             implicitHeight: tokensRow.implicitHeight + 32
             RowLayout {
@@ -282,9 +264,6 @@ Page {
                 }
             }
         }
-        Item {
-            Layout.preferredHeight: 24
-        }
 
         // The billing portal, for an active subscription.
         CardKorvel {
@@ -303,21 +282,17 @@ Page {
                     textStyle: ThemeKorvel.text.titleMedium
                     font.weight: Font.Bold
                 }
-                Item {
-                    Layout.preferredHeight: 8
-                }
                 TextKorvel {
+                    Layout.topMargin: 8
                     Layout.fillWidth: true
                     text: page.texts.manageText
                     textStyle: ThemeKorvel.text.bodyMedium
                     color: ThemeKorvel.colors.onSurfaceVariant
                     wrapMode: Text.Wrap
                 }
-                Item {
-                    Layout.preferredHeight: 16
-                }
                 ButtonKorvel {
                     objectName: "billingManageButton"
+                    Layout.topMargin: 16
                     variant: ButtonVariantKorvel.Tonal
                     text: page.texts.manageButton
                     busy: controller.busy
@@ -351,20 +326,17 @@ Page {
                 font.weight: Font.Bold
                 Accessible.role: Accessible.Heading
             }
-            Item {
-                Layout.preferredHeight: 8
-            }
             TextKorvel {
+                Layout.topMargin: 8
                 Layout.fillWidth: true
                 text: page.texts.upgradeText
                 textStyle: ThemeKorvel.text.bodyMedium
                 color: ThemeKorvel.colors.onSurfaceVariant
                 wrapMode: Text.Wrap
             }
-            Item {
-                Layout.preferredHeight: 16
-            }
             Row {
+                Layout.bottomMargin: 16
+                Layout.topMargin: 16
                 Layout.alignment: Qt.AlignHCenter
                 Repeater {
                     model: controller.intervals
@@ -407,9 +379,6 @@ Page {
                         }
                     }
                 }
-            }
-            Item {
-                Layout.preferredHeight: 16
             }
             Repeater {
                 model: controller.priceCards

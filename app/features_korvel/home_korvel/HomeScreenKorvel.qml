@@ -5,34 +5,27 @@ import Tovra
 
 // The start page: the new-note card, the recent-notes header with its empty state, and
 // the app bar with the settings button and the avatar (sign-in or the account sheet).
-Page {
+PageFrameKorvel {
     id: page
     objectName: "homeScreen"
 
     HomeScreenControllerKorvel {
         id: controller
-        onLoginRequested: nav.push(ScreensKorvel.login)
+        onLoginRequested: page.nav.push(ScreensKorvel.login)
         onAccountSheetRequested: sheet.open()
-    }
-    NavigatorKorvel {
-        id: nav
-        page: page
     }
     readonly property homeTextsKorvel texts: controller.texts
 
-    background: Rectangle {
-        color: ThemeKorvel.colors.surface
-    }
-
-    header: AppBarKorvel {
-        title: page.texts.title
+    barTitle: page.texts.title
+    showBack: false
+    barActions: [
         IconButtonKorvel {
             objectName: "homeSettingsButton"
             iconName: "settings"
             iconColor: ThemeKorvel.colors.onSurfaceVariant
             accessibleName: page.texts.settingsButton
-            onClicked: nav.push(ScreensKorvel.settings)
-        }
+            onClicked: page.nav.push(ScreensKorvel.settings)
+        },
         Item {
             width: avatar.width
             height: 48
@@ -44,12 +37,12 @@ Page {
                 tappableKorvel: true
                 onTapKorvel: controller.showUserMenu()
             }
-        }
+        },
         Item {
             width: 8
             height: 1
         }
-    }
+    ]
 
     ProgressRingKorvel {
         objectName: "homeLoading"
@@ -110,7 +103,7 @@ Page {
                         hoverEnabled: true
                         Accessible.role: Accessible.Button
                         Accessible.name: page.texts.newNote
-                        onClicked: nav.push(ScreensKorvel.recording)
+                        onClicked: page.nav.push(ScreensKorvel.recording)
                         background: Rectangle {
                             radius: 20
                             color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onPrimary, newNoteButton.pressed ? 0.16 : newNoteButton.hovered ? 0.08 : 0)
@@ -137,10 +130,8 @@ Page {
                                 color: ThemeKorvel.colors.onPrimary
                             }
                         }
-                        Item {
-                            Layout.preferredWidth: 20
-                        }
                         ColumnLayout {
+                            Layout.leftMargin: 20
                             Layout.fillWidth: true
                             spacing: 0
                             TextKorvel {
@@ -150,10 +141,8 @@ Page {
                                 font.weight: Font.Bold
                                 color: ThemeKorvel.colors.onPrimary
                             }
-                            Item {
-                                Layout.preferredHeight: 4
-                            }
                             TextKorvel {
+                                Layout.topMargin: 4
                                 Layout.fillWidth: true
                                 text: page.texts.newNoteSubtitle
                                 textStyle: ThemeKorvel.text.bodyMedium
@@ -185,7 +174,7 @@ Page {
                     x: parent.width - 20 - width
                     variant: ButtonVariantKorvel.Text
                     text: page.texts.viewAll
-                    onClicked: nav.push(ScreensKorvel.transcriptList)
+                    onClicked: page.nav.push(ScreensKorvel.transcriptList)
                 }
             }
 
@@ -194,40 +183,15 @@ Page {
                 width: content.width
                 // The rest of the visible height, never less than the content itself.
                 height: Math.max(emptyColumn.implicitHeight + 64, body.height - newNote.height - 40 - header.height)
-                Column {
+                EmptyStateKorvel {
                     id: emptyColumn
                     anchors.centerIn: parent
                     width: parent.width - 64
-                    spacing: 0
-                    IconKorvel {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        name: "notes"
-                        size: 48
-                        color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurfaceVariant, 0.4)
-                    }
-                    Item {
-                        width: 1
-                        height: 12
-                    }
-                    TextKorvel {
-                        width: parent.width
-                        horizontalAlignment: Text.AlignHCenter
-                        text: page.texts.noNotes
-                        textStyle: ThemeKorvel.text.bodyLarge
-                        color: ThemeKorvel.colors.onSurfaceVariant
-                    }
-                    Item {
-                        width: 1
-                        height: 4
-                    }
-                    TextKorvel {
-                        width: parent.width
-                        horizontalAlignment: Text.AlignHCenter
-                        wrapMode: Text.Wrap
-                        text: page.texts.noNotesHint
-                        textStyle: ThemeKorvel.text.bodyMedium
-                        color: ThemeKorvel.legibleText(ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurfaceVariant, 0.7), ThemeKorvel.colors.surface)
-                    }
+                    iconName: "notes"
+                    iconColor: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurfaceVariant, 0.4)
+                    title: page.texts.noNotes
+                    message: page.texts.noNotesHint
+                    messageColor: ThemeKorvel.legibleText(ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurfaceVariant, 0.7), ThemeKorvel.colors.surface)
                 }
             }
         }
@@ -237,6 +201,7 @@ Page {
         id: sheet
         objectName: "accountSheet"
         accessibleName: page.texts.accountSheet
+        endPadding: 8
 
         ListTileKorvel {
             objectName: "accountSheetHeader"
@@ -256,7 +221,7 @@ Page {
             text: page.texts.settings
             onClicked: {
                 sheet.close();
-                nav.push(ScreensKorvel.settings);
+                page.nav.push(ScreensKorvel.settings);
             }
         }
         ListTileKorvel {
@@ -266,7 +231,7 @@ Page {
             text: page.texts.apiKeys
             onClicked: {
                 sheet.close();
-                nav.push(ScreensKorvel.apiKeys);
+                page.nav.push(ScreensKorvel.apiKeys);
             }
         }
         ListTileKorvel {
@@ -276,7 +241,7 @@ Page {
             text: page.texts.billing
             onClicked: {
                 sheet.close();
-                nav.push(ScreensKorvel.billing);
+                page.nav.push(ScreensKorvel.billing);
             }
         }
         DividerKorvel {
@@ -293,10 +258,6 @@ Page {
                 sheet.close();
                 controller.signOut();
             }
-        }
-        Item {
-            width: parent.width
-            height: 8
         }
     }
 }

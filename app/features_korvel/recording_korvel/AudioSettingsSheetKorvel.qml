@@ -137,22 +137,18 @@ Item {
                             radius: 2
                             color: ThemeKorvel.withAlpha(ThemeKorvel.fixed.grey, 0.3)
                         }
-                        Item {
-                            Layout.preferredHeight: 16
-                        }
                         TextKorvel {
+                            Layout.topMargin: 16
                             Layout.fillWidth: true
                             text: frame.texts.title
                             textStyle: ThemeKorvel.text.titleLarge
                             font.weight: Font.Bold
                             Accessible.role: Accessible.Heading
                         }
-                        Item {
-                            Layout.preferredHeight: 16
-                        }
 
                         CardKorvel {
                             objectName: "audioInputCard"
+                            Layout.topMargin: 20
                             Layout.fillWidth: true
                             Layout.margins: 4
                             implicitHeight: inputColumn.implicitHeight + 32
@@ -164,6 +160,7 @@ Item {
                                 spacing: 0
 
                                 RowLayout {
+                                    Layout.bottomMargin: 12
                                     spacing: 8
                                     IconKorvel {
                                         name: "mic"
@@ -174,9 +171,6 @@ Item {
                                         textStyle: ThemeKorvel.text.titleMedium
                                         font.weight: Font.Bold
                                     }
-                                }
-                                Item {
-                                    Layout.preferredHeight: 12
                                 }
 
                                 ProgressRingKorvel {
@@ -291,14 +285,11 @@ Item {
                                     }
                                 }
 
-                                Item {
-                                    Layout.preferredHeight: 12
-                                }
-
                                 ButtonBaseKorvel {
                                     id: systemAudioRow
                                     focusRingOffset: -4
                                     objectName: "systemAudioRow"
+                                    Layout.topMargin: 12
                                     Layout.fillWidth: true
                                     enabled: !controller.recording
                                     implicitHeight: Math.max(56, systemAudioTexts.implicitHeight + 16)
@@ -347,13 +338,10 @@ Item {
                             }
                         }
 
-                        Item {
-                            Layout.preferredHeight: 16
-                        }
-
                         CardKorvel {
                             id: modeCard
                             objectName: "modeCard"
+                            Layout.topMargin: 20
                             Layout.fillWidth: true
                             Layout.margins: 4
                             implicitHeight: modeRow.implicitHeight + 32
@@ -368,10 +356,8 @@ Item {
                                     name: controller.modeIcon
                                     color: ThemeKorvel.legibleGraphic(frame.modeColor, ThemeKorvel.over(modeCard.color, ThemeKorvel.colors.surface))
                                 }
-                                Item {
-                                    Layout.preferredWidth: 12
-                                }
                                 ColumnLayout {
+                                    Layout.leftMargin: 12
                                     Layout.fillWidth: true
                                     spacing: 0
                                     TextKorvel {

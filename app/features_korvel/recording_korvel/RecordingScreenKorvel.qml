@@ -9,7 +9,7 @@ import Tovra
 // meters, model load), the meeting-notes area and the card panel (status, error,
 // transcription in progress, transcript). Everything it shows follows the
 // application-wide recording state, which outlives the page.
-Page {
+PageFrameKorvel {
     id: page
     objectName: "recordingScreen"
 
@@ -20,10 +20,6 @@ Page {
     // clock watch them.
     RecordingMetersKorvel {
         id: meters
-    }
-    NavigatorKorvel {
-        id: nav
-        page: page
     }
     readonly property recordingTextsKorvel texts: controller.texts
     readonly property color red: ThemeKorvel.fixed.red
@@ -37,30 +33,44 @@ Page {
     Component.onCompleted: Qt.callLater(controller.pageShown)
 
     // qmllint enable type
-    background: Rectangle {
-        color: ThemeKorvel.colors.surface
-    }
-
-    header: AppBarKorvel {
-        title: page.texts.title
-        showBack: true
-        onBackClicked: nav.close()
+    barTitle: page.texts.title
+    barActions: [
         IconButtonKorvel {
             objectName: "audioSettingsButton"
             iconName: "tune"
             tooltip: page.texts.audioSettings
             onClicked: audioSettings.open()
-        }
+        },
         IconButtonKorvel {
             objectName: "transcriptionSettingsButton"
             iconName: "settings_voice"
             accessibleName: page.texts.transcriptionSettings
-            onClicked: nav.push(ScreensKorvel.transcriptionSettings)
+            onClicked: page.nav.push(ScreensKorvel.transcriptionSettings)
+        }
+    ]
+
+    // The page scrolls as one only when the window is too short for the controls, the
+    // smallest notes field and the card panel together; otherwise the column is exactly
+    // as tall as the page and the notes field takes what the rest leaves.
+    Flickable {
+        id: body
+        objectName: "recordingBody"
+        anchors.fill: parent
+        clip: true
+        contentWidth: width
+        contentHeight: column.height
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {
         }
     }
 
     ColumnLayout {
-        anchors.fill: parent
+        id: column
+        // Written beside the scroller rather than inside it; it lives in its content.
+        parent: body.contentItem
+        width: body.width
+        height: Math.max(body.height, column.implicitHeight)
         spacing: 0
 
         Rectangle {
@@ -129,11 +139,8 @@ Page {
                     }
                 }
 
-                Item {
-                    Layout.preferredWidth: 12
-                }
-
                 ColumnLayout {
+                    Layout.leftMargin: 12
                     Layout.fillWidth: true
                     spacing: 0
                     TextKorvel {
@@ -159,6 +166,7 @@ Page {
 
                 LevelMeterKorvel {
                     objectName: "micLevelMeter"
+                    Layout.rightMargin: 8
                     backgroundColor: page.barColor
                     visible: controller.recording
                     iconName: "mic"
@@ -166,10 +174,6 @@ Page {
                     level: meters.micLevel
                     accessibleName: page.texts.microphoneLevel
                     valueText: meters.micLevelText
-                }
-                Item {
-                    visible: controller.recording
-                    Layout.preferredWidth: 8
                 }
                 LevelMeterKorvel {
                     objectName: "systemLevelMeter"
@@ -197,9 +201,11 @@ Page {
             objectName: "notesArea"
             Layout.fillWidth: true
             Layout.fillHeight: true
+            implicitHeight: notesColumn.implicitHeight + 32
             color: controller.recording ? ThemeKorvel.withAlpha(ThemeKorvel.colors.primaryContainer, 0.1) : "transparent"
 
             ColumnLayout {
+                id: notesColumn
                 anchors.fill: parent
                 anchors.margins: 16
                 spacing: 0
@@ -211,34 +217,31 @@ Page {
                         size: 20
                         color: ThemeKorvel.colors.primary
                     }
-                    Item {
-                        Layout.preferredWidth: 8
-                    }
                     TextKorvel {
+                        Layout.leftMargin: 8
                         text: page.texts.meetingNotes
                         textStyle: ThemeKorvel.text.titleSmall
                         font.weight: 600
                     }
                 }
-                Item {
-                    Layout.preferredHeight: 4
-                }
                 TextKorvel {
                     objectName: "notesHint"
+                    Layout.topMargin: 4
                     Layout.fillWidth: true
                     text: controller.notesHint
                     textStyle: ThemeKorvel.text.bodySmall
                     color: ThemeKorvel.colors.onSurfaceVariant
                     wrapMode: Text.Wrap
                 }
-                Item {
-                    Layout.preferredHeight: 12
-                }
 
                 ScrollView {
                     id: notesScroll
+                    Layout.topMargin: 12
                     Layout.fillWidth: true
                     Layout.fillHeight: true
+                    // A few lines of notes stay in sight however short the window.
+                    Layout.minimumHeight: 120
+                    Layout.preferredHeight: 120
                     enabled: controller.recording
                     background: Rectangle {
                         radius: 12
@@ -431,10 +434,8 @@ Page {
                             text: controller.transcript
                             textStyle: ThemeKorvel.text.bodyLarge
                         }
-                        Item {
-                            Layout.preferredHeight: 16
-                        }
                         RowLayout {
+                            Layout.topMargin: 16
                             Layout.fillWidth: true
                             spacing: 12
                             ButtonKorvel {
@@ -453,7 +454,7 @@ Page {
                                 variant: ButtonVariantKorvel.Filled
                                 iconName: "auto_awesome"
                                 text: page.texts.aiFeatures
-                                onClicked: nav.openTranscriptDetail(controller.transcript, controller.transcriptDetailTitle())
+                                onClicked: page.nav.openTranscriptDetail(controller.transcript, controller.transcriptDetailTitle())
                             }
                         }
                     }
@@ -469,6 +470,6 @@ Page {
         anchors.fill: parent
         z: 100
         screen: controller
-        onChangeModeRequested: nav.push(ScreensKorvel.transcriptionSettings)
+        onChangeModeRequested: page.nav.push(ScreensKorvel.transcriptionSettings)
     }
 }

@@ -6,33 +6,24 @@ import Tovra
 
 // The bring-your-own-key screen: what the mode is, the providers it supports and the
 // form for a key. No key is kept in this build, so the introduction always shows.
-Page {
+PageFrameKorvel {
     id: page
     objectName: "apiKeysScreen"
 
     ApiKeysScreenControllerKorvel {
         id: controller
     }
-    NavigatorKorvel {
-        id: nav
-        page: page
-    }
     readonly property apiKeysTexts texts: controller.texts
 
-    background: Rectangle {
-        color: ThemeKorvel.colors.surface
-    }
-    header: AppBarKorvel {
-        title: page.texts.title
-        showBack: true
-        onBackClicked: nav.close()
+    barTitle: page.texts.title
+    barActions: [
         IconButtonKorvel {
             objectName: "apiKeysHelpButton"
             iconName: "help_outline"
             tooltip: page.texts.help
             onClicked: helpDialog.open()
         }
-    }
+    ]
 
     ProgressRingKorvel {
         visible: controller.loading
@@ -55,27 +46,21 @@ Page {
             size: 64
             color: ThemeKorvel.colors.error
         }
-        Item {
-            Layout.preferredHeight: 16
-        }
         TextKorvel {
+            Layout.topMargin: 16
             Layout.alignment: Qt.AlignHCenter
             text: page.texts.loadFailed
             textStyle: ThemeKorvel.text.titleMedium
         }
-        Item {
-            Layout.preferredHeight: 8
-        }
         TextKorvel {
+            Layout.topMargin: 8
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: controller.errorText !== "" ? controller.errorText : page.texts.unknownError
         }
-        Item {
-            Layout.preferredHeight: 24
-        }
         ButtonKorvel {
+            Layout.topMargin: 24
             Layout.alignment: Qt.AlignHCenter
             variant: ButtonVariantKorvel.Tonal
             text: page.texts.retry
@@ -88,6 +73,8 @@ Page {
         objectName: "apiKeysIntro"
         visible: !controller.loading && controller.errorText === ""
         anchors.fill: parent
+        // Room under the last row for the add button that floats over the page's end.
+        bottomMargin: 80
         margin: 24
 
         Rectangle {
@@ -114,10 +101,8 @@ Page {
                         Accessible.role: Accessible.Heading
                     }
                 }
-                Item {
-                    Layout.preferredHeight: 12
-                }
                 TextKorvel {
+                    Layout.topMargin: 12
                     Layout.fillWidth: true
                     text: page.texts.introText
                     textStyle: ThemeKorvel.text.bodyMedium
@@ -126,17 +111,13 @@ Page {
             }
         }
 
-        Item {
-            Layout.preferredHeight: 24
-        }
         TextKorvel {
+            Layout.bottomMargin: 12
+            Layout.topMargin: 24
             text: page.texts.supportedProviders
             textStyle: ThemeKorvel.text.titleMedium
             font.weight: Font.Bold
             Accessible.role: Accessible.Heading
-        }
-        Item {
-            Layout.preferredHeight: 12
         }
         Repeater {
             model: controller.providers
@@ -192,17 +173,13 @@ Page {
             }
         }
 
-        Item {
-            Layout.preferredHeight: 32
-        }
         TextKorvel {
+            Layout.bottomMargin: 12
+            Layout.topMargin: 32
             text: page.texts.benefits
             textStyle: ThemeKorvel.text.titleMedium
             font.weight: Font.Bold
             Accessible.role: Accessible.Heading
-        }
-        Item {
-            Layout.preferredHeight: 12
         }
         Repeater {
             model: controller.benefits
@@ -236,9 +213,6 @@ Page {
                     }
                 }
             }
-        }
-        Item {
-            Layout.preferredHeight: 80
         }
     }
 

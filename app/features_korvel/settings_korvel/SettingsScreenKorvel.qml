@@ -6,32 +6,23 @@ import Tovra
 
 // The settings list: account, transcription, storage, appearance and about, and
 // sign-out for a signed-in user. Several entries only show where a setting will live.
-Page {
+PageFrameKorvel {
     id: page
     objectName: "settingsScreen"
 
     SettingsScreenControllerKorvel {
         id: controller
-        onSignInRequested: nav.push(ScreensKorvel.login)
-    }
-    NavigatorKorvel {
-        id: nav
-        page: page
+        onSignInRequested: page.nav.push(ScreensKorvel.login)
     }
     readonly property settingsTexts texts: controller.texts
 
-    background: Rectangle {
-        color: ThemeKorvel.colors.surface
-    }
-    header: AppBarKorvel {
-        title: page.texts.title
-        showBack: true
-        onBackClicked: nav.close()
-    }
+    barTitle: page.texts.title
 
     ScrollPageKorvel {
         id: scroll
         anchors.fill: parent
+        // Room under the last entry.
+        bottomMargin: 32
 
         SectionHeaderKorvel {
             Layout.fillWidth: true
@@ -85,23 +76,19 @@ Page {
                     font.weight: Font.Bold
                     wrapMode: Text.Wrap
                 }
-                Item {
-                    Layout.preferredHeight: 8
-                }
                 TextKorvel {
+                    Layout.topMargin: 8
                     Layout.fillWidth: true
                     text: page.texts.signInCardText
                     textStyle: ThemeKorvel.text.bodyMedium
                     wrapMode: Text.Wrap
                 }
-                Item {
-                    Layout.preferredHeight: 12
-                }
                 ButtonKorvel {
                     objectName: "settingsSignInButton"
+                    Layout.topMargin: 12
                     variant: ButtonVariantKorvel.Filled
                     text: page.texts.signIn
-                    onClicked: nav.push(ScreensKorvel.login)
+                    onClicked: page.nav.push(ScreensKorvel.login)
                 }
             }
         }
@@ -120,7 +107,7 @@ Page {
             text: page.texts.transcriptionSettings
             subtitle: page.texts.transcriptionSettingsSubtitle
             trailingIcon: "chevron_right"
-            onClicked: nav.push(ScreensKorvel.transcriptionSettings)
+            onClicked: page.nav.push(ScreensKorvel.transcriptionSettings)
         }
         ListTileKorvel {
             objectName: "settingsApiKeysTile"
@@ -130,7 +117,7 @@ Page {
             text: page.texts.apiKeys
             subtitle: page.texts.apiKeysSubtitle
             trailingIcon: "chevron_right"
-            onClicked: nav.push(ScreensKorvel.apiKeys)
+            onClicked: page.nav.push(ScreensKorvel.apiKeys)
         }
 
         DividerKorvel {
@@ -238,9 +225,6 @@ Page {
             titleColor: ThemeKorvel.colors.error
             text: page.texts.signOut
             onClicked: signOutDialog.open()
-        }
-        Item {
-            Layout.preferredHeight: 32
         }
     }
 
@@ -373,7 +357,7 @@ Page {
                 onClicked: {
                     signOutDialog.close();
                     controller.signOut();
-                    nav.close();
+                    page.nav.close();
                 }
             }
         }

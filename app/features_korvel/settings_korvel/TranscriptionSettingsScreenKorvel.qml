@@ -6,27 +6,16 @@ import Tovra
 
 // How recordings are transcribed: the mode, the language and the model, straight into
 // the application-wide transcription settings. The advanced entries show fixed values.
-Page {
+PageFrameKorvel {
     id: page
     objectName: "transcriptionSettingsScreen"
 
     TranscriptionSettingsScreenControllerKorvel {
         id: controller
     }
-    NavigatorKorvel {
-        id: nav
-        page: page
-    }
     readonly property transcriptionSettingsTexts texts: controller.texts
 
-    background: Rectangle {
-        color: ThemeKorvel.colors.surface
-    }
-    header: AppBarKorvel {
-        title: page.texts.title
-        showBack: true
-        onBackClicked: nav.close()
-    }
+    barTitle: page.texts.title
 
     component SwitchTile: ListTileKorvel {
         id: tile
@@ -67,7 +56,7 @@ Page {
                 onChooseRequested: function (mode) {
                     controller.chooseMode(mode);
                 }
-                onConfigureRequested: nav.push(ScreensKorvel.apiKeys)
+                onConfigureRequested: page.nav.push(ScreensKorvel.apiKeys)
             }
         }
 
@@ -160,12 +149,11 @@ Page {
             subtitle: page.texts.wordTimestampsSubtitle
             on: true
         }
-        Item {
-            Layout.preferredHeight: 32
-        }
 
         Rectangle {
             objectName: "aboutModesCard"
+            Layout.bottomMargin: 32
+            Layout.topMargin: 32
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
@@ -179,6 +167,7 @@ Page {
                 width: parent.width - 32
                 spacing: 0
                 RowLayout {
+                    Layout.bottomMargin: 12
                     spacing: 8
                     IconKorvel {
                         name: "info_outline"
@@ -191,9 +180,6 @@ Page {
                         font.weight: Font.Bold
                         Accessible.role: Accessible.Heading
                     }
-                }
-                Item {
-                    Layout.preferredHeight: 12
                 }
                 Repeater {
                     model: controller.aboutRows
@@ -220,9 +206,6 @@ Page {
                     }
                 }
             }
-        }
-        Item {
-            Layout.preferredHeight: 32
         }
     }
 

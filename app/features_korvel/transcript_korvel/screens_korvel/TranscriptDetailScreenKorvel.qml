@@ -6,7 +6,7 @@ import Tovra
 
 // One transcript text under its title, with copy and share, and the AI assistant beside
 // the text in a wide window or in its place in a narrow one.
-Page {
+PageFrameKorvel {
     id: page
     objectName: "transcriptDetailScreen"
     required property string transcriptTextKorvel
@@ -21,25 +21,15 @@ Page {
         transcriptText: page.transcriptTextKorvel
         title: page.titleKorvel
     }
-    NavigatorKorvel {
-        id: nav
-        page: page
-    }
 
-    background: Rectangle {
-        color: ThemeKorvel.colors.surface
-    }
-
-    header: AppBarKorvel {
-        title: controller.shownTitle
-        showBack: true
-        onBackClicked: nav.close()
+    barTitle: controller.shownTitle
+    barActions: [
         IconButtonKorvel {
             objectName: "detailCopyButton"
             iconName: "content_copy"
             tooltip: controller.texts.copyTranscript
             onClicked: controller.copyTranscript()
-        }
+        },
         IconButtonKorvel {
             objectName: "shareTranscriptButton"
             iconName: "share"
@@ -48,7 +38,7 @@ Page {
                 if (controller.share())
                     shareDialog.open();
             }
-        }
+        },
         IconButtonKorvel {
             objectName: "aiToggleButton"
             visible: !page.wide
@@ -56,7 +46,7 @@ Page {
             tooltip: page.showAiPanel ? controller.texts.hideAi : controller.texts.showAi
             onClicked: page.showAiPanel = !page.showAiPanel
         }
-    }
+    ]
 
     RowLayout {
         anchors.fill: parent

@@ -7,16 +7,12 @@ import Tovra
 // The transcripts stored on the web service as cards, further pages appended while
 // scrolling, pull-to-refresh at the top edge, swipe-to-delete with a confirmation, and
 // a tap that opens the transcript detail screen.
-Page {
+PageFrameKorvel {
     id: page
     objectName: "transcriptListScreen"
 
     TranscriptListControllerKorvel {
         id: controller
-    }
-    NavigatorKorvel {
-        id: nav
-        page: page
     }
 
     // Qt 6.4 declares Qt.callLater as a plain property, so qmllint cannot see it is a
@@ -27,27 +23,21 @@ Page {
     Component.onCompleted: Qt.callLater(controller.pageShown)
 
     // qmllint enable type
-    background: Rectangle {
-        color: ThemeKorvel.colors.surface
-    }
-
-    header: AppBarKorvel {
-        title: controller.texts.title
-        showBack: true
-        onBackClicked: nav.close()
+    barTitle: controller.texts.title
+    barActions: [
         IconButtonKorvel {
             objectName: "transcriptSearchButton"
             iconName: "search"
             iconColor: ThemeKorvel.colors.onSurfaceVariant
             accessibleName: controller.texts.search
-        }
+        },
         IconButtonKorvel {
             objectName: "transcriptFilterButton"
             iconName: "filter_list"
             iconColor: ThemeKorvel.colors.onSurfaceVariant
             accessibleName: controller.texts.filter
         }
-    }
+    ]
 
     Column {
         objectName: "transcriptListError"
@@ -87,40 +77,20 @@ Page {
         color: ThemeKorvel.colors.primary
     }
 
-    Column {
+    EmptyStateKorvel {
         objectName: "transcriptListEmpty"
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 480)
         visible: controller.showEmptyView
-        IconKorvel {
-            anchors.horizontalCenter: parent.horizontalCenter
-            name: "description"
-            size: 64
-            color: ThemeKorvel.legibleGraphic(ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurfaceVariant, 0.5), ThemeKorvel.colors.surface)
-        }
-        Item {
-            width: 1
-            height: 16
-        }
-        TextKorvel {
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            text: controller.texts.emptyTitle
-            textStyle: ThemeKorvel.text.titleLarge
-        }
-        Item {
-            width: 1
-            height: 8
-        }
-        TextKorvel {
-            width: parent.width
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            text: controller.texts.emptyText
-            textStyle: ThemeKorvel.text.bodyMedium
-            color: ThemeKorvel.colors.onSurfaceVariant
-        }
+        iconName: "description"
+        iconSize: 64
+        iconColor: ThemeKorvel.legibleGraphic(ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurfaceVariant, 0.5), ThemeKorvel.colors.surface)
+        titleGap: 16
+        title: controller.texts.emptyTitle
+        titleStyle: ThemeKorvel.text.titleLarge
+        titleColor: ThemeKorvel.colors.onSurface
+        messageGap: 8
+        message: controller.texts.emptyText
     }
 
     ListView {
@@ -240,7 +210,7 @@ Page {
                 Accessible.name: row.title
                 Accessible.description: row.preview
                 Keys.onDeletePressed: row.askToDelete()
-                onClicked: nav.openTranscriptDetail(row.fullPreview, row.fullTitle)
+                onClicked: page.nav.openTranscriptDetail(row.fullPreview, row.fullTitle)
 
                 background: CardKorvel {
                     Rectangle {
@@ -294,11 +264,9 @@ Page {
                             }
                         }
                     }
-                    Item {
-                        Layout.preferredHeight: 8
-                    }
                     TextKorvel {
                         objectName: "transcriptCardPreview"
+                        Layout.topMargin: 8
                         Layout.fillWidth: true
                         text: row.preview
                         textStyle: ThemeKorvel.text.bodyMedium
@@ -307,10 +275,8 @@ Page {
                         maximumLineCount: 2
                         elide: Text.ElideRight
                     }
-                    Item {
-                        Layout.preferredHeight: 12
-                    }
                     Row {
+                        Layout.topMargin: 12
                         spacing: 16
                         CardFact {
                             iconName: "calendar_today"

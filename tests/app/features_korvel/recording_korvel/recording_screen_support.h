@@ -59,7 +59,7 @@ class RecordingScreenFixture : public ScreenFixtureBase {
         return made;
       }));
     }
-    harness = std::make_unique<AppHarness>(std::move(overrides));
+    harness = std::make_unique<AppHarness>(std::move(overrides), windowSize);
     ASSERT_TRUE(harness->start());
     if (fakePlugin) plugin = std::make_unique<FakeCapturePlugin>(harness->controller()->pluginMessenger());
   }
@@ -129,6 +129,8 @@ class RecordingScreenFixture : public ScreenFixtureBase {
 
   app::MessengerKorvel& messages() { return *app::MessengerKorvel::instance(); }
 
+  // The window's size in device-independent pixels, set before startApp.
+  QSize windowSize{1100, 780};
   PrivateFolders folders;
   RecordingService service;
   std::shared_ptr<MemoryPreferenceStore> prefs = std::make_shared<MemoryPreferenceStore>();
