@@ -5,10 +5,12 @@
 #include "speech_engine/whisper_model.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlProperty>
+#include <QScreen>
 #include <QStyleHints>
 #include <QTest>
 #include <QThread>
@@ -97,6 +99,13 @@ bool AppHarness::start(int timeoutMs) {
   providers::ProviderContainer::setRoot(container_.get());
   controller_ = new embedder::ViewController(&runInProcess, window_.get());
   controller_->installInto(window_.get());
+  // On a shared X display the real pointer rests in the screen's far corner, where no test
+  // window reaches: another test's window closing would otherwise hand this one an enter
+  // event at the pointer's place and light a hover layer in its pictures. Tests move the
+  // pointer with synthetic events, which this leaves alone.
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    if (QScreen* screen = window_->screen()) QCursor::setPos(screen, screen->geometry().bottomRight());
+  }
   window_->show();
   return waitUntil([this] { return controller_->rootItem() != nullptr; }, timeoutMs);
 }
