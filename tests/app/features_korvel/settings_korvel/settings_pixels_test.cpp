@@ -372,6 +372,9 @@ TEST_P(SettingsScreensPixels, TranscriptionSettingsAndSheets) {
   tap("settingsTranscriptionTile");
   ASSERT_TRUE(waitForPage("transcriptionSettingsScreen", 3));
   ASSERT_TRUE(waitShown("configureApiKeysButton"));
+  // The tap on the settings tile left the pointer where a mode card now is: the pointer
+  // goes to the page's margin, so that no card shows its hover layer.
+  QTest::mouseMove(harness->window(), QPoint(4, harness->window()->height() / 2));
   QImage image = picture("transcription-settings");
   // The chosen card has the wider primary outline; the others the outline variant.
   const QRect chosen = rectOf("modeCard_byok");
