@@ -77,10 +77,8 @@ Item {
                     name: "toll"
                     color: root.accent
                 }
-                Item {
-                    Layout.preferredWidth: 8
-                }
                 TextKorvel {
+                    Layout.leftMargin: 8
                     text: creditModel.title
                     textStyle: ThemeKorvel.text.titleMedium
                 }
@@ -95,23 +93,19 @@ Item {
                     color: root.accent
                 }
             }
-            Item {
-                Layout.preferredHeight: 12
-            }
             LinearBarKorvel {
                 objectName: "creditBar"
                 Layout.fillWidth: true
+                Layout.topMargin: 12
                 Layout.preferredHeight: 8
                 radius: 4
                 value: creditModel.remainingFraction
                 trackColor: ThemeKorvel.colors.surfaceContainerHighest
                 color: root.accent
             }
-            Item {
-                Layout.preferredHeight: 8
-            }
             RowLayout {
                 Layout.fillWidth: true
+                Layout.topMargin: 8
                 spacing: 0
                 TextKorvel {
                     objectName: "creditPlan"

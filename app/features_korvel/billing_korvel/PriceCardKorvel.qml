@@ -40,6 +40,7 @@ ButtonBaseKorvel {
                 spacing: 0
                 Rectangle {
                     visible: card.option.recommended
+                    Layout.bottomMargin: 8
                     radius: 4
                     color: ThemeKorvel.colors.primary
                     implicitWidth: badge.implicitWidth + 16
@@ -52,10 +53,6 @@ ButtonBaseKorvel {
                         font.weight: Font.Bold
                         color: ThemeKorvel.colors.onPrimary
                     }
-                }
-                Item {
-                    visible: card.option.recommended
-                    Layout.preferredHeight: 8
                 }
                 TextKorvel {
                     Layout.fillWidth: true
@@ -82,14 +79,10 @@ ButtonBaseKorvel {
                 }
             }
         }
-        Item {
-            Layout.preferredHeight: 16
-        }
         DividerKorvel {
             Layout.fillWidth: true
-        }
-        Item {
-            Layout.preferredHeight: 8
+            Layout.topMargin: 16
+            Layout.bottomMargin: 8
         }
         Repeater {
             model: card.option.features
@@ -112,12 +105,10 @@ ButtonBaseKorvel {
                 }
             }
         }
-        Item {
-            Layout.preferredHeight: 16
-        }
         ButtonKorvel {
             objectName: "subscribeButton_" + card.option.id
             Layout.fillWidth: true
+            Layout.topMargin: 16
             variant: ButtonVariantKorvel.Filled
             text: card.option.subscribeText
             onClicked: card.subscribe()

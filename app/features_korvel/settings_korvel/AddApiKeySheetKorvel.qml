@@ -162,18 +162,14 @@ Popup {
                             onClicked: sheet.close()
                         }
                     }
-                    Item {
-                        Layout.preferredHeight: 24
-                    }
                     TextKorvel {
+                        Layout.topMargin: 24
                         text: scroll.texts.provider
                         textStyle: ThemeKorvel.text.titleSmall
                     }
-                    Item {
-                        Layout.preferredHeight: 8
-                    }
                     Flow {
                         Layout.fillWidth: true
+                        Layout.topMargin: 8
                         spacing: 8
                         Repeater {
                             model: controller.providers
@@ -217,25 +213,21 @@ Popup {
                             }
                         }
                     }
-                    Item {
-                        Layout.preferredHeight: 16
-                    }
                     TextFieldKorvel {
                         id: nameField
                         objectName: "apiKeyNameField"
                         Layout.fillWidth: true
+                        Layout.topMargin: 16
                         label: scroll.texts.name
                         hint: scroll.texts.nameHint
                         text: "Default Key"
                         errorText: controller.nameError
                     }
-                    Item {
-                        Layout.preferredHeight: 16
-                    }
                     TextFieldKorvel {
                         id: keyField
                         objectName: "apiKeyField"
                         Layout.fillWidth: true
+                        Layout.topMargin: 16
                         label: scroll.texts.apiKey
                         hint: controller.keyHint
                         obscured: controller.obscureKey
@@ -246,35 +238,28 @@ Popup {
                         errorText: controller.keyError
                         onTrailingClicked: controller.toggleObscureKey()
                     }
-                    Item {
-                        visible: controller.showBaseUrl
-                        Layout.preferredHeight: 16
-                    }
                     TextFieldKorvel {
                         id: baseUrlField
                         objectName: "apiKeyBaseUrlField"
                         visible: controller.showBaseUrl
                         Layout.fillWidth: true
+                        Layout.topMargin: 16
                         label: scroll.texts.baseUrl
                         hint: scroll.texts.baseUrlHint
                         inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
                         errorText: controller.showBaseUrl ? controller.baseUrlError : ""
                     }
-                    Item {
-                        Layout.preferredHeight: 16
-                    }
                     TextKorvel {
+                        Layout.topMargin: 16
                         text: scroll.texts.defaultModel
                         textStyle: ThemeKorvel.text.bodySmall
                         color: ThemeKorvel.colors.onSurfaceVariant
-                    }
-                    Item {
-                        Layout.preferredHeight: 4
                     }
                     ComboBox {
                         id: modelBox
                         objectName: "apiKeyModelBox"
                         Layout.fillWidth: true
+                        Layout.topMargin: 4
                         model: controller.models
                         textRole: "title"
                         valueRole: "value"
@@ -292,11 +277,9 @@ Popup {
                             controller.chooseModelAt(i);
                         }
                     }
-                    Item {
-                        Layout.preferredHeight: 24
-                    }
                     Rectangle {
                         Layout.fillWidth: true
+                        Layout.topMargin: 24
                         implicitHeight: noteRow.implicitHeight + 24
                         radius: 8
                         color: ThemeKorvel.colors.surfaceContainerHighest
@@ -319,19 +302,15 @@ Popup {
                             }
                         }
                     }
-                    Item {
-                        Layout.preferredHeight: 24
-                    }
                     ButtonKorvel {
                         objectName: "apiKeySubmitButton"
                         Layout.fillWidth: true
+                        Layout.topMargin: 24
+                        Layout.bottomMargin: 16
                         variant: ButtonVariantKorvel.Filled
                         text: scroll.texts.addKey
                         busy: controller.submitting
                         onClicked: scroll.submit()
-                    }
-                    Item {
-                        Layout.preferredHeight: 16
                     }
                 }
             }

@@ -13,6 +13,7 @@ BottomSheetKorvel {
     accessibleName: title
     property var options: []
     property string selected
+    endPadding: 16
 
     signal chosen(string value)
 
@@ -68,9 +69,5 @@ BottomSheetKorvel {
                 sheet.close();
             }
         }
-    }
-    Item {
-        width: sheet.width
-        height: 16
     }
 }

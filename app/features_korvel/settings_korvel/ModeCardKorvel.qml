@@ -65,11 +65,9 @@ Item {
                     name: card.model.icon
                     color: card.model.selected ? ThemeKorvel.colors.primary : ThemeKorvel.colors.onSurfaceVariant
                 }
-                Item {
-                    Layout.preferredWidth: 12
-                }
                 ColumnLayout {
                     Layout.fillWidth: true
+                    Layout.leftMargin: 12
                     spacing: 0
                     TextKorvel {
                         Layout.fillWidth: true
@@ -103,11 +101,9 @@ Item {
                         color: card.accentColor
                     }
                 }
-                Item {
-                    Layout.preferredWidth: 8
-                }
                 RadioButton {
                     objectName: "modeRadio_" + card.model.mode
+                    Layout.leftMargin: 8
                     checked: card.model.selected
                     enabled: card.model.selectable
                     // The card itself is the radio button screen readers see.
@@ -118,12 +114,9 @@ Item {
                     onClicked: card.chooseRequested(card.model.mode)
                 }
             }
-            Item {
-                width: 1
-                height: 8
-            }
             TextKorvel {
                 width: body.width
+                topPadding: 8
                 text: card.model.description
                 textStyle: ThemeKorvel.text.bodySmall
                 color: ThemeKorvel.colors.onSurfaceVariant

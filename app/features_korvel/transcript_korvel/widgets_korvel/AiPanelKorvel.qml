@@ -111,6 +111,7 @@ Item {
                     x: 16
                     y: summaryTab.originY - height
                     width: summaryTab.width - 32
+                    bottomPadding: 16
                     spacing: 0
 
                     TextKorvel {
@@ -120,12 +121,10 @@ Item {
                         font.weight: Font.Bold
                         Accessible.role: Accessible.Heading
                     }
-                    Item {
-                        width: 1
-                        height: 8
-                    }
                     Flow {
                         width: parent.width
+                        topPadding: 8
+                        bottomPadding: 16
                         spacing: 8
                         Repeater {
                             model: controller.texts.styles
@@ -143,10 +142,6 @@ Item {
                                 }
                             }
                         }
-                    }
-                    Item {
-                        width: 1
-                        height: 16
                     }
                     ButtonKorvel {
                         id: generate
@@ -168,10 +163,6 @@ Item {
                             strokeWidth: 2
                             color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.38)
                         }
-                    }
-                    Item {
-                        width: 1
-                        height: 16
                     }
                 }
 
@@ -291,24 +282,18 @@ Item {
                             size: 48
                             color: ThemeKorvel.legibleGraphic(ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurfaceVariant, 0.5), ThemeKorvel.colors.surface)
                         }
-                        Item {
-                            width: 1
-                            height: 16
-                        }
                         TextKorvel {
                             width: parent.width
+                            topPadding: 16
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.Wrap
                             text: controller.texts.chatEmpty
                             textStyle: ThemeKorvel.text.bodyLarge
                             color: ThemeKorvel.colors.onSurfaceVariant
                         }
-                        Item {
-                            width: 1
-                            height: 8
-                        }
                         TextKorvel {
                             width: parent.width
+                            topPadding: 8
                             horizontalAlignment: Text.AlignHCenter
                             wrapMode: Text.Wrap
                             text: controller.texts.chatExample
