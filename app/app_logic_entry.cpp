@@ -1,4 +1,5 @@
-// The one symbol app_logic exports: the embedder resolves it after loading the library.
+// The one symbol app_logic exports (exports.map makes every other one local): the
+// embedder resolves it after loading the library.
 #include "app/main.h"
 
 #include <QtQml/qqmlextensionplugin.h>

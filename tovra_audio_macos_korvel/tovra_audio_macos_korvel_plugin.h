@@ -29,7 +29,8 @@ class TovraAudioMacosKorvelPlugin : public tovra::embedder::Plugin {
   static constexpr const char* kEventChannelName = "tovra_audio_macos_korvel/events";
 
   // Opens both channels on the registrar's messenger and hands the one plug-in object
-  // to the registrar, which keeps it alive.
+  // to the registrar, which keeps it alive. The one symbol the library exports
+  // (exports.map).
   static void registerWithRegistrar(tovra::embedder::PluginRegistrar* registrar);
 
   ~TovraAudioMacosKorvelPlugin() override;

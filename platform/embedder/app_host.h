@@ -23,7 +23,8 @@ class AppHost {
   virtual bool runApp(const QUrl& rootView) = 0;
 };
 
-// The one symbol app_logic exports; the embedder resolves it after loading the library.
+// The one symbol app_logic exports (app/exports.map); the embedder resolves it after
+// loading the library.
 using AppEntryPoint = void (*)(AppHost* host);
 inline constexpr char kAppEntryPointSymbol[] = "tovra_app_logic_main";
 

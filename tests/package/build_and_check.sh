@@ -45,6 +45,7 @@ private=$(dirname "$(find "$work/root/usr/lib" -name libapp_logic.so)")
 readelf -d "$exe" | grep -q 'R.*PATH.*\[\$ORIGIN/\.\./lib/[^]]*/tovra\]' || fail "run path of the executable"
 if readelf -S "$exe" | grep -q debug_info; then fail "the executable is not stripped"; fi
 bash "$root/tests/build/run_paths_test.sh" --tree "$work/root"
+bash "$root/tests/build/exports_test.sh" --tree "$work/root"
 
 # Debian's copyright file, in the machine-readable format, the one from the source tree.
 copyright=$work/root/usr/share/doc/tovra/copyright
