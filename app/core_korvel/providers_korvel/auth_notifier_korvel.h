@@ -21,6 +21,8 @@ namespace tovra::app {
 // never reach the caller. Operations are not serialised; whichever finishes last sets
 // the state that remains. Results that arrive after the notifier is gone are dropped.
 class AuthNotifierKorvel : public providers::StateNotifier<AuthStateKorvel> {
+  Q_OBJECT
+
  public:
   // Starts the check of the stored sign-in; the state is loading when this returns.
   explicit AuthNotifierKorvel(std::shared_ptr<ApiClientKorvel> apiClient);

@@ -38,6 +38,8 @@ class RecordingFailureKorvel : public std::runtime_error {
 // notifier guards nothing against overlapping calls: the recording screen decides what
 // may be pressed. Results that arrive after the notifier is gone are dropped.
 class RecordingNotifierKorvel : public providers::StateNotifier<RecordingStateKorvel> {
+  Q_OBJECT
+
  public:
   // Reads the plug-in messenger now; other providers when each operation needs them.
   explicit RecordingNotifierKorvel(providers::Ref& ref);

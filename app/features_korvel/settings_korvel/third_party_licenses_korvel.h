@@ -57,6 +57,8 @@ struct LicensesTextsKorvel {
   QString intro = QStringLiteral("Tovra uses the following, each under its own license:");
   QString back = QStringLiteral("Back");
   QString close = QStringLiteral("Close");
+
+  bool operator==(const LicensesTextsKorvel&) const = default;
 };
 
 // One row of the licenses dialog's list.
@@ -69,6 +71,8 @@ struct LicenseEntryKorvel {
  public:
   QString name;
   QString license;
+
+  bool operator==(const LicenseEntryKorvel&) const = default;
 };
 
 // The licenses dialog: the list of components, and the terms of the one chosen.

@@ -11,6 +11,8 @@ namespace tovra::app {
 // The chosen transcription mode: `local` until the stored choice has been read, and
 // kept in the preference store under "transcription_mode_korvel".
 class TranscriptionModeNotifierKorvel : public providers::StateNotifier<TranscriptionModeKorvel> {
+  Q_OBJECT
+
  public:
   static inline const QString kPreferenceKeyKorvel = QStringLiteral("transcription_mode_korvel");
 

@@ -13,6 +13,8 @@ namespace tovra::app {
 // was chosen last): "ggml-base.bin" until the stored key has been read, and kept in
 // the preference store under "transcription_model_korvel". Any text is accepted.
 class TranscriptionModelNotifierKorvel : public providers::StateNotifier<QString> {
+  Q_OBJECT
+
  public:
   static inline const QString kPreferenceKeyKorvel = QStringLiteral("transcription_model_korvel");
   static inline const QString kDefaultModelKorvel = QStringLiteral("ggml-base.bin");

@@ -13,6 +13,8 @@ namespace tovra::app {
 // client. Nothing here fails to its caller: every failure ends as the state's error
 // text. Answers that arrive after the state was given up are dropped.
 class AiPanelNotifierKorvel : public providers::StateNotifier<AiPanelStateKorvel> {
+  Q_OBJECT
+
  public:
   explicit AiPanelNotifierKorvel(providers::ProviderContainer& container);
 

@@ -23,6 +23,8 @@ enum class DeletionOutcomeKorvel {
 // client read at each request. Nothing here fails to its caller: every failure ends as
 // the state's error text.
 class TranscriptListNotifierKorvel : public providers::StateNotifier<TranscriptListStateKorvel> {
+  Q_OBJECT
+
  public:
   static constexpr int kPageSizeKorvel = 20;
 
