@@ -1298,6 +1298,9 @@ QRect around(QQuickItem* item, const QImage& window) {
 TEST_P(FocusRingTest, KeyboardFocusShowsARingThatStandsOut) {
   bringUpControl(row());
   if (HasFailure()) return;
+  // The ring is read from the window's pixels: only as the application draws them.
+  const QString refusal = pictureRefusal();
+  ASSERT_TRUE(refusal.isEmpty()) << refusal.toStdString();
   app::ThemeKorvel* theme = app::ThemeKorvel::instance();
   for (const bool dark : {false, true}) {
     SCOPED_TRACE(dark ? "dark" : "light");
