@@ -10,22 +10,22 @@ Item {
     id: root
     property bool tappableKorvel: false
     signal tapKorvel
-    readonly property alias model: creditModel
+    readonly property alias controller: credits
 
-    CreditIndicatorModelKorvel {
-        id: creditModel
+    CreditIndicatorControllerKorvel {
+        id: credits
     }
 
-    readonly property bool low: creditModel.low
+    readonly property bool low: credits.low
     readonly property color accent: low ? ThemeKorvel.colors.error : ThemeKorvel.colors.primary
 
-    visible: creditModel.mode !== CreditIndicatorModelKorvel.Hidden
-    implicitWidth: creditModel.mode === CreditIndicatorModelKorvel.Loading ? 60 : creditModel.mode === CreditIndicatorModelKorvel.Card ? 320 : 0
-    implicitHeight: creditModel.mode === CreditIndicatorModelKorvel.Loading ? 16 : creditModel.mode === CreditIndicatorModelKorvel.Card ? card.implicitHeight : 0
+    visible: credits.mode !== CreditIndicatorControllerKorvel.Hidden
+    implicitWidth: credits.mode === CreditIndicatorControllerKorvel.Loading ? 60 : credits.mode === CreditIndicatorControllerKorvel.Card ? 320 : 0
+    implicitHeight: credits.mode === CreditIndicatorControllerKorvel.Loading ? 16 : credits.mode === CreditIndicatorControllerKorvel.Card ? card.implicitHeight : 0
 
     Item {
         objectName: "creditLoading"
-        visible: creditModel.mode === CreditIndicatorModelKorvel.Loading
+        visible: credits.mode === CreditIndicatorControllerKorvel.Loading
         width: 60
         height: 16
         ProgressRingKorvel {
@@ -40,7 +40,7 @@ Item {
     CardKorvel {
         id: card
         objectName: "creditCard"
-        visible: creditModel.mode === CreditIndicatorModelKorvel.Card
+        visible: credits.mode === CreditIndicatorControllerKorvel.Card
         width: root.width
         implicitHeight: column.implicitHeight + 32
         height: implicitHeight
@@ -54,7 +54,7 @@ Item {
             enabled: root.tappableKorvel
             hoverEnabled: enabled
             Accessible.role: Accessible.Button
-            Accessible.name: creditModel.title + " " + creditModel.balanceText
+            Accessible.name: credits.title + " " + credits.balanceText
             onClicked: root.tapKorvel()
             background: Rectangle {
                 radius: 12
@@ -79,7 +79,7 @@ Item {
                 }
                 TextKorvel {
                     Layout.leftMargin: 8
-                    text: creditModel.title
+                    text: credits.title
                     textStyle: ThemeKorvel.text.titleMedium
                 }
                 Item {
@@ -87,7 +87,7 @@ Item {
                 }
                 TextKorvel {
                     objectName: "creditBalance"
-                    text: creditModel.balanceText
+                    text: credits.balanceText
                     textStyle: ThemeKorvel.text.titleMedium
                     font.weight: Font.Bold
                     color: root.accent
@@ -99,7 +99,7 @@ Item {
                 Layout.topMargin: 12
                 Layout.preferredHeight: 8
                 radius: 4
-                value: creditModel.remainingFraction
+                value: credits.remainingFraction
                 trackColor: ThemeKorvel.colors.surfaceContainerHighest
                 color: root.accent
             }
@@ -109,7 +109,7 @@ Item {
                 spacing: 0
                 TextKorvel {
                     objectName: "creditPlan"
-                    text: creditModel.planLabel
+                    text: credits.planLabel
                     textStyle: ThemeKorvel.text.bodySmall
                     color: ThemeKorvel.colors.onSurfaceVariant
                 }
@@ -119,7 +119,7 @@ Item {
                 TextKorvel {
                     objectName: "creditLow"
                     visible: root.low
-                    text: creditModel.lowCreditsText
+                    text: credits.lowCreditsText
                     textStyle: ThemeKorvel.text.bodySmall
                     font.weight: Font.Medium
                     color: ThemeKorvel.colors.error

@@ -10,14 +10,14 @@ Item {
     property real sizeKorvel: 40
     property bool tappableKorvel: false
     signal tapKorvel
-    readonly property alias model: avatarModel
+    readonly property alias controller: avatar
 
-    UserAvatarModelKorvel {
-        id: avatarModel
+    UserAvatarControllerKorvel {
+        id: avatar
     }
 
-    implicitWidth: avatarModel.signedIn ? sizeKorvel : signInButton.implicitWidth
-    implicitHeight: avatarModel.signedIn ? sizeKorvel : signInButton.implicitHeight
+    implicitWidth: avatar.signedIn ? sizeKorvel : signInButton.implicitWidth
+    implicitHeight: avatar.signedIn ? sizeKorvel : signInButton.implicitHeight
     width: implicitWidth
     height: implicitHeight
 
@@ -25,9 +25,9 @@ Item {
         id: signInButton
         objectName: "avatarSignInButton"
         anchors.centerIn: parent
-        visible: !avatarModel.signedIn
+        visible: !avatar.signedIn
         iconName: "login"
-        tooltip: avatarModel.signInTooltip
+        tooltip: avatar.signInTooltip
         enabled: root.tappableKorvel
         onClicked: root.tapKorvel()
     }
@@ -38,18 +38,18 @@ Item {
         focusPolicy: root.tappableKorvel ? Qt.StrongFocus : Qt.NoFocus
         objectName: "avatarCircle"
         anchors.centerIn: parent
-        visible: avatarModel.signedIn
+        visible: avatar.signedIn
         width: root.sizeKorvel
         height: root.sizeKorvel
         // Not tappable, the circle only pictures the user named beside it.
         Accessible.ignored: !root.tappableKorvel
         Accessible.role: Accessible.Button
-        Accessible.name: avatarModel.accessibleName
+        Accessible.name: avatar.accessibleName
         onClicked: {
             if (root.tappableKorvel)
                 root.tapKorvel();
         }
-        readonly property bool pictureShown: avatarModel.hasPicture && picture.status === CircleImageKorvel.Ready
+        readonly property bool pictureShown: avatar.hasPicture && picture.status === CircleImageKorvel.Ready
 
         background: Rectangle {
             radius: width / 2
@@ -61,7 +61,7 @@ Item {
                 objectName: "avatarInitials"
                 anchors.centerIn: parent
                 visible: !circle.pictureShown
-                text: avatarModel.initials
+                text: avatar.initials
                 textStyle: ThemeKorvel.text.titleMedium
                 font.weight: Font.Bold
                 color: ThemeKorvel.colors.onPrimaryContainer
@@ -73,8 +73,8 @@ Item {
             id: picture
             objectName: "avatarPicture"
             anchors.fill: parent
-            source: avatarModel.pictureUrl
-            visible: avatarModel.hasPicture
+            source: avatar.pictureUrl
+            visible: avatar.hasPicture
         }
     }
 }

@@ -1,7 +1,7 @@
 // The avatar's initials and the credits card's plan labels, case by case.
 
-#include "app/core_korvel/widgets_korvel/credit_indicator_model_korvel.h"
-#include "app/core_korvel/widgets_korvel/user_avatar_model_korvel.h"
+#include "app/core_korvel/widgets_korvel/credit_indicator_controller_korvel.h"
+#include "app/core_korvel/widgets_korvel/user_avatar_controller_korvel.h"
 #include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
@@ -49,13 +49,13 @@ TEST(UserAvatarKorvel, Initials) {
 }
 
 TEST(CreditIndicatorKorvel, PlanLabels) {
-  EXPECT_EQ(CreditIndicatorModelKorvel::planLabelFor("free"), "Free Plan");
-  EXPECT_EQ(CreditIndicatorModelKorvel::planLabelFor("pro"), "Pro Plan");
-  EXPECT_EQ(CreditIndicatorModelKorvel::planLabelFor("team"), "Team Plan");
-  EXPECT_EQ(CreditIndicatorModelKorvel::planLabelFor("byok"), "BYOK Plan");
-  EXPECT_EQ(CreditIndicatorModelKorvel::planLabelFor("Pro"), "Free Plan");
-  EXPECT_EQ(CreditIndicatorModelKorvel::planLabelFor("enterprise"), "Free Plan");
-  EXPECT_EQ(CreditIndicatorModelKorvel::planLabelFor(""), "Free Plan");
+  EXPECT_EQ(CreditIndicatorControllerKorvel::planLabelFor("free"), "Free Plan");
+  EXPECT_EQ(CreditIndicatorControllerKorvel::planLabelFor("pro"), "Pro Plan");
+  EXPECT_EQ(CreditIndicatorControllerKorvel::planLabelFor("team"), "Team Plan");
+  EXPECT_EQ(CreditIndicatorControllerKorvel::planLabelFor("byok"), "BYOK Plan");
+  EXPECT_EQ(CreditIndicatorControllerKorvel::planLabelFor("Pro"), "Free Plan");
+  EXPECT_EQ(CreditIndicatorControllerKorvel::planLabelFor("enterprise"), "Free Plan");
+  EXPECT_EQ(CreditIndicatorControllerKorvel::planLabelFor(""), "Free Plan");
 }
 
 }  // namespace

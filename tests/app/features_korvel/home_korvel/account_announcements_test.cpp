@@ -3,8 +3,8 @@
 // service on loopback: after every step each property has announced exactly its own
 // changes, so that a binding is evaluated again only when what it shows changed.
 
-#include "app/core_korvel/widgets_korvel/credit_indicator_model_korvel.h"
-#include "app/core_korvel/widgets_korvel/user_avatar_model_korvel.h"
+#include "app/core_korvel/widgets_korvel/credit_indicator_controller_korvel.h"
+#include "app/core_korvel/widgets_korvel/user_avatar_controller_korvel.h"
 #include "app/features_korvel/auth_korvel/forgot_password_controller_korvel.h"
 #include "app/features_korvel/auth_korvel/login_screen_controller_korvel.h"
 #include "app/features_korvel/auth_korvel/register_screen_controller_korvel.h"
@@ -29,8 +29,8 @@ TEST_F(AccountAnnouncementsTest, EveryPropertyAnnouncesItsOwnChangesAndNoOthers)
   startApp();
 
   app::HomeScreenControllerKorvel home;
-  app::UserAvatarModelKorvel avatar;
-  app::CreditIndicatorModelKorvel credits;
+  app::UserAvatarControllerKorvel avatar;
+  app::CreditIndicatorControllerKorvel credits;
   app::LoginScreenControllerKorvel login;
   app::RegisterScreenControllerKorvel registration;
   app::ForgotPasswordControllerKorvel reset;
@@ -69,13 +69,14 @@ TEST_F(AccountAnnouncementsTest, EveryPropertyAnnouncesItsOwnChangesAndNoOthers)
        [&] { return reset.emailSent() && !reset.busy(); }},
       {"signed in, the balance arrives", [&] { login.submit("ada@example.org", "secret"); },
        [&] {
-         return avatar.signedIn() && !login.busy() && credits.mode() == app::CreditIndicatorModelKorvel::Card;
+         return avatar.signedIn() && !login.busy() &&
+                credits.mode() == app::CreditIndicatorControllerKorvel::Card;
        }},
       {"the account sheet asked for", [&] { home.showUserMenu(); },
        [&] { return !home.sheetTitle().isEmpty(); }},
       {"the account sheet asked for again", [&] { home.showUserMenu(); }, [] { return true; }},
       {"signed out", [&] { home.signOut(); },
-       [&] { return !avatar.signedIn() && credits.mode() == app::CreditIndicatorModelKorvel::Hidden; }},
+       [&] { return !avatar.signedIn() && credits.mode() == app::CreditIndicatorControllerKorvel::Hidden; }},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);

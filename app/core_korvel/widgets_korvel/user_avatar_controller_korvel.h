@@ -17,7 +17,7 @@ QString getInitialsKorvel(const QString& text);
 
 // What the avatar button shows: a sign-in button while nobody is signed in, the user's
 // picture or initials once signed in. Follows the authentication state.
-class UserAvatarModelKorvel : public tovra::providers::WatchHandle {
+class UserAvatarControllerKorvel : public tovra::providers::WatchHandle {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(bool signedIn READ signedIn NOTIFY signedInChanged)
@@ -28,7 +28,7 @@ class UserAvatarModelKorvel : public tovra::providers::WatchHandle {
   Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY accessibleNameChanged)
 
  public:
-  explicit UserAvatarModelKorvel(QObject* parent = nullptr);
+  explicit UserAvatarControllerKorvel(QObject* parent = nullptr);
 
   bool signedIn() const;
   QString initials() const;

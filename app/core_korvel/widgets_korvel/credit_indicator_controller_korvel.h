@@ -9,7 +9,7 @@ namespace tovra::app {
 
 // What the credits card shows. Watching it keeps the credit balance alive, so the
 // balance is fetched while a card is on screen and dropped when none is.
-class CreditIndicatorModelKorvel : public tovra::providers::WatchHandle {
+class CreditIndicatorControllerKorvel : public tovra::providers::WatchHandle {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(Mode mode READ mode NOTIFY modeChanged)
@@ -28,7 +28,7 @@ class CreditIndicatorModelKorvel : public tovra::providers::WatchHandle {
 
   static constexpr qint64 kLowCreditThreshold = 10;
 
-  explicit CreditIndicatorModelKorvel(QObject* parent = nullptr);
+  explicit CreditIndicatorControllerKorvel(QObject* parent = nullptr);
 
   // The label of a plan by the tier text of the balance (exact match, else the free plan).
   static QString planLabelFor(const QString& tier);

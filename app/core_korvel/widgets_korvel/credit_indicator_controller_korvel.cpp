@@ -1,4 +1,4 @@
-#include "app/core_korvel/widgets_korvel/credit_indicator_model_korvel.h"
+#include "app/core_korvel/widgets_korvel/credit_indicator_controller_korvel.h"
 
 #include "app/core_korvel/providers_korvel/providers_korvel.h"
 
@@ -16,19 +16,19 @@ std::optional<CreditBalanceKorvel> shownBalance(providers::ProviderContainer* co
 
 }  // namespace
 
-CreditIndicatorModelKorvel::CreditIndicatorModelKorvel(QObject* parent) : WatchHandle(parent) {
+CreditIndicatorControllerKorvel::CreditIndicatorControllerKorvel(QObject* parent) : WatchHandle(parent) {
   watch(authProviderKorvel);
   watch(creditBalanceProviderKorvel);
 }
 
-QString CreditIndicatorModelKorvel::planLabelFor(const QString& tier) {
+QString CreditIndicatorControllerKorvel::planLabelFor(const QString& tier) {
   if (tier == QLatin1String("pro")) return QStringLiteral("Pro Plan");
   if (tier == QLatin1String("team")) return QStringLiteral("Team Plan");
   if (tier == QLatin1String("byok")) return QStringLiteral("BYOK Plan");
   return QStringLiteral("Free Plan");
 }
 
-CreditIndicatorModelKorvel::Mode CreditIndicatorModelKorvel::mode() const {
+CreditIndicatorControllerKorvel::Mode CreditIndicatorControllerKorvel::mode() const {
   if (!container() || !container()->read(authProviderKorvel).isSignedIn()) return Hidden;
   if (shownBalance(container())) return Card;
   const auto& credits = container()->read(creditBalanceProviderKorvel);
@@ -36,23 +36,23 @@ CreditIndicatorModelKorvel::Mode CreditIndicatorModelKorvel::mode() const {
   return Hidden;
 }
 
-QString CreditIndicatorModelKorvel::balanceText() const {
+QString CreditIndicatorControllerKorvel::balanceText() const {
   const auto balance = shownBalance(container());
   if (!balance) return QString();
   return QStringLiteral("%1 / %2").arg(balance->balanceKorvel()).arg(balance->monthlyAllowanceKorvel());
 }
 
-double CreditIndicatorModelKorvel::remainingFraction() const {
+double CreditIndicatorControllerKorvel::remainingFraction() const {
   const auto balance = shownBalance(container());
   return balance ? 1.0 - balance->percentUsedKorvel() : 0.0;
 }
 
-bool CreditIndicatorModelKorvel::low() const {
+bool CreditIndicatorControllerKorvel::low() const {
   const auto balance = shownBalance(container());
   return balance && balance->balanceKorvel() < kLowCreditThreshold;
 }
 
-QString CreditIndicatorModelKorvel::planLabel() const {
+QString CreditIndicatorControllerKorvel::planLabel() const {
   const auto balance = shownBalance(container());
   return balance ? planLabelFor(balance->tierKorvel()) : QString();
 }

@@ -1,4 +1,4 @@
-#include "app/core_korvel/widgets_korvel/user_avatar_model_korvel.h"
+#include "app/core_korvel/widgets_korvel/user_avatar_controller_korvel.h"
 
 #include "app/core_korvel/providers_korvel/providers_korvel.h"
 #include "app/core_korvel/widgets_korvel/circle_image_korvel.h"
@@ -71,25 +71,25 @@ QString getInitialsKorvel(const QString& text) {
   return initials.toUpper();
 }
 
-UserAvatarModelKorvel::UserAvatarModelKorvel(QObject* parent) : WatchHandle(parent) {
+UserAvatarControllerKorvel::UserAvatarControllerKorvel(QObject* parent) : WatchHandle(parent) {
   watch(authProviderKorvel);
 }
 
-bool UserAvatarModelKorvel::signedIn() const { return signedInUser(container()).has_value(); }
+bool UserAvatarControllerKorvel::signedIn() const { return signedInUser(container()).has_value(); }
 
-QString UserAvatarModelKorvel::initials() const {
+QString UserAvatarControllerKorvel::initials() const {
   const auto user = signedInUser(container());
   return user ? getInitialsKorvel(nameOf(*user)) : QString();
 }
 
-QUrl UserAvatarModelKorvel::pictureUrl() const {
+QUrl UserAvatarControllerKorvel::pictureUrl() const {
   const auto user = signedInUser(container());
   if (!user || !user->avatarUrlKorvel()) return QUrl();
   const QUrl url(*user->avatarUrlKorvel(), QUrl::StrictMode);
   return CircleImageKorvel::isFetchable(url) ? url : QUrl();
 }
 
-QString UserAvatarModelKorvel::accessibleName() const {
+QString UserAvatarControllerKorvel::accessibleName() const {
   const auto user = signedInUser(container());
   return user ? nameOf(*user) : signInTooltip();
 }
