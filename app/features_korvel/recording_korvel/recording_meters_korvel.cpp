@@ -24,7 +24,7 @@ double RecordingMetersKorvel::systemLevel() const {
 }
 
 QString RecordingMetersKorvel::elapsedText() const {
-  return RecordingScreenControllerKorvel::_formatDurationKorvel(
+  return RecordingScreenControllerKorvel::_formatClockKorvel(
       stateIn(container(), recordingStateProviderKorvel).recordingDurationKorvel);
 }
 

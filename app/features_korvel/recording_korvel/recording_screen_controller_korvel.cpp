@@ -178,7 +178,7 @@ double RecordingScreenControllerKorvel::widestDigit(const QFont& font) const {
   return widest;
 }
 
-QString RecordingScreenControllerKorvel::_formatDurationKorvel(std::chrono::microseconds duration) {
+QString RecordingScreenControllerKorvel::_formatClockKorvel(std::chrono::microseconds duration) {
   using namespace std::chrono;
   const auto totalSeconds = duration_cast<seconds>(duration).count();
   const auto hours = totalSeconds / 3600;

@@ -147,7 +147,7 @@ class RecordingScreenControllerKorvel : public tovra::providers::WatchHandle {
   friend struct RecordingRulesProbe;
 
   // "mm:ss", or "hh:mm:ss" from the first hour on.
-  static QString _formatDurationKorvel(std::chrono::microseconds duration);
+  static QString _formatClockKorvel(std::chrono::microseconds duration);
 };
 
 }  // namespace tovra::app

@@ -2,7 +2,7 @@
 
 namespace tovra::app {
 
-QString _formatDurationKorvel(qint64 seconds) {
+QString _formatHoursMinutesKorvel(qint64 seconds) {
   const qint64 hours = seconds / 3600;
   const qint64 minutes = seconds / 60 - 60 * hours;
   if (hours > 0) return QStringLiteral("%1h %2m").arg(hours).arg(minutes);

@@ -45,7 +45,7 @@ QVariant TranscriptListModelKorvel::data(const QModelIndex& index, int role) con
     case DateTextRole:
       return _formatDateKorvel(e.createdAtKorvel(), now_());
     case DurationTextRole:
-      return _formatDurationKorvel(e.durationSecondsKorvel());
+      return _formatHoursMinutesKorvel(e.durationSecondsKorvel());
     case ShowDurationRole:
       return e.durationSecondsKorvel() > 0;
     case WordsTextRole:

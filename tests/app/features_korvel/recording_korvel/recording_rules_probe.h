@@ -13,7 +13,7 @@ struct RecordingRulesProbe {
     return RecordingNotifierKorvel::_getWhisperModelKorvel(modelKey);
   }
   static QString durationText(std::chrono::microseconds duration) {
-    return RecordingScreenControllerKorvel::_formatDurationKorvel(duration);
+    return RecordingScreenControllerKorvel::_formatClockKorvel(duration);
   }
 };
 

@@ -17,7 +17,7 @@ namespace tovra::test {
 namespace {
 
 using app::_formatDateKorvel;
-using app::_formatDurationKorvel;
+using app::_formatHoursMinutesKorvel;
 using app::TranscriptSummaryKorvel;
 
 TEST(TranscriptFormats, DurationInHoursAndMinutes) {
@@ -25,7 +25,7 @@ TEST(TranscriptFormats, DurationInHoursAndMinutes) {
       {0, "0m"},       {1, "0m"},       {59, "0m"},       {60, "1m"},        {3599, "59m"},
       {3600, "1h 0m"}, {3661, "1h 1m"}, {7199, "1h 59m"}, {90000, "25h 0m"},
   };
-  for (const auto& [seconds, text] : cases) EXPECT_EQ(_formatDurationKorvel(seconds), text) << seconds;
+  for (const auto& [seconds, text] : cases) EXPECT_EQ(_formatHoursMinutesKorvel(seconds), text) << seconds;
 }
 
 TEST(TranscriptFormats, AgeFromMinutesToTheDate) {
