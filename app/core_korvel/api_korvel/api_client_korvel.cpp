@@ -83,10 +83,10 @@ ApiClientKorvel::ApiClientKorvel()
 
 ApiClientKorvel::ApiClientKorvel(QUrl baseUrl, std::shared_ptr<SecureStoreKorvel> storage)
     : baseUrl_(std::move(baseUrl)),
-      _clientKorvel(new QNetworkAccessManager(this)),
-      _storageKorvel(std::move(storage)) {
+      clientKorvel_(new QNetworkAccessManager(this)),
+      storageKorvel_(std::move(storage)) {
   // Replies are deleted by their own completion handlers.
-  _clientKorvel->setAutoDeleteReplies(false);
+  clientKorvel_->setAutoDeleteReplies(false);
 }
 
 ApiClientKorvel::~ApiClientKorvel() = default;
@@ -122,7 +122,7 @@ Future<QNetworkRequest> ApiClientKorvel::_onRequestKorvel(const Request& request
     return Future<QNetworkRequest>::ready(networkRequest);
   }
   // Read for every request: a token stored or removed by any call applies at once.
-  return _storageKorvel->read(SecureStoreKorvel::accessTokenKey)
+  return storageKorvel_->read(SecureStoreKorvel::accessTokenKey)
       .then(this, [networkRequest](const std::optional<QString>& token) mutable {
         if (token) networkRequest.setRawHeader("Authorization", "Bearer " + token->toUtf8());
         return networkRequest;
@@ -158,16 +158,16 @@ Future<ApiClientKorvel::Outcome> ApiClientKorvel::transmit(const Request& reques
     QHttpMultiPart* form = buildUploadForm(audio.get(), request.upload->filePath, request.upload->language);
     // Recordings can be long: read them from disk as they go out, never whole.
     networkRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-    reply = _clientKorvel->post(networkRequest, form);
+    reply = clientKorvel_->post(networkRequest, form);
     form->setParent(reply);
     // The form reads the file until the reply is gone; it goes with the form.
     connect(form, &QObject::destroyed, form, [audio] {});
   } else if (request.method == "GET") {
-    reply = _clientKorvel->get(networkRequest);
+    reply = clientKorvel_->get(networkRequest);
   } else if (request.method == "DELETE") {
-    reply = _clientKorvel->deleteResource(networkRequest);
+    reply = clientKorvel_->deleteResource(networkRequest);
   } else {
-    reply = _clientKorvel->sendCustomRequest(networkRequest, request.method,
+    reply = clientKorvel_->sendCustomRequest(networkRequest, request.method,
                                              request.jsonBody.value_or(QByteArray()));
   }
 
@@ -241,7 +241,7 @@ Future<ApiClientKorvel::Outcome> ApiClientKorvel::_onErrorKorvel(const Request& 
 }
 
 Future<bool> ApiClientKorvel::_tryRefreshTokenKorvel() {
-  return _storageKorvel->read(SecureStoreKorvel::refreshTokenKey)
+  return storageKorvel_->read(SecureStoreKorvel::refreshTokenKey)
       .handle(this, [this](const Result<std::optional<QString>>& stored) -> Future<bool> {
         if (stored.hasError() || !stored.value()) return Future<bool>::ready(false);
         Request request;
@@ -260,7 +260,7 @@ Future<bool> ApiClientKorvel::_tryRefreshTokenKorvel() {
           if (!json::isAbsentOrNull(token) && !json::isText(token)) return Future<bool>::ready(false);
           const std::optional<QString> access =
               json::isText(token) ? std::optional<QString>(token.toString()) : std::nullopt;
-          return _storageKorvel->write(SecureStoreKorvel::accessTokenKey, access)
+          return storageKorvel_->write(SecureStoreKorvel::accessTokenKey, access)
               .handle(this, [](const Result<void>& written) { return written.hasValue(); });
         });
       });
@@ -315,7 +315,7 @@ Future<ApiResponseKorvel<T>> ApiClientKorvel::call(Request request, QString fall
 // Account, billing and credits
 
 Future<bool> ApiClientKorvel::isLoggedInKorvel() {
-  return _storageKorvel->read(SecureStoreKorvel::accessTokenKey)
+  return storageKorvel_->read(SecureStoreKorvel::accessTokenKey)
       .then(this, [](const std::optional<QString>& token) { return token.has_value(); });
 }
 
@@ -327,11 +327,11 @@ Future<ApiResponseKorvel<UserKorvel>> ApiClientKorvel::signIn(Request request, Q
     const QVariantMap body = *reading.body;
     // An answer without a token removes the stored one.
     const auto access = json::optionalText(body, QStringLiteral("accessTokenKorvel"));
-    return _storageKorvel->write(SecureStoreKorvel::accessTokenKey, access)
+    return storageKorvel_->write(SecureStoreKorvel::accessTokenKey, access)
         .then(this,
               [this, body] {
                 const auto refresh = json::optionalText(body, QStringLiteral("refreshTokenKorvel"));
-                return _storageKorvel->write(SecureStoreKorvel::refreshTokenKey, refresh);
+                return storageKorvel_->write(SecureStoreKorvel::refreshTokenKey, refresh);
               })
         .then(this, [body] {
           return Response::successKorvel(
@@ -372,8 +372,8 @@ Future<void> ApiClientKorvel::logoutKorvel() {
   request.path = QStringLiteral("/api-korvel/auth-korvel/logout");
   return send(std::move(request))
       .handle(this, [](const Result<Outcome>&) {})  // whatever the service says, sign out here
-      .then(this, [this] { return _storageKorvel->remove(SecureStoreKorvel::accessTokenKey); })
-      .then(this, [this] { return _storageKorvel->remove(SecureStoreKorvel::refreshTokenKey); });
+      .then(this, [this] { return storageKorvel_->remove(SecureStoreKorvel::accessTokenKey); })
+      .then(this, [this] { return storageKorvel_->remove(SecureStoreKorvel::refreshTokenKey); });
 }
 
 Future<ApiResponseKorvel<bool>> ApiClientKorvel::requestPasswordResetKorvel(const QString& email) {

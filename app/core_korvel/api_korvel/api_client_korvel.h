@@ -162,8 +162,8 @@ class ApiClientKorvel : public QObject {
 
   QUrl baseUrl_;
   TimeLimitsKorvel limits_;
-  QNetworkAccessManager* _clientKorvel;
-  std::shared_ptr<SecureStoreKorvel> _storageKorvel;
+  QNetworkAccessManager* clientKorvel_;
+  std::shared_ptr<SecureStoreKorvel> storageKorvel_;
 };
 
 }  // namespace tovra

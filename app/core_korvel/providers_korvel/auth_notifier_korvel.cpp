@@ -26,17 +26,17 @@ bool isStoreUnavailable(const std::exception_ptr& error) {
 }  // namespace
 
 AuthNotifierKorvel::AuthNotifierKorvel(std::shared_ptr<ApiClientKorvel> apiClient)
-    : StateNotifier(AuthStateKorvel::initial()), _apiClientKorvel(std::move(apiClient)) {
+    : StateNotifier(AuthStateKorvel::initial()), apiClientKorvel_(std::move(apiClient)) {
   _checkAuthKorvel();
 }
 
 void AuthNotifierKorvel::_checkAuthKorvel() {
   setState(AuthStateKorvel::loading());
-  futureOf([this] { return _apiClientKorvel->isLoggedInKorvel(); })
+  futureOf([this] { return apiClientKorvel_->isLoggedInKorvel(); })
       .then(this,
             [this](bool loggedIn) -> Future<std::optional<UserKorvel>> {
               if (!loggedIn) return Future<std::optional<UserKorvel>>::ready(std::nullopt);
-              return futureOf([this] { return _apiClientKorvel->getCurrentUserKorvel(); })
+              return futureOf([this] { return apiClientKorvel_->getCurrentUserKorvel(); })
                   .then(this, [](const ApiResponseKorvel<UserKorvel>& response) -> std::optional<UserKorvel> {
                     if (response.isSuccessKorvel() && response.dataKorvel()) return *response.dataKorvel();
                     return std::nullopt;
@@ -55,14 +55,14 @@ void AuthNotifierKorvel::_checkAuthKorvel() {
 
 Future<bool> AuthNotifierKorvel::loginKorvel(const QString& email, const QString& password) {
   setState(AuthStateKorvel::loading());
-  return signIn(futureOf([&] { return _apiClientKorvel->loginKorvel(email, password); }),
+  return signIn(futureOf([&] { return apiClientKorvel_->loginKorvel(email, password); }),
                 QStringLiteral("Login failed"));
 }
 
 Future<bool> AuthNotifierKorvel::registerKorvel(const QString& email, const QString& password,
                                                 const std::optional<QString>& displayName) {
   setState(AuthStateKorvel::loading());
-  return signIn(futureOf([&] { return _apiClientKorvel->registerKorvel(email, password, displayName); }),
+  return signIn(futureOf([&] { return apiClientKorvel_->registerKorvel(email, password, displayName); }),
                 QStringLiteral("Registration failed"));
 }
 
@@ -83,7 +83,7 @@ Future<bool> AuthNotifierKorvel::signIn(Future<ApiResponseKorvel<UserKorvel>> re
 }
 
 Future<void> AuthNotifierKorvel::logoutKorvel() {
-  return futureOf([this] { return _apiClientKorvel->logoutKorvel(); }).then(this, [this] {
+  return futureOf([this] { return apiClientKorvel_->logoutKorvel(); }).then(this, [this] {
     setState(AuthStateKorvel::unauthenticated());
   });
 }

@@ -41,7 +41,7 @@ class AuthNotifierKorvel : public providers::StateNotifier<AuthStateKorvel> {
   void _checkAuthKorvel();
   Future<bool> signIn(Future<ApiResponseKorvel<UserKorvel>> request, QString fallback);
 
-  std::shared_ptr<ApiClientKorvel> _apiClientKorvel;
+  std::shared_ptr<ApiClientKorvel> apiClientKorvel_;
 };
 
 }  // namespace tovra::app

@@ -81,9 +81,9 @@ QString permissionWord(MicrophonePermissionKorvel permission) {
 RecordingNotifierKorvel::RecordingNotifierKorvel(providers::Ref& ref)
     : StateNotifier(RecordingStateKorvel{}),
       container_(&ref.container()),
-      _audioKorvel(ref.read(audioPluginMessengerProviderKorvel)),
-      _durationClockKorvel(ref.read(recordingClockProviderKorvel)) {
-  connect(_durationClockKorvel.get(), &RecordingClockKorvel::tick, this,
+      audioKorvel_(ref.read(audioPluginMessengerProviderKorvel)),
+      durationClockKorvel_(ref.read(recordingClockProviderKorvel)) {
+  connect(durationClockKorvel_.get(), &RecordingClockKorvel::tick, this,
           &RecordingNotifierKorvel::_onTickKorvel);
 }
 
@@ -95,8 +95,8 @@ void RecordingNotifierKorvel::dispose() {
 }
 
 void RecordingNotifierKorvel::cancelCaptureFollowersKorvel() {
-  _audioSubscriptionKorvel.cancel();
-  _durationClockKorvel->stopTicking();
+  audioSubscriptionKorvel_.cancel();
+  durationClockKorvel_->stopTicking();
 }
 
 WhisperModel RecordingNotifierKorvel::_getWhisperModelKorvel(const QString& modelKey) {
@@ -127,8 +127,8 @@ Future<void> RecordingNotifierKorvel::loadWhisperModelKorvel(const QString& mode
   update({.isModelLoadingKorvel = true,
           .statusMessageKorvel = QStringLiteral("Loading %1 model...").arg(modelKey),
           .clearErrorKorvel = true});
-  _whisperKorvel.emplace(_getWhisperModelKorvel(modelKey), modelBaseAddress());
-  return _whisperKorvel->getVersion().handle(this, [this](const Result<QString>& version) {
+  whisperKorvel_.emplace(_getWhisperModelKorvel(modelKey), modelBaseAddress());
+  return whisperKorvel_->getVersion().handle(this, [this](const Result<QString>& version) {
     if (version.hasValue()) {
       update({.isModelLoadedKorvel = !version.value().isEmpty(),
               .isModelLoadingKorvel = false,
@@ -170,14 +170,14 @@ bool RecordingNotifierKorvel::_modeAllowsStartKorvel() {
 }
 
 Future<bool> RecordingNotifierKorvel::_microphonePermissionKorvel() {
-  return _audioKorvel.checkMicrophonePermissionKorvel().then(
+  return audioKorvel_.checkMicrophonePermissionKorvel().then(
       this, [this](MicrophonePermissionKorvel permission) -> Future<bool> {
         audio::captureDebugKorvel(QStringLiteral("Microphone permission: ") + permissionWord(permission));
         checkedPermission_ = permission;
         if (permission == MicrophonePermissionKorvel::granted) return Future<bool>::ready(true);
         audio::captureDebugKorvel(QStringLiteral("Requesting microphone permission..."));
         update({.statusMessageKorvel = QStringLiteral("Requesting microphone access...")});
-        return _audioKorvel.requestMicrophonePermissionKorvel().then(this, [](bool granted) {
+        return audioKorvel_.requestMicrophonePermissionKorvel().then(this, [](bool granted) {
           audio::captureDebugKorvel(QStringLiteral("Microphone permission request result: ") +
                                     (granted ? QStringLiteral("true") : QStringLiteral("false")));
           return granted;
@@ -195,10 +195,10 @@ Future<void> RecordingNotifierKorvel::_startCaptureKorvel(bool granted) {
           .clearTranscriptKorvel = true});
   return recordingDirectoryKorvel().then(this, [this](const QString& directory) {
     const QString path = directory + QStringLiteral("/tovra_recording_") +
-                         QString::number(_durationClockKorvel->wallMsecsSinceEpoch()) +
+                         QString::number(durationClockKorvel_->wallMsecsSinceEpoch()) +
                          QStringLiteral(".wav");
     _listenToAudioKorvel();
-    return _audioKorvel.startRecordingWithDetailsKorvel(_recordingConfigKorvel(path))
+    return audioKorvel_.startRecordingWithDetailsKorvel(_recordingConfigKorvel(path))
         .then(this,
               [this, path](const audio::RecordingStartKorvel& start) { _startAnsweredKorvel(path, start); });
   });
@@ -208,9 +208,9 @@ void RecordingNotifierKorvel::_listenToAudioKorvel() {
   // A start that follows a failed or repeated one replaces the earlier subscription
   // instead of adding a second listener beside it (every block would count twice); the
   // one clock is restarted on success.
-  _audioSubscriptionKorvel.cancel();
+  audioSubscriptionKorvel_.cancel();
   eventCount_ = 0;
-  _audioSubscriptionKorvel = _audioKorvel.audioStreamKorvel().listen(
+  audioSubscriptionKorvel_ = audioKorvel_.audioStreamKorvel().listen(
       [this](const AudioDataEventKorvel& event) { _onAudioDataKorvel(event); },
       [this](std::exception_ptr error) { _onAudioStreamErrorKorvel(error); });
 }
@@ -227,8 +227,8 @@ void RecordingNotifierKorvel::_startAnsweredKorvel(const QString& path,
     _startFailedKorvel(start.errorKorvel.value_or(QStringLiteral("Unknown error")));
     return;
   }
-  _recordingStartTimeKorvel = _durationClockKorvel->steadyNow();
-  _durationClockKorvel->startTicking(kTickKorvel);
+  recordingStartTimeKorvel_ = durationClockKorvel_->steadyNow();
+  durationClockKorvel_->startTicking(kTickKorvel);
   // The plug-in names the file it created: another one than asked for when that name
   // was taken.
   update({.isRecordingKorvel = true,
@@ -250,7 +250,7 @@ void RecordingNotifierKorvel::_startFailedKorvel(const QString& reason) {
 void RecordingNotifierKorvel::dropSubscriptionOfFailedStartKorvel() {
   // A start refused while an earlier capture runs (a second press during the start)
   // leaves that capture its levels.
-  if (!state().isRecordingKorvel) _audioSubscriptionKorvel.cancel();
+  if (!state().isRecordingKorvel) audioSubscriptionKorvel_.cancel();
 }
 
 void RecordingNotifierKorvel::_onAudioDataKorvel(const AudioDataEventKorvel& event) {
@@ -270,9 +270,9 @@ void RecordingNotifierKorvel::_onAudioDataKorvel(const AudioDataEventKorvel& eve
 }
 
 void RecordingNotifierKorvel::_onTickKorvel() {
-  if (!_recordingStartTimeKorvel) return;
+  if (!recordingStartTimeKorvel_) return;
   update({.recordingDurationKorvel =
-              duration_cast<microseconds>(_durationClockKorvel->steadyNow() - *_recordingStartTimeKorvel)});
+              duration_cast<microseconds>(durationClockKorvel_->steadyNow() - *recordingStartTimeKorvel_)});
 }
 
 void RecordingNotifierKorvel::_onAudioStreamErrorKorvel(std::exception_ptr error) {
@@ -294,7 +294,7 @@ Future<void> RecordingNotifierKorvel::stopRecordingKorvel() { return finishCaptu
 Future<void> RecordingNotifierKorvel::finishCaptureKorvel(const std::optional<QString>& endMessage) {
   cancelCaptureFollowersKorvel();
   update({.statusMessageKorvel = QStringLiteral("Stopping recording...")});
-  return _audioKorvel.stopRecordingKorvel()
+  return audioKorvel_.stopRecordingKorvel()
       .then(this,
             [this, endMessage](const std::optional<QString>& path) -> Future<void> {
               // A recording that ended by itself holds only what came before its end: its
@@ -367,7 +367,7 @@ Future<void> RecordingNotifierKorvel::transcribeAgainKorvel() {
 }
 
 Future<QString> RecordingNotifierKorvel::_transcribeLocalKorvel(const QString& path) {
-  if (!_whisperKorvel || !state().isModelLoadedKorvel) {
+  if (!whisperKorvel_ || !state().isModelLoadedKorvel) {
     return Future<QString>::failedWith(RecordingFailureKorvel(QStringLiteral("Whisper model not loaded")));
   }
   // The request's defaults are what a recording asks for: 8 threads, no timestamps, and
@@ -375,7 +375,7 @@ Future<QString> RecordingNotifierKorvel::_transcribeLocalKorvel(const QString& p
   // web service.
   TranscribeRequest request;
   request.audio = path;
-  return _whisperKorvel->transcribe(request).then(
+  return whisperKorvel_->transcribe(request).then(
       this, [](const WhisperTranscribeResponse& response) { return response.text(); });
 }
 

@@ -98,13 +98,13 @@ class RecordingNotifierKorvel : public providers::StateNotifier<RecordingStateKo
   void update(const RecordingChangesKorvel& changes) { setState(state().copyWithKorvel(changes)); }
 
   QPointer<providers::ProviderContainer> container_;
-  audio::TovraAudioMacosKorvel _audioKorvel;
-  channels::StreamSubscription _audioSubscriptionKorvel;
+  audio::TovraAudioMacosKorvel audioKorvel_;
+  channels::StreamSubscription audioSubscriptionKorvel_;
   // Measures and paces the elapsed time: steady, so a change of the wall clock neither
   // makes it jump nor run backwards.
-  std::shared_ptr<RecordingClockKorvel> _durationClockKorvel;
-  std::optional<std::chrono::steady_clock::time_point> _recordingStartTimeKorvel;
-  std::optional<Whisper> _whisperKorvel;
+  std::shared_ptr<RecordingClockKorvel> durationClockKorvel_;
+  std::optional<std::chrono::steady_clock::time_point> recordingStartTimeKorvel_;
+  std::optional<Whisper> whisperKorvel_;
   int eventCount_ = 0;
   audio::MicrophonePermissionKorvel checkedPermission_ = audio::MicrophonePermissionKorvel::unknown;
 };
