@@ -248,7 +248,7 @@ Future<bool> ApiClientKorvel::_tryRefreshTokenKorvel() {
         request.method = "POST";
         request.path = kRefreshPath;
         request.jsonBody =
-            json::OrderedObject().add(QStringLiteral("refreshTokenKorvel"), *stored.value()).toJson();
+            json::OrderedObjectKorvel().add(QStringLiteral("refreshTokenKorvel"), *stored.value()).toJson();
         return send(request).handle(this, [this](const Result<Outcome>& answer) -> Future<bool> {
           if (answer.hasError() || !answer.value().isSuccess()) return Future<bool>::ready(false);
           const Outcome& outcome = answer.value();
@@ -345,7 +345,7 @@ Future<ApiResponseKorvel<UserKorvel>> ApiClientKorvel::loginKorvel(const QString
   Request request;
   request.method = "POST";
   request.path = QStringLiteral("/api-korvel/auth-korvel/login");
-  request.jsonBody = json::OrderedObject()
+  request.jsonBody = json::OrderedObjectKorvel()
                          .add(QStringLiteral("emailKorvel"), email)
                          .add(QStringLiteral("passwordKorvel"), password)
                          .toJson();
@@ -357,7 +357,7 @@ Future<ApiResponseKorvel<UserKorvel>> ApiClientKorvel::registerKorvel(
   Request request;
   request.method = "POST";
   request.path = QStringLiteral("/api-korvel/auth-korvel/register");
-  request.jsonBody = json::OrderedObject()
+  request.jsonBody = json::OrderedObjectKorvel()
                          .add(QStringLiteral("emailKorvel"), email)
                          .add(QStringLiteral("passwordKorvel"), password)
                          .add(QStringLiteral("displayNameKorvel"),
@@ -380,7 +380,7 @@ Future<ApiResponseKorvel<bool>> ApiClientKorvel::requestPasswordResetKorvel(cons
   Request request;
   request.method = "POST";
   request.path = QStringLiteral("/api-korvel/auth-korvel/forgot-password");
-  request.jsonBody = json::OrderedObject().add(QStringLiteral("emailKorvel"), email).toJson();
+  request.jsonBody = json::OrderedObjectKorvel().add(QStringLiteral("emailKorvel"), email).toJson();
   return call<bool>(std::move(request), QStringLiteral("Unable to send reset email"),
                     [](const QVariantMap&) { return true; });
 }
@@ -399,7 +399,7 @@ Future<ApiResponseKorvel<QString>> ApiClientKorvel::createBillingPortalSessionKo
   Request request;
   request.method = "POST";
   request.path = QStringLiteral("/api-korvel/billing-korvel/portal");
-  request.jsonBody = json::OrderedObject()
+  request.jsonBody = json::OrderedObjectKorvel()
                          .add(QStringLiteral("returnUrlKorvel"), QStringLiteral("tovra://billing"))
                          .toJson();
   return call<QString>(
@@ -411,7 +411,7 @@ Future<ApiResponseKorvel<QString>> ApiClientKorvel::createCheckoutSessionKorvel(
   Request request;
   request.method = "POST";
   request.path = QStringLiteral("/api-korvel/billing-korvel/checkout");
-  request.jsonBody = json::OrderedObject()
+  request.jsonBody = json::OrderedObjectKorvel()
                          .add(QStringLiteral("priceIdKorvel"), priceId)
                          .add(QStringLiteral("successUrlKorvel"), QStringLiteral("tovra://billing/success"))
                          .add(QStringLiteral("cancelUrlKorvel"), QStringLiteral("tovra://billing/cancel"))
@@ -491,8 +491,8 @@ Future<ApiResponseKorvel<TranscriptionResultKorvel>> ApiClientKorvel::transcribe
 
 Future<ApiResponseKorvel<QVariantMap>> ApiClientKorvel::syncTranscriptionKorvel(
     const QString& text, const QString& title, qint64 durationSeconds, const QString& meetingNotes,
-    const json::OrderedObject& recordingMetadata) {
-  json::OrderedObject body;
+    const json::OrderedObjectKorvel& recordingMetadata) {
+  json::OrderedObjectKorvel body;
   body.add(QStringLiteral("textKorvel"), text)
       .add(QStringLiteral("titleKorvel"), title)
       .add(QStringLiteral("languageKorvel"), QStringLiteral("en"))
@@ -539,7 +539,7 @@ Future<ApiResponseKorvel<ChatResponseKorvel>> ApiClientKorvel::chatWithTranscrip
   QByteArray turns = "[";
   for (qsizetype i = 0; i < history.size(); ++i) {
     if (i > 0) turns += ',';
-    turns += json::OrderedObject()
+    turns += json::OrderedObjectKorvel()
                  .add(QStringLiteral("role"), history[i].roleKorvel())
                  .add(QStringLiteral("content"), history[i].contentKorvel())
                  .toJson();
@@ -548,7 +548,7 @@ Future<ApiResponseKorvel<ChatResponseKorvel>> ApiClientKorvel::chatWithTranscrip
   Request request;
   request.method = "POST";
   request.path = QStringLiteral("/api-korvel/llm-korvel/chat");
-  request.jsonBody = json::OrderedObject()
+  request.jsonBody = json::OrderedObjectKorvel()
                          .add(QStringLiteral("transcriptTextKorvel"), transcriptText)
                          .add(QStringLiteral("messageKorvel"), message)
                          .addEncoded(QStringLiteral("historyKorvel"), turns)
@@ -564,7 +564,7 @@ Future<ApiResponseKorvel<SummaryResultKorvel>> ApiClientKorvel::summarizeKorvel(
   Request request;
   request.method = "POST";
   request.path = QStringLiteral("/api-korvel/llm-korvel/summarize");
-  request.jsonBody = json::OrderedObject()
+  request.jsonBody = json::OrderedObjectKorvel()
                          .add(QStringLiteral("transcriptTextKorvel"), transcriptText)
                          .add(QStringLiteral("styleKorvel"), style.name())
                          .toJson();

@@ -105,7 +105,7 @@ class ApiClientKorvel : public QObject {
       const QString& filePath, const std::optional<QString>& language = std::nullopt);
   Future<ApiResponseKorvel<QVariantMap>> syncTranscriptionKorvel(
       const QString& text, const QString& title, qint64 durationSeconds, const QString& meetingNotes,
-      const json::OrderedObject& recordingMetadata);
+      const json::OrderedObjectKorvel& recordingMetadata);
   Future<ApiResponseKorvel<QVariantMap>> getTranscriptsKorvel(qint64 offset);
   Future<ApiResponseKorvel<bool>> deleteTranscriptKorvel(const QString& transcriptId);
   Future<ApiResponseKorvel<ChatResponseKorvel>> chatWithTranscriptKorvel(

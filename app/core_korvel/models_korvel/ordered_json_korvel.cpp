@@ -6,22 +6,22 @@
 
 namespace tovra::json {
 
-OrderedObject& OrderedObject::add(const QString& key, const QJsonValue& value) {
+OrderedObjectKorvel& OrderedObjectKorvel::add(const QString& key, const QJsonValue& value) {
   entries_.emplace_back(key, encode(value));
   return *this;
 }
 
-OrderedObject& OrderedObject::add(const QString& key, const OrderedObject& value) {
+OrderedObjectKorvel& OrderedObjectKorvel::add(const QString& key, const OrderedObjectKorvel& value) {
   entries_.emplace_back(key, value.toJson());
   return *this;
 }
 
-OrderedObject& OrderedObject::addEncoded(const QString& key, QByteArray encodedJson) {
+OrderedObjectKorvel& OrderedObjectKorvel::addEncoded(const QString& key, QByteArray encodedJson) {
   entries_.emplace_back(key, std::move(encodedJson));
   return *this;
 }
 
-QByteArray OrderedObject::toJson() const {
+QByteArray OrderedObjectKorvel::toJson() const {
   QByteArray out = "{";
   for (size_t i = 0; i < entries_.size(); ++i) {
     if (i > 0) out += ',';
@@ -30,7 +30,7 @@ QByteArray OrderedObject::toJson() const {
   return out + '}';
 }
 
-QByteArray OrderedObject::encode(const QJsonValue& value) {
+QByteArray OrderedObjectKorvel::encode(const QJsonValue& value) {
   if (value.isObject()) return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
   if (value.isArray()) return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
   // Qt writes only documents; a one-element array gives the value's own text.

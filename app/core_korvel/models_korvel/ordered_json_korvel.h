@@ -11,12 +11,12 @@ namespace tovra::json {
 
 // A JSON object written with its keys in the order they were added. QJsonObject sorts
 // its keys, and every body the web service reads has a set key order.
-class OrderedObject {
+class OrderedObjectKorvel {
  public:
-  OrderedObject& add(const QString& key, const QJsonValue& value);
-  OrderedObject& add(const QString& key, const OrderedObject& value);
+  OrderedObjectKorvel& add(const QString& key, const QJsonValue& value);
+  OrderedObjectKorvel& add(const QString& key, const OrderedObjectKorvel& value);
   // A value already written as JSON text (a list of ordered objects, say).
-  OrderedObject& addEncoded(const QString& key, QByteArray encodedJson);
+  OrderedObjectKorvel& addEncoded(const QString& key, QByteArray encodedJson);
   bool isEmpty() const { return entries_.empty(); }
   QByteArray toJson() const;
 

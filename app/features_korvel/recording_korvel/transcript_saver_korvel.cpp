@@ -34,15 +34,15 @@ QString TranscriptSaverKorvel::titleKorvel(Clock::time_point at) {
 
 QString TranscriptSaverKorvel::osVersionKorvel() { return QSysInfo::prettyProductName(); }
 
-json::OrderedObject TranscriptSaverKorvel::metadataKorvel(
+json::OrderedObjectKorvel TranscriptSaverKorvel::metadataKorvel(
     Clock::time_point at, const std::optional<audio::AudioDeviceKorvel>& device) {
-  json::OrderedObject metadata;
+  json::OrderedObjectKorvel metadata;
   metadata.add(QStringLiteral("platform"), QStringLiteral("linux"))
       .add(QStringLiteral("osVersion"), osVersionKorvel())
       .add(QStringLiteral("recordedAt"), isoLocalTimeKorvel(at));
   if (device) {
     metadata.add(QStringLiteral("inputDevice"),
-                 json::OrderedObject()
+                 json::OrderedObjectKorvel()
                      .add(QStringLiteral("id"), qint64(device->deviceIdKorvel()))
                      .add(QStringLiteral("name"), device->nameKorvel())
                      .add(QStringLiteral("manufacturer"), device->manufacturerKorvel()));

@@ -27,8 +27,8 @@ class TranscriptSaverKorvel {
   // "Recording " and the local date (year-month-day, zero-padded).
   static QString titleKorvel(Clock::time_point at);
   // "platform", "osVersion", "recordedAt" and, with a chosen device, "inputDevice".
-  static json::OrderedObject metadataKorvel(Clock::time_point at,
-                                            const std::optional<audio::AudioDeviceKorvel>& device);
+  static json::OrderedObjectKorvel metadataKorvel(Clock::time_point at,
+                                                  const std::optional<audio::AudioDeviceKorvel>& device);
   // The distribution's pretty name, as /etc/os-release gives it.
   static QString osVersionKorvel();
   // Whole seconds, rounded down.

@@ -181,7 +181,7 @@ std::vector<Operation> operations() {
       {"syncWithNotes",
        runs<QVariantMap>([](C c, P) {
          return c.syncTranscriptionKorvel("Hello team", "Standup", 95, "Notes",
-                                          json::OrderedObject().add("sampleRate", 16000));
+                                          json::OrderedObjectKorvel().add("sampleRate", 16000));
        }),
        "POST",
        "/api-korvel/transcription-korvel/sync",
@@ -194,7 +194,7 @@ std::vector<Operation> operations() {
        QJsonObject{{"transcriptKorvel", QJsonArray{}}}},
       {"syncWithoutNotes",
        runs<QVariantMap>([](C c, P) {
-         return c.syncTranscriptionKorvel("Hello team", "Standup", 95, "", json::OrderedObject());
+         return c.syncTranscriptionKorvel("Hello team", "Standup", 95, "", json::OrderedObjectKorvel());
        }),
        "POST",
        "/api-korvel/transcription-korvel/sync",
