@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cerrno>
 
@@ -19,8 +20,10 @@ int readEnd = -1;
 volatile sig_atomic_t writeEnd = -1;
 // A signal has asked for the quit already.
 volatile sig_atomic_t quitting = 0;
+// Who sent it, for the log.
+volatile pid_t signalSender = 0;
 
-extern "C" void onQuitSignal(int signal) {
+extern "C" void onQuitSignal(int signal, siginfo_t* info, void*) {
   // Only async-signal-safe calls here.
   if (quitting) {
     // Asked again while the quit runs (or hangs): end now, as the default would.
@@ -29,6 +32,7 @@ extern "C" void onQuitSignal(int signal) {
     return;
   }
   quitting = 1;
+  signalSender = info ? info->si_pid : 0;
   const int saved = errno;
   const unsigned char number = static_cast<unsigned char>(signal);
   if (writeEnd >= 0) (void)!::write(writeEnd, &number, 1);
@@ -51,9 +55,9 @@ QuitOnSignals::QuitOnSignals(QObject* parent) : QObject(parent) {
   notifier_ = std::make_unique<QSocketNotifier>(readEnd, QSocketNotifier::Read);
   connect(notifier_.get(), &QSocketNotifier::activated, this, &QuitOnSignals::readSignal);
   struct sigaction action {};
-  action.sa_handler = &onQuitSignal;
+  action.sa_sigaction = &onQuitSignal;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = SA_RESTART | SA_SIGINFO;
   for (int signal : kSignals) ::sigaction(signal, &action, nullptr);
 }
 
@@ -74,7 +78,13 @@ QuitOnSignals::~QuitOnSignals() {
 void QuitOnSignals::readSignal() {
   unsigned char number = 0;
   if (::read(readEnd, &number, 1) != 1) return;
-  qCInfo(lcViews).noquote() << QStringLiteral("Quitting on SIG%1").arg(QLatin1String(::sigabbrev_np(number)));
+  QFile command(QStringLiteral("/proc/%1/comm").arg(signalSender));
+  const QString from = command.open(QIODevice::ReadOnly) ? QString::fromUtf8(command.readAll()).trimmed()
+                                                         : QStringLiteral("unknown");
+  qCInfo(lcViews).noquote() << QStringLiteral("Quitting on SIG%1 from process %2 (%3)")
+                                   .arg(QLatin1String(::sigabbrev_np(number)))
+                                   .arg(signalSender)
+                                   .arg(from);
   emit quitRequested(number);
   QCoreApplication::quit();
 }

@@ -172,6 +172,7 @@ class RunningProgram {
   pid_t pid() const { return static_cast<pid_t>(program_.processId()); }
   QProcess& process() { return program_; }
   testing::PulseDaemon& daemon() { return *daemon_; }
+  PrivateDbusSession& bus() { return bus_; }
 
   // What a screen reader hears now: the visible nodes' names.
   QStringList heard() {
@@ -293,6 +294,20 @@ TEST(PoliteQuit, ARecordingUnderWayIsFinishedBeforeTheProgramEnds) {
     quitWith(program, signal);
     expectComplete(path, before);
   }
+}
+
+// The session's bus goes away under the program (a logout can end it first). A library
+// holding a GLib connection to it (the keychain's) then ends the program with a SIGTERM
+// of its own: a polite quit like any other, the recording finished and nothing left.
+TEST(PoliteQuit, ARecordingOutlivesTheSessionBus) {
+  RunningProgram program;
+  ASSERT_TRUE(program.started());
+  const QString path = program.startRecording();
+  ASSERT_FALSE(path.isEmpty());
+  const WavSizes before = waitForUncoveredAudio(path);
+  expectEndWithNothingLeft(program, [&] { program.bus().stop(); });
+  EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit) << "ended by a signal";
+  expectComplete(path, before);
 }
 
 // The display goes away under the program (a session that ends without a signal): Qt
