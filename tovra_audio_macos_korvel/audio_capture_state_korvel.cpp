@@ -4,9 +4,11 @@
 #include "tovra_audio_macos_korvel/capture_log.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <utility>
 
@@ -132,14 +134,57 @@ std::string CaptureError::fullText() const {
   return "Error Domain=" + domain + " Code=" + std::to_string(code) + " \"" + description + "\"";
 }
 
-AudioCaptureStateKorvel::AudioCaptureStateKorvel(SinkReader readSink) : readSink_(std::move(readSink)) {}
+namespace {
+
+// The capture states of this process, for a process that ends through exit() without
+// unwinding main (Qt ends the program so when it loses its display at a logout).
+std::mutex liveStatesMutex;
+std::vector<AudioCaptureStateKorvel*>* liveStates = nullptr;  // made once, never freed
+pid_t exitHookPid = 0;
+
+}  // namespace
+
+void AudioCaptureStateKorvel::completeFilesOfLiveStates() {
+  // A forked child that exits must leave its parent's files alone.
+  if (::getpid() != exitHookPid) return;
+  std::lock_guard states(liveStatesMutex);
+  for (AudioCaptureStateKorvel* state : *liveStates) {
+    // The sessions are left to the process's end; what they deliver from now on is
+    // dropped, and the files are completed with everything written so far.
+    std::lock_guard lock(state->mutex_);
+    state->isRecordingKorvel_ = false;
+    state->closeFilesLocked(false);
+  }
+}
+
+AudioCaptureStateKorvel::AudioCaptureStateKorvel(SinkReader readSink) : readSink_(std::move(readSink)) {
+  std::lock_guard states(liveStatesMutex);
+  if (!liveStates) {
+    liveStates = new std::vector<AudioCaptureStateKorvel*>;
+    exitHookPid = ::getpid();
+    std::atexit(&AudioCaptureStateKorvel::completeFilesOfLiveStates);
+  }
+  liveStates->push_back(this);
+}
 
 AudioCaptureStateKorvel::~AudioCaptureStateKorvel() {
+  {
+    std::lock_guard states(liveStatesMutex);
+    std::erase(*liveStates, this);
+  }
   alive_.reset();
   Sessions sessions;
   {
     std::lock_guard lock(mutex_);
-    sessions = endRecordingLocked();
+    // The recording flag stays set while the sessions hand over what they still hold.
+    sessions = Sessions{std::move(microphoneEngineKorvel_), std::move(systemAudioStreamKorvel_)};
+  }
+  // An application that quits while recording keeps all of it, as a stop would.
+  if (sessions.microphone) sessions.microphone->drain();
+  if (sessions.systemAudio) sessions.systemAudio->drain();
+  {
+    std::lock_guard lock(mutex_);
+    endRecordingLocked();
   }
   // The sessions call back into this object: they must be gone before it is.
   sessions.microphone.reset();

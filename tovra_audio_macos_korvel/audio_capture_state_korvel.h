@@ -20,6 +20,10 @@
 // application through an error event on the event channel (code kStreamEndedCode,
 // details: the reason word and both paths). Nothing is appended after a failed write,
 // so the file holds the recording from its start up to that moment, without a gap.
+//
+// The recording's files are complete however the application ends short of a crash: a
+// destroyed state finishes the recording as a stop does, and a process that ends
+// through exit() without unwinding completes them at its exit.
 
 #include "platform/channels/event_sink.h"
 #include "platform/channels/method_result.h"
@@ -81,7 +85,8 @@ class AudioCaptureStateKorvel {
   using SinkReader = std::function<std::shared_ptr<channels::EventSink>()>;
 
   explicit AudioCaptureStateKorvel(SinkReader readSink);
-  // Stops whatever runs and completes the files, without log lines or replies.
+  // Stops whatever runs and completes the files as a stop does (what the sound server
+  // still holds included), without log lines or replies.
   ~AudioCaptureStateKorvel();
   AudioCaptureStateKorvel(const AudioCaptureStateKorvel&) = delete;
   AudioCaptureStateKorvel& operator=(const AudioCaptureStateKorvel&) = delete;
@@ -136,6 +141,9 @@ class AudioCaptureStateKorvel {
   // Under the mutex, with no session left running: writes the resamplers' tails and
   // closes both files; returns their paths (null when no file was created).
   Paths closeFilesLocked(bool log);
+  // At the process's exit (std::atexit): completes the files of every recording still
+  // under way, as far as they got.
+  static void completeFilesOfLiveStates();
   // Main thread: recording number generation ended by itself.
   void endRecordingByItself(std::uint64_t generation, const CaptureEndCause& cause);
   // Under the mutex, on a session's thread: a file refused audio. Writes no more and has

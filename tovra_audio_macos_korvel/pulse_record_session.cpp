@@ -69,8 +69,12 @@ bool PulseRecordSession::openCorked(const std::string& sourceName, const pa_samp
                                     const pa_channel_map& map, PulseFailure* failure) {
   const auto deadline = roundTripDeadline();
   PulseLock lock(loop_);
+  // When its source goes away, a stream that may move is moved to whatever source the
+  // server picks (a silent one, another room's microphone) and records on without a
+  // word. This one is ended instead, and the recording with it, keeping what came before.
   if (!createStream(sourceName, spec, &map,
-                    static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY),
+                    static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_ADJUST_LATENCY |
+                                                   PA_STREAM_DONT_MOVE),
                     failure))
     return false;
   if (!loop_.waitUntil([this] { return !isSettling(pa_stream_get_state(stream_)); }, deadline)) {

@@ -4,10 +4,12 @@
 // thread (with the session's mainloop lock held).
 //
 // The microphone session is set up synchronously (connect, pick the source, open the
-// stream corked, then start it). The system-audio session sets itself up on its own
-// thread and reports the outcome to a completion. stop() tears either down at any
-// point of its life and returns once the server has let go of the stream; drain()
-// before it delivers what was recorded up to that moment.
+// stream corked, then start it); its stream stays on that source, so that the source
+// going away ends it (EndHandler, PA_ERR_KILLED) instead of moving it elsewhere. The
+// system-audio session sets itself up on its own thread and reports the outcome to a
+// completion. stop() tears either down at any point of its life and returns once the
+// server has let go of the stream; drain() before it delivers what was recorded up to
+// that moment.
 
 #include "tovra_audio_macos_korvel/frame_reblocker.h"
 #include "tovra_audio_macos_korvel/pulse_client.h"

@@ -20,7 +20,9 @@ PrivateDbusSession::PrivateDbusSession() {
   if (!address_.isEmpty()) qputenv("DBUS_SESSION_BUS_ADDRESS", address_.toUtf8());
 }
 
-PrivateDbusSession::~PrivateDbusSession() {
+PrivateDbusSession::~PrivateDbusSession() { stop(); }
+
+void PrivateDbusSession::stop() {
   if (daemon_.state() != QProcess::NotRunning) {
     daemon_.terminate();
     if (!daemon_.waitForFinished(3000)) daemon_.kill();

@@ -13,6 +13,8 @@ class PrivateDbusSession {
   PrivateDbusSession();
   ~PrivateDbusSession();
   bool isRunning() const { return !address_.isEmpty(); }
+  // Ends the bus now (a session that is going away); the destructor then does nothing.
+  void stop();
   const QString& address() const { return address_; }
 
  private:

@@ -399,6 +399,82 @@ TEST(CaptureRecording, ARecordingThatEndsByItselfIsCompletedAndReported) {
   }
 }
 
+// The microphone being recorded is unplugged (its module unloaded, as when a USB or
+// Bluetooth device goes). The server must not move the stream to another source, where
+// it would record on, maybe silence, without a word: the recording ends at once as
+// "deviceRemoved", and the file is complete and holds what was recorded until then.
+TEST(CaptureRecording, AMicrophoneUnpluggedEndsTheRecordingWithWhatItHeard) {
+  struct Case {
+    const char* name;
+    const char* module;
+    const char* moduleArguments;
+    const char* source;  // the source the module brings
+    const char* sink;    // where the tone is played so that the source hears it
+    bool chosen;         // chosen by id; else made the server's default source
+  };
+  const std::vector<Case> cases = {
+      {"a chosen microphone", "module-remap-source",
+       "source_name=tovra_usb_mic master=tovra_test_sink.monitor channels=1", "tovra_usb_mic",
+       PulseDaemon::kSinkName, true},
+      {"the default microphone", "module-remap-source",
+       "source_name=tovra_usb_mic master=tovra_test_sink.monitor channels=2", "tovra_usb_mic",
+       PulseDaemon::kSinkName, false},
+      {"a chosen monitor of an output", "module-null-sink", "sink_name=tovra_usb_out rate=44100 channels=2",
+       "tovra_usb_out.monitor", "tovra_usb_out", true},
+  };
+  auto daemon = startDaemon();
+  ASSERT_TRUE(daemon);
+  ScopedPulseServer server(daemon->serverAddress());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogRecorder log;
+    PluginDriver driver;
+    auto module = daemon->loadModule(c.module, c.moduleArguments);
+    ASSERT_TRUE(module);
+    const auto index = daemon->sourceIndex(c.source);
+    ASSERT_TRUE(index);
+    std::optional<std::int64_t> deviceId;
+    if (c.chosen) {
+      deviceId = *index + 1;
+    } else {
+      ASSERT_TRUE(daemon->pactl({"set-default-source", c.source}));
+    }
+    driver.listen();
+    const std::string path = daemon->directory() + "/unplugged_" + std::to_string(*module) + ".wav";
+    Value started = driver.value("startRecording", startArguments(path, false, deviceId));
+    ASSERT_EQ(*started.find("successKorvel"), Value(true));
+    ASSERT_TRUE(driver.waitForEvents("microphone", 1));
+    ASSERT_TRUE(daemon->play(PulseDaemon::tone(440, 1.0, 48000, 2), 48000, 2, c.sink));
+    ASSERT_TRUE(daemon->unloadModule(*module));
+
+    ASSERT_TRUE(test::waitUntil([&] { return !driver.errorEvents().empty(); }, kLongWaitMs))
+        << "the recording went on from another source without a word";
+    drainMainThread();
+    const std::size_t eventsAtTheEnd = driver.countOf("microphone");
+    const std::vector<channels::ChannelError> errors = driver.errorEvents();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].code, "STREAM_ENDED");
+    EXPECT_TRUE(errors[0].message && errors[0].message->startsWith("The input device went away: "))
+        << errors[0].message.value_or("<none>").toStdString();
+    ASSERT_TRUE(errors[0].details.isMap());
+    EXPECT_EQ(*errors[0].details.find("reasonKorvel"), Value("deviceRemoved"));
+    EXPECT_EQ(*errors[0].details.find("outputPathKorvel"), Value(QString::fromStdString(path)));
+    EXPECT_EQ(driver.value("isRecording"), Value(false));
+    EXPECT_TRUE(daemon->sourceOutputsOf("Tovra").empty()) << "nothing of ours records on";
+
+    // Complete, and holding the tone heard before the device went.
+    const WavFile wav = readWav(path);
+    ASSERT_TRUE(wav.valid) << wav.problem;
+    const Span span = loudSpan(wav.samples, 0.1f);
+    EXPECT_NEAR(span.size() / 16000.0, 1.0, 0.05);
+    EXPECT_EQ(*driver.value("stopRecording").find("outputPathKorvel"), Value(QString::fromStdString(path)));
+    EXPECT_EQ(driver.countOf("microphone"), eventsAtTheEnd) << "no block came after the end";
+    if (!c.chosen) {
+      ASSERT_TRUE(daemon->pactl({"set-default-source", PulseDaemon::kMicrophoneName}));
+    }
+  }
+}
+
 // The header is refreshed once a second while both sources write: the sync to disk
 // it waits for must leave the capture state's lock free for the other source, the stop
 // and the level queries.

@@ -44,7 +44,8 @@ QString captureEndMessage(audio::CaptureEndReasonKorvel reason) {
     case audio::CaptureEndReasonKorvel::serverClosed:
       return QStringLiteral("Recording stopped: the sound server closed the stream.");
     case audio::CaptureEndReasonKorvel::deviceRemoved:
-      return QStringLiteral("Recording stopped: the microphone was disconnected.");
+      return QStringLiteral(
+          "Recording stopped: the microphone was disconnected. Only the part recorded until then was saved.");
     case audio::CaptureEndReasonKorvel::diskFull:
       return QStringLiteral(
           "Recording stopped: the disk is full. Only the part recorded until then was saved.");

@@ -91,12 +91,9 @@ class RecordingEndToEndTest : public RecordingScreenFixture {
 
   const app::RecordingStateKorvel& state() { return container().read(app::recordingStateProviderKorvel); }
 
-  // Presses record, waits for the first captured buffer (the plug-in creates the file
-  // with it), plays the speech into the microphone, presses stop. Gives the file.
-  QString recordSpeech() {
-    EXPECT_TRUE(waitUntil([&] { return item("recordButton")->isEnabled(); }, kTranscriptionWaitMs))
-        << textOf(item("recordingStatusLabel")).toStdString() << " "
-        << state().errorMessageKorvel.value_or("").toStdString();
+  // Presses record, waits for the recording's file, plays the speech into the
+  // microphone. The recording goes on; gives its file.
+  QString pressRecordAndSpeak() {
     tap("recordButton");
     EXPECT_TRUE(waitUntil([&] { return state().isRecordingKorvel; }, kWaitMs))
         << state().errorMessageKorvel.value_or("").toStdString();
@@ -104,9 +101,51 @@ class RecordingEndToEndTest : public RecordingScreenFixture {
     EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(path); }, kWaitMs)) << path.toStdString();
     EXPECT_EQ(textOf(item("recordingStatusLabel")), "Recording");
     EXPECT_TRUE(daemon_->play(speechToPlay(), 16000, 1));
+    return path;
+  }
+
+  // Records the speech on the open page and presses stop. Gives the file.
+  QString recordSpeech() {
+    EXPECT_TRUE(waitUntil([&] { return item("recordButton")->isEnabled(); }, kTranscriptionWaitMs))
+        << textOf(item("recordingStatusLabel")).toStdString() << " "
+        << state().errorMessageKorvel.value_or("").toStdString();
+    const QString path = pressRecordAndSpeak();
     tap("recordButton");
     EXPECT_TRUE(waitUntil([&] { return !state().isRecordingKorvel; }, kWaitMs));
     return path;
+  }
+
+  // Opens the page, waits for the model, and records the speech without a stop.
+  QString startRecordingSpeech() {
+    openPage();
+    EXPECT_TRUE(waitUntil([&] { return textOf(item("recordingStatusLabel")) == "Ready to record"; },
+                          kTranscriptionWaitMs))
+        << state().errorMessageKorvel.value_or("").toStdString();
+    return pressRecordAndSpeak();
+  }
+
+  // The recording ended by itself: the screen left the recording state and says why,
+  // the speech is transcribed under the partial title with the reason still shown, and
+  // the file's header covers the whole file.
+  void expectEndedEarlyAndTranscribed(const QString& path, const QString& why) {
+    ASSERT_TRUE(waitUntil([&] { return !state().isRecordingKorvel; }, kWaitMs)) << "still recording";
+    ASSERT_TRUE(waitUntil([&] { return shown(item("errorCard")); }, kWaitMs));
+    EXPECT_EQ(textOf(item("errorCardText")), why);
+    EXPECT_NE(textOf(item("recordingStatusLabel")), "Recording");
+    EXPECT_FALSE(shown(item("elapsedTime")));
+    ASSERT_TRUE(waitUntil([&] { return shown(item("transcriptCard")) && !state().isTranscribingKorvel; },
+                          kTranscriptionWaitMs))
+        << state().errorMessageKorvel.value_or("").toStdString();
+    EXPECT_EQ(textOf(item("transcriptTitle")), "Partial transcript (the recording stopped early)");
+    EXPECT_EQ(textOf(item("transcriptText")), "go forward ten meters");
+    EXPECT_EQ(textOf(item("errorCardText")), why) << "the reason stays with the transcript";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const WavHeader wav = readWavHeader(bytes);
+    EXPECT_EQ(wav.sampleRate, 16000);
+    EXPECT_EQ(wav.dataBytes, bytes.size() - 44) << "the header covers the whole file";
+    EXPECT_GE(wav.dataBytes, qint64(2 * 16000 * 3.5));
   }
 
   std::unique_ptr<testing::PulseDaemon> daemon_;
@@ -145,31 +184,9 @@ TEST_F(RecordingEndToEndTest, LocalSpeechBecomesTheTranscript) {
 // state and says why, what was recorded is transcribed as after a stop, and the next
 // recording works on the server that comes back, without a restart.
 TEST_F(RecordingEndToEndTest, ServerThatDiesEndsTheRecordingAndItsSpeechIsTranscribed) {
-  openPage();
-  ASSERT_TRUE(waitUntil([&] { return textOf(item("recordingStatusLabel")) == "Ready to record"; },
-                        kTranscriptionWaitMs))
-      << state().errorMessageKorvel.value_or("").toStdString();
-  tap("recordButton");
-  ASSERT_TRUE(waitUntil([&] { return state().isRecordingKorvel; }, kWaitMs))
-      << state().errorMessageKorvel.value_or("").toStdString();
-  const QString path = state().currentRecordingPathKorvel.value_or(QString());
-  ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(path); }, kWaitMs)) << path.toStdString();
-  ASSERT_TRUE(daemon_->play(speechToPlay(), 16000, 1));
+  const QString path = startRecordingSpeech();
   daemon_->kill();
-
-  ASSERT_TRUE(waitUntil([&] { return !state().isRecordingKorvel; }, kWaitMs)) << "still recording";
-  ASSERT_TRUE(waitUntil([&] { return shown(item("errorCard")); }, kWaitMs));
-  EXPECT_EQ(textOf(item("errorCardText")), "Recording stopped: the sound server closed the stream.");
-  EXPECT_NE(textOf(item("recordingStatusLabel")), "Recording");
-  ASSERT_TRUE(waitUntil([&] { return shown(item("transcriptCard")); }, kTranscriptionWaitMs))
-      << state().errorMessageKorvel.value_or("").toStdString();
-  EXPECT_EQ(textOf(item("transcriptText")), "go forward ten meters");
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QByteArray bytes = file.readAll();
-  const WavHeader wav = readWavHeader(bytes);
-  EXPECT_EQ(wav.dataBytes, bytes.size() - 44) << "the header covers the whole file";
-  EXPECT_GE(wav.dataBytes, qint64(2 * 16000 * 3.5));
+  expectEndedEarlyAndTranscribed(path, "Recording stopped: the sound server closed the stream.");
 
   // The server is back: the next recording needs no restart.
   pulse_.reset();
@@ -184,6 +201,23 @@ TEST_F(RecordingEndToEndTest, ServerThatDiesEndsTheRecordingAndItsSpeechIsTransc
   EXPECT_EQ(textOf(item("transcriptText")), "go forward ten meters");
 }
 
+// The microphone in use is unplugged in the middle of a recording (its module unloaded,
+// as a USB headset's is). The screen leaves the recording state at once and says why,
+// instead of recording on from whatever source the server would pick; what was said
+// before is transcribed under the partial title, from a file whose header covers it.
+TEST_F(RecordingEndToEndTest, AMicrophoneUnpluggedEndsTheRecordingAndItsSpeechIsTranscribed) {
+  const auto module = daemon_->loadModule(
+      "module-remap-source", "source_name=tovra_headset_mic master=tovra_test_sink.monitor channels=1");
+  ASSERT_TRUE(module);
+  ASSERT_TRUE(daemon_->pactl({"set-default-source", "tovra_headset_mic"}));
+  const QString path = startRecordingSpeech();
+  ASSERT_TRUE(daemon_->unloadModule(*module));
+  expectEndedEarlyAndTranscribed(
+      path,
+      "Recording stopped: the microphone was disconnected. Only the part recorded until then was saved.");
+  EXPECT_TRUE(daemon_->sourceOutputsOf("Tovra").empty()) << "nothing of ours records on";
+}
+
 // The recordings' folder is on a small file system. It fills up in the middle of a
 // recording: the screen leaves the recording state at once and says why, the file keeps
 // what was written with a header that covers it, and its transcript is marked as
@@ -194,36 +228,9 @@ TEST_F(RecordingEndToEndTest, ADiskThatFillsUpEndsTheRecordingAndAFullOneRefuses
   // About five seconds of 16 kHz audio.
   capture_test::SmallDisk disk(160 * 1024, folder.toStdString());
   if (!disk.mounted()) GTEST_SKIP() << disk.problem();
-  openPage();
-  ASSERT_TRUE(waitUntil([&] { return textOf(item("recordingStatusLabel")) == "Ready to record"; },
-                        kTranscriptionWaitMs))
-      << state().errorMessageKorvel.value_or("").toStdString();
-  tap("recordButton");
-  ASSERT_TRUE(waitUntil([&] { return state().isRecordingKorvel; }, kWaitMs))
-      << state().errorMessageKorvel.value_or("").toStdString();
-  const QString path = state().currentRecordingPathKorvel.value_or(QString());
-  ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
-  ASSERT_TRUE(daemon_->play(speechToPlay(), 16000, 1));
-
-  ASSERT_TRUE(waitUntil([&] { return !state().isRecordingKorvel; }, kWaitMs)) << "still recording";
-  ASSERT_TRUE(waitUntil([&] { return shown(item("errorCard")); }, kWaitMs));
-  const QString why = "Recording stopped: the disk is full. Only the part recorded until then was saved.";
-  EXPECT_EQ(textOf(item("errorCardText")), why);
-  EXPECT_NE(textOf(item("recordingStatusLabel")), "Recording");
-  EXPECT_FALSE(shown(item("elapsedTime")));
-  ASSERT_TRUE(waitUntil([&] { return shown(item("transcriptCard")) && !state().isTranscribingKorvel; },
-                        kTranscriptionWaitMs))
-      << state().errorMessageKorvel.value_or("").toStdString();
-  EXPECT_EQ(textOf(item("transcriptTitle")), "Partial transcript (the recording stopped early)");
-  EXPECT_EQ(textOf(item("transcriptText")), "go forward ten meters");
-  EXPECT_EQ(textOf(item("errorCardText")), why) << "the reason stays with the transcript";
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QByteArray bytes = file.readAll();
-  const WavHeader wav = readWavHeader(bytes);
-  EXPECT_EQ(wav.sampleRate, 16000);
-  EXPECT_EQ(wav.dataBytes, bytes.size() - 44) << "the header covers the whole file";
-  EXPECT_GE(wav.dataBytes, qint64(2 * 16000 * 3.5));
+  const QString path = startRecordingSpeech();
+  expectEndedEarlyAndTranscribed(
+      path, "Recording stopped: the disk is full. Only the part recorded until then was saved.");
 
   // Now full: the start is refused with the reason, and leaves no file.
   tap("recordButton");

@@ -836,7 +836,8 @@ TEST_F(RecordingNotifierTest, ARecordingThePluginEndedEndsWithAMessageAndIsTrans
   loadModel();
   const std::vector<std::pair<QString, QString>> cases = {
       {"serverClosed", "Recording stopped: the sound server closed the stream."},
-      {"deviceRemoved", "Recording stopped: the microphone was disconnected."},
+      {"deviceRemoved",
+       "Recording stopped: the microphone was disconnected. Only the part recorded until then was saved."},
       {"diskFull", "Recording stopped: the disk is full. Only the part recorded until then was saved."},
       {"writeFailed",
        "Recording stopped: the recording could not be written to disk. Only the part recorded until then was "
