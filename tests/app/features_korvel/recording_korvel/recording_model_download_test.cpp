@@ -40,7 +40,8 @@ class RecordingModelDownloadTest : public RecordingScreenFixture {
   void expectFailedLoad(const QString& failure) {
     EXPECT_TRUE(waitUntil([&] { return shown(item("errorCard")); }, kWaitMs))
         << textOf(item("recordingStatusLabel")).toStdString();
-    EXPECT_TRUE(textOf(item("errorCardText")).startsWith(failure)) << textOf(item("errorCardText")).toStdString();
+    EXPECT_TRUE(textOf(item("errorCardText")).startsWith(failure))
+        << textOf(item("errorCardText")).toStdString();
     EXPECT_TRUE(waitUntil([&] { return shown(item("loadModelButton")); }, kWaitMs));
     EXPECT_EQ(textOf(item("recordingStatusLabel")), "Model not ready");
     EXPECT_FALSE(item("recordButton")->isEnabled());
