@@ -869,6 +869,41 @@ TEST(CaptureRecording, AFileThatCannotBeSavedAgainIsReportedLost) {
   }
 }
 
+// The file system holding the recordings' folder is unmounted while a recording runs
+// (a lazy unmount: the open file lives on, out of reach). The folder's name now leads
+// to the folder below it; the recording is saved again there, whole. A read-only
+// remount, by contrast, is refused while the file is open for writing.
+TEST(CaptureRecording, ARecordingWhoseFileSystemIsUnmountedIsSavedAgainBelowIt) {
+  capture_test::SmallDisk disk(4 * 1024 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << disk.problem();
+  auto daemon = startDaemon();
+  ASSERT_TRUE(daemon);
+  ScopedPulseServer server(daemon->serverAddress());
+  PluginDriver driver;
+  driver.listen();
+  const std::string path = disk.file("rec.wav");
+  driver.value("startRecording", startArguments(path));
+  ASSERT_TRUE(driver.waitForEvents("microphone", 100));
+  EXPECT_NE(::mount(nullptr, disk.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  EXPECT_EQ(errno, EBUSY);
+  ASSERT_EQ(::umount2(disk.path().c_str(), MNT_DETACH), 0);
+  std::int64_t captured = 0;
+  ASSERT_TRUE(driver.waitForEvents("microphone", driver.countOf("microphone") + 100));
+  const Value stop = driver.value("stopRecording");
+  for (const Value& event : driver.eventsOf("microphone"))
+    captured += event.find("frameCountKorvel")->asInt();
+  EXPECT_EQ(*stop.find("outputPathKorvel"), Value(QString::fromStdString(path)));
+  ASSERT_TRUE(stop.find("outputRescueKorvel")) << "the stop says nothing of what happened";
+  EXPECT_EQ(*stop.find("outputRescueKorvel"),
+            Value::map({{"reasonKorvel", Value("fileMoved")},
+                        {"savedKorvel", Value(true)},
+                        {"pathKorvel", Value(QString::fromStdString(path))}}));
+  const WavFile wav = readWav(path);
+  ASSERT_TRUE(wav.valid) << wav.problem;
+  // Every block delivered, 48 kHz turned into 16 kHz.
+  EXPECT_GE(static_cast<std::int64_t>(wav.samples.size()) + 64, captured / 3);
+}
+
 // A recording whose process dies keeps everything but its last second, in a file
 // whose header is correct.
 TEST(CaptureRecording, KilledProcessLeavesAPlayableFile) {
