@@ -61,6 +61,18 @@ WavHeader readWavHeader(const QByteArray& bytes) {
   return h;
 }
 
+// The file holds at least the speech and the quiet after it, as 16 kHz PCM whose header
+// covers all of it.
+void expectWholeSpeechFile(const QString& path) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+  const QByteArray bytes = file.readAll();
+  const WavHeader wav = readWavHeader(bytes);
+  EXPECT_EQ(wav.sampleRate, 16000);
+  EXPECT_EQ(wav.dataBytes, bytes.size() - 44) << "the header covers the whole file";
+  EXPECT_GE(wav.dataBytes, qint64(2 * 16000 * 3.5));
+}
+
 // "go forward ten meters", as floats, with a second of quiet after it so that the end
 // of the speech is in the file before the stop.
 std::vector<float> speechToPlay() {
@@ -217,13 +229,7 @@ TEST_F(RecordingEndToEndTest, ADiskThatFillsUpEndsTheRecordingAndAFullOneRefuses
   EXPECT_EQ(textOf(item("transcriptTitle")), "Partial transcript (the recording stopped early)");
   EXPECT_EQ(textOf(item("transcriptText")), "go forward ten meters");
   EXPECT_EQ(textOf(item("errorCardText")), why) << "the reason stays with the transcript";
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QByteArray bytes = file.readAll();
-  const WavHeader wav = readWavHeader(bytes);
-  EXPECT_EQ(wav.sampleRate, 16000);
-  EXPECT_EQ(wav.dataBytes, bytes.size() - 44) << "the header covers the whole file";
-  EXPECT_GE(wav.dataBytes, qint64(2 * 16000 * 3.5));
+  expectWholeSpeechFile(path);
 
   // Now full: the start is refused with the reason, and leaves no file.
   tap("recordButton");
@@ -314,13 +320,7 @@ TEST_F(RecordingEndToEndTest, ARecordingWhoseFileLosesItsNameIsSavedAgainAndTran
     EXPECT_EQ(textOf(item("transcriptText")), "go forward ten meters");
     EXPECT_EQ(textOf(item("errorCardText")), outcome.message) << "the message stays with the transcript";
     EXPECT_EQ(state().currentRecordingPathKorvel, std::optional<QString>(outcome.savedAt));
-    QFile file(outcome.savedAt);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    const WavHeader wav = readWavHeader(bytes);
-    EXPECT_EQ(wav.sampleRate, 16000);
-    EXPECT_EQ(wav.dataBytes, bytes.size() - 44) << "the header covers the whole file";
-    EXPECT_GE(wav.dataBytes, qint64(2 * 16000 * 3.5));
+    expectWholeSpeechFile(outcome.savedAt);
     EXPECT_EQ(QFileInfo(QFileInfo(outcome.savedAt).absolutePath()).permissions() &
                   (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
               QFile::Permissions())
