@@ -117,7 +117,8 @@ class AudioCaptureStateKorvel {
   struct StartArguments;
 
  private:
-  // The steps of a start, in their order.
+  // What the steps of a start made so far (audio_capture_state_korvel.cpp); the steps
+  // below, in their order.
   struct StartAttempt;
   // The capture state is free: a new recording's generation.
   std::optional<std::uint64_t> claimRecording();
