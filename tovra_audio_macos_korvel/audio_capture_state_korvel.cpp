@@ -2,6 +2,7 @@
 
 #include "platform/channels/main_thread.h"
 #include "tovra_audio_macos_korvel/capture_log.h"
+#include "tovra_audio_macos_korvel/shared/capture_protocol.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,13 +19,19 @@ namespace {
 constexpr double kMinSampleRate = 1000.0;
 constexpr double kMaxSampleRate = 384000.0;
 
-struct StartArguments {
+}  // namespace
+
+struct AudioCaptureStateKorvel::StartArguments {
   bool captureMicrophone = true;
   bool captureSystemAudio = true;
   std::optional<std::string> outputPath;
   double sampleRate = 48000.0;
   std::optional<std::int64_t> inputDeviceId;
 };
+
+namespace {
+
+using StartArguments = AudioCaptureStateKorvel::StartArguments;
 
 // Each key on its own: absent, null or of another type gives its default.
 StartArguments readStartArguments(const channels::Value& arguments) {
@@ -62,22 +69,16 @@ std::optional<long long> fileSize(const std::string& path) {
   return static_cast<long long>(st.st_size);
 }
 
-constexpr char kErrorDomain[] = "TovraAudioKorvel";
+using capture::kErrorDomainKorvel;
 
 bool isDiskFull(int errorNumber) { return errorNumber == ENOSPC || errorNumber == EDQUOT; }
 
-std::string directoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
 CaptureError fileCreationFailure(const std::string& path, const std::string& error, int errorNumber) {
   if (isDiskFull(errorNumber))
-    return CaptureError{
-        kErrorDomain, -5,
-        "The disk is full: there is no room for a recording in " + directoryOf(path) + " (" + error + ")"};
-  return CaptureError{kErrorDomain, -5, "Could not create the recording file " + path + ": " + error};
+    return CaptureError{kErrorDomainKorvel, -5,
+                        "The disk is full: there is no room for a recording in " + WavWriter::folderOf(path) +
+                            " (" + error + ")"};
+  return CaptureError{kErrorDomainKorvel, -5, "Could not create the recording file " + path + ": " + error};
 }
 
 struct RecordingFiles {
@@ -123,7 +124,7 @@ std::optional<RecordingFiles> createRecordingFiles(const std::string& path, bool
     }
   }
   *failure = CaptureError{
-      kErrorDomain, -5,
+      kErrorDomainKorvel, -5,
       "Could not create the recording file: the name " + path + " and the next ones are all taken"};
   return std::nullopt;
 }
@@ -211,6 +212,17 @@ std::string AudioCaptureStateKorvel::candidatePathFor(const std::string& outputP
   return outputPath.substr(0, cut) + "-" + std::to_string(attempt) + outputPath.substr(cut);
 }
 
+// A start runs as steps: the arguments, the claim on the capture state, the microphone's
+// session, the files (created before the start answers, so that a full disk fails the
+// start instead of a recording that writes nothing), the system-audio session, the
+// files handed to the state, the microphone's engine, and the answer. A step that
+// fails throws its CaptureError; what the earlier steps made is then torn down.
+struct AudioCaptureStateKorvel::StartAttempt {
+  std::unique_ptr<PulseRecordSession> microphone;
+  std::unique_ptr<PulseRecordSession> systemAudio;
+  RecordingFiles files;
+};
+
 void AudioCaptureStateKorvel::startRecordingKorvel(const channels::Value& arguments,
                                                    channels::MethodResult& result) {
   const StartArguments args = readStartArguments(arguments);
@@ -218,103 +230,111 @@ void AudioCaptureStateKorvel::startRecordingKorvel(const channels::Value& argume
     result.error("INVALID_ARGS", QStringLiteral("Invalid arguments"));
     return;
   }
-  std::uint64_t generation;
-  {
-    std::lock_guard lock(mutex_);
-    if (isRecordingKorvel_) {
-      result.error("ALREADY_RECORDING", QStringLiteral("Recording already in progress"));
-      return;
-    }
-    generation = ++generation_;
-    endedPaths_.reset();
+  const std::optional<std::uint64_t> generation = claimRecording();
+  if (!generation) {
+    result.error("ALREADY_RECORDING", QStringLiteral("Recording already in progress"));
+    return;
   }
   logLine("Starting recording - mic:" + std::string(formatBool(args.captureMicrophone)) + ", system:" +
           formatBool(args.captureSystemAudio) + ", sampleRate:" + formatDouble(args.sampleRate) +
           ", deviceId:" + std::to_string(args.inputDeviceId.value_or(-1)));
-
-  std::optional<CaptureError> failure;
-  std::unique_ptr<PulseRecordSession> microphone;
-  std::unique_ptr<PulseRecordSession> systemAudio;
-  RecordingFiles files;
-  if (args.captureMicrophone) {
-    logLine("Setting up microphone capture...");
-    try {
-      std::optional<std::uint32_t> deviceId;
-      if (args.inputDeviceId) deviceId = static_cast<std::uint32_t>(*args.inputDeviceId);
-      microphone = setupMicrophoneCaptureKorvel(args.sampleRate, deviceId, generation);
-      logLine("Microphone capture setup complete");
-    } catch (const CaptureError& error) {
-      failure = error;
-    }
-  }
-  // The files exist before the start answers: a full disk fails the start instead of a
-  // recording that writes nothing.
-  if (!failure && args.outputPath) {
-    CaptureError fileFailure;
-    const auto fileRate = static_cast<std::uint32_t>(std::lround(args.sampleRate));
-    if (auto created =
-            createRecordingFiles(*args.outputPath, args.captureSystemAudio, fileRate, &fileFailure)) {
-      files = std::move(*created);
-      logLine("Audio file created at " + formatDouble(fileRate) + " Hz, 16-bit PCM");
-      if (files.systemAudio) logLine("System audio file created at: " + files.systemAudio->path());
-    } else {
-      failure = fileFailure;
-    }
-  }
-  if (!failure) {
+  StartAttempt attempt;
+  try {
+    setUpMicrophoneForStart(args, *generation, attempt);
+    createFilesForStart(args, attempt);
     if (args.captureSystemAudio) {
       logLine("Setting up system audio capture...");
-      systemAudio = setupSystemAudioCaptureKorvel(args.sampleRate);
+      attempt.systemAudio = setupSystemAudioCaptureKorvel(args.sampleRate);
     }
-    {
-      std::lock_guard lock(mutex_);
-      pendingOutputPathKorvel_ = args.outputPath;
-      targetSampleRateKorvel_ = args.sampleRate;
-      audioFileKorvel_ = files.microphone;
-      outputFileUrlKorvel_ =
-          files.microphone ? std::optional<std::string>(files.microphone->path()) : std::nullopt;
-      systemAudioFileKorvel_ = files.systemAudio;
-      systemAudioFileUrlKorvel_ =
-          files.systemAudio ? std::optional<std::string>(files.systemAudio->path()) : std::nullopt;
-    }
-    if (args.outputPath)
-      logLine("Output will be saved to: " + (files.microphone ? files.microphone->path() : *args.outputPath) +
-              " at " + formatDouble(args.sampleRate) + " Hz");
-    if (microphone) {
-      logLine("Starting audio engine...");
-      PulseFailure pulseFailure;
-      if (microphone->uncork(&pulseFailure)) {
-        logLine("Audio engine started successfully");
-      } else {
-        failure =
-            CaptureError{"TovraAudioKorvel", -4, "Could not start the input stream: " + pulseFailure.text};
-      }
-    } else {
-      logWarning("Warning: No microphone engine to start");
-    }
-  }
-
-  if (failure) {
-    logWarning("ERROR starting recording: " + failure->description);
-    result.error("START_FAILED", QString::fromStdString("Failed to start recording: " + failure->description),
-                 channels::Value(QString::fromStdString(failure->fullText())));
-    // Nothing may keep recording while the application believes that it is idle, and
-    // the files just made for it hold nothing.
-    microphone.reset();
-    systemAudio.reset();
-    std::lock_guard lock(mutex_);
-    pendingOutputPathKorvel_.reset();
-    closeFilesLocked(false);
-    files.discard();
+    handFilesToState(args, attempt);
+    startMicrophoneEngine(attempt);
+  } catch (const CaptureError& failure) {
+    refuseStart(failure, attempt, result);
     return;
   }
+  answerStart(args, attempt, result);
+}
 
+std::optional<std::uint64_t> AudioCaptureStateKorvel::claimRecording() {
+  std::lock_guard lock(mutex_);
+  if (isRecordingKorvel_) return std::nullopt;
+  endedPaths_.reset();
+  return ++generation_;
+}
+
+void AudioCaptureStateKorvel::setUpMicrophoneForStart(const StartArguments& args, std::uint64_t generation,
+                                                      StartAttempt& attempt) {
+  if (!args.captureMicrophone) return;
+  logLine("Setting up microphone capture...");
+  std::optional<std::uint32_t> deviceId;
+  if (args.inputDeviceId) deviceId = static_cast<std::uint32_t>(*args.inputDeviceId);
+  attempt.microphone = setupMicrophoneCaptureKorvel(args.sampleRate, deviceId, generation);
+  logLine("Microphone capture setup complete");
+}
+
+void AudioCaptureStateKorvel::createFilesForStart(const StartArguments& args, StartAttempt& attempt) {
+  if (!args.outputPath) return;
+  CaptureError failure;
+  const auto fileRate = static_cast<std::uint32_t>(std::lround(args.sampleRate));
+  auto created = createRecordingFiles(*args.outputPath, args.captureSystemAudio, fileRate, &failure);
+  if (!created) throw failure;
+  attempt.files = std::move(*created);
+  logLine("Audio file created at " + formatDouble(fileRate) + " Hz, 16-bit PCM");
+  if (attempt.files.systemAudio)
+    logLine("System audio file created at: " + attempt.files.systemAudio->path());
+}
+
+void AudioCaptureStateKorvel::handFilesToState(const StartArguments& args, const StartAttempt& attempt) {
+  const RecordingFiles& files = attempt.files;
   {
     std::lock_guard lock(mutex_);
-    microphoneEngineKorvel_ = std::move(microphone);
-    systemAudioStreamKorvel_ = std::move(systemAudio);
+    audioFileKorvel_ = files.microphone;
+    outputFileUrlKorvel_ =
+        files.microphone ? std::optional<std::string>(files.microphone->path()) : std::nullopt;
+    systemAudioFileKorvel_ = files.systemAudio;
+    systemAudioFileUrlKorvel_ =
+        files.systemAudio ? std::optional<std::string>(files.systemAudio->path()) : std::nullopt;
+  }
+  if (args.outputPath)
+    logLine("Output will be saved to: " + (files.microphone ? files.microphone->path() : *args.outputPath) +
+            " at " + formatDouble(args.sampleRate) + " Hz");
+}
+
+void AudioCaptureStateKorvel::startMicrophoneEngine(const StartAttempt& attempt) {
+  if (!attempt.microphone) {
+    logWarning("Warning: No microphone engine to start");
+    return;
+  }
+  logLine("Starting audio engine...");
+  PulseFailure pulseFailure;
+  if (!attempt.microphone->uncork(&pulseFailure))
+    throw CaptureError{kErrorDomainKorvel, -4, "Could not start the input stream: " + pulseFailure.text};
+  logLine("Audio engine started successfully");
+}
+
+void AudioCaptureStateKorvel::refuseStart(const CaptureError& failure, StartAttempt& attempt,
+                                          channels::MethodResult& result) {
+  logWarning("ERROR starting recording: " + failure.description);
+  result.error("START_FAILED", QString::fromStdString("Failed to start recording: " + failure.description),
+               channels::Value(QString::fromStdString(failure.fullText())));
+  // Nothing may keep recording while the application believes that it is idle, and
+  // the files just made for it hold nothing.
+  attempt.microphone.reset();
+  attempt.systemAudio.reset();
+  std::lock_guard lock(mutex_);
+  closeFilesLocked(false);
+  attempt.files.discard();
+}
+
+void AudioCaptureStateKorvel::answerStart(const StartArguments& args, StartAttempt& attempt,
+                                          channels::MethodResult& result) {
+  {
+    std::lock_guard lock(mutex_);
+    microphoneEngineKorvel_ = std::move(attempt.microphone);
+    systemAudioStreamKorvel_ = std::move(attempt.systemAudio);
     isRecordingKorvel_ = true;
   }
+  const RecordingFiles& files = attempt.files;
   channels::Value::Map reply = {
       {"successKorvel", channels::Value(true)},
       {"messageKorvel", channels::Value("Recording started")},
@@ -348,12 +368,11 @@ void AudioCaptureStateKorvel::stopRecordingKorvel(channels::MethodResult& result
   }
   Paths paths = finishRecording(std::move(sessions));
   // A recording that ended by itself was completed then; this stop hands it over.
-  if (ended && !paths.first && !paths.second) paths = *ended;
-  result.success(channels::Value::map({
-      {"successKorvel", channels::Value(true)},
-      {"outputPathKorvel", pathValue(paths.first)},
-      {"systemOutputPathKorvel", pathValue(paths.second)},
-  }));
+  if (ended && paths.first.nothing() && paths.second.nothing()) paths = *ended;
+  channels::Value::Map reply = {{"successKorvel", channels::Value(true)}};
+  paths.first.addTo(reply, "outputPathKorvel", "outputRescueKorvel");
+  paths.second.addTo(reply, "systemOutputPathKorvel", "systemOutputRescueKorvel");
+  result.success(channels::Value(std::move(reply)));
 }
 
 AudioCaptureStateKorvel::Paths AudioCaptureStateKorvel::finishRecording(Sessions sessions) {
@@ -413,11 +432,11 @@ void AudioCaptureStateKorvel::endRecordingByItself(std::uint64_t generation, con
     logWarning("WARNING: eventSink is nil, cannot tell Flutter that the recording ended");
     return;
   }
-  sink->error(QString::fromLatin1(kStreamEndedCode), QString::fromStdString(cause.message),
+  sink->error(QString::fromLatin1(capture::kStreamEndedCodeKorvel), QString::fromStdString(cause.message),
               channels::Value::map({
                   {"reasonKorvel", channels::Value(QString::fromStdString(cause.reasonWord))},
-                  {"outputPathKorvel", pathValue(paths.first)},
-                  {"systemOutputPathKorvel", pathValue(paths.second)},
+                  {"outputPathKorvel", pathValue(paths.first.path)},
+                  {"systemOutputPathKorvel", pathValue(paths.second.path)},
               }));
 }
 
@@ -425,7 +444,7 @@ void AudioCaptureStateKorvel::fileWriteFailedLocked(const WavWriter& file, const
   if (fileWriteFailedKorvel_) return;
   fileWriteFailedKorvel_ = true;
   const bool full = isDiskFull(file.writeErrorNumber());
-  CaptureEndCause cause{full ? "diskFull" : "writeFailed",
+  CaptureEndCause cause{full ? capture::end_reason::kDiskFull : capture::end_reason::kWriteFailed,
                         (full ? "The disk is full, the recording cannot go on: "
                               : "The recording cannot be written any more: ") +
                             file.path() + ": " + error,
@@ -448,6 +467,89 @@ void HeaderRefresh::run() const {
   std::string error;
   if (!file->refreshHeader(dataBytes, &error))
     logWarning("Error updating the header of " + file->path() + ": " + error);
+  // Noticed while recording, the file is saved again at once, so that no later crash
+  // can lose it. One attempt that fails for a reason other than a taken name is enough
+  // until the stop, which tries again.
+  if (file->saveAgainFailure().empty()) saveAgainIfUnnamed(*file);
+}
+
+namespace {
+
+// The rescue word the application reads.
+const char* rescueWord(WavWriter::Whereabouts why) {
+  switch (why) {
+    case WavWriter::Whereabouts::folderRemoved:
+      return capture::file_rescue::kFolderRemoved;
+    case WavWriter::Whereabouts::fileRemoved:
+      return capture::file_rescue::kFileRemoved;
+    case WavWriter::Whereabouts::named:
+    case WavWriter::Whereabouts::fileMoved:
+      break;
+  }
+  return capture::file_rescue::kFileMoved;
+}
+
+std::string whatHappened(WavWriter::Whereabouts why, const std::string& path) {
+  switch (why) {
+    case WavWriter::Whereabouts::folderRemoved:
+      return "The recording folder " + WavWriter::folderOf(path) + " was removed";
+    case WavWriter::Whereabouts::fileRemoved:
+      return "The recording file " + path + " was deleted";
+    case WavWriter::Whereabouts::named:
+    case WavWriter::Whereabouts::fileMoved:
+      break;
+  }
+  return "The recording file " + path + " was moved or replaced";
+}
+
+// A folder that cannot take the file, or has no free name left: a new one beside it
+// may.
+bool folderUnusable(int errorNumber) {
+  return errorNumber == ELOOP || errorNumber == ENOTDIR || errorNumber == EPERM || errorNumber == EACCES ||
+         errorNumber == EEXIST;
+}
+
+}  // namespace
+
+bool saveAgainIfUnnamed(WavWriter& file, std::string* failure) {
+  const WavWriter::Whereabouts why = file.whereabouts();
+  if (why == WavWriter::Whereabouts::named) return true;
+  const std::string lost = file.path();
+  const std::string folder = WavWriter::folderOf(lost);
+  std::string error;
+  int errorNumber = 0;
+  auto saveIn = [&](const std::string& into) {
+    for (int attempt = 0; attempt < AudioCaptureStateKorvel::kNameAttempts; ++attempt) {
+      const std::string candidate = AudioCaptureStateKorvel::candidatePathFor(
+          (into == "/" ? "" : into) + "/" + WavWriter::nameOf(lost), attempt);
+      if (file.saveAgain(candidate, why, &error, &errorNumber)) return true;
+      if (errorNumber != EEXIST) return false;
+    }
+    return false;
+  };
+  bool saved = saveIn(folder);
+  for (int n = 1; !saved && folderUnusable(errorNumber) && n < AudioCaptureStateKorvel::kNameAttempts; ++n)
+    saved = saveIn(folder + "-" + std::to_string(n));
+  if (saved)
+    logWarning(whatHappened(why, lost) + " while recording; the recording was saved again at " + file.path());
+  else
+    logWarning(whatHappened(why, lost) +
+               " while recording, and the recording could not be saved again: " + error);
+  if (!saved && failure) *failure = error;
+  return saved;
+}
+
+void AudioCaptureStateKorvel::ClosedFile::addTo(channels::Value::Map& reply, const char* pathKey,
+                                                const char* rescueKey) const {
+  reply.emplace_back(pathKey, pathValue(path));
+  if (!rescuedBecause) return;
+  channels::Value::Map rescue = {
+      {"reasonKorvel", channels::Value(rescueWord(*rescuedBecause))},
+      {"savedKorvel", channels::Value(path.has_value())},
+      {"pathKorvel", pathValue(createdAt)},
+  };
+  if (lostBecause) rescue.emplace_back("errorKorvel", pathValue(*lostBecause));
+  reply.emplace_back(rescueKey, channels::Value(std::move(rescue)));
 }
 
 AudioCaptureStateKorvel::Paths AudioCaptureStateKorvel::closeFilesLocked(bool log) {
@@ -461,6 +563,18 @@ AudioCaptureStateKorvel::Paths AudioCaptureStateKorvel::closeFilesLocked(bool lo
       if (converter->flush(converted_, &error) && !converted_.empty())
         file->appendSamples(converted_.data(), converted_.size(), &error);
     }
+    ClosedFile closed;
+    // A file that lost its name holds the recording all the same: it is saved again
+    // before it is closed, unless it holds nothing.
+    const bool empty = file && file->dataBytes() == 0;
+    std::string failure;
+    if (file && !empty && !saveAgainIfUnnamed(*file, &failure)) closed.lostBecause = failure;
+    if (file) {
+      closed.rescuedBecause =
+          closed.lostBecause ? std::optional(file->whereabouts()) : file->savedAgainBecause();
+      closed.createdAt = file->createdAt();
+      url = file->path();
+    }
     if (url && log) {
       logLine(closingLine + *url);
       if (auto size = fileSize(*url)) logLine(sizeLine + std::to_string(*size) + " bytes");
@@ -468,25 +582,23 @@ AudioCaptureStateKorvel::Paths AudioCaptureStateKorvel::closeFilesLocked(bool lo
     // A path is reported only for a file that exists. A file that never got any audio
     // (stopped before the first block, or a disk full from the start) is of no use to
     // anyone: it goes again.
-    std::optional<std::string> path = file ? std::optional<std::string>(file->path()) : std::nullopt;
-    if (file && file->closeAndRemoveIfEmpty()) {
-      if (log) logLine("No audio was written, removed the empty file " + *path);
-      path.reset();
-    }
+    if (file && !closed.lostBecause) closed.path = file->path();
+    if (file && file->closeAndRemoveIfEmpty() && log)
+      logLine("No audio was written, removed the empty file " + *closed.path);
+    if (empty) closed.path.reset();
     file.reset();
     converter.reset();
     url.reset();
-    return path;
+    return closed;
   };
   auto microphonePath = finish(audioFileKorvel_, audioConverterKorvel_, outputFileUrlKorvel_,
                                "Closing mic audio file at: ", "Mic audio file size: ");
-  pendingOutputPathKorvel_.reset();
-  audioFileCreatedKorvel_ = false;
+  microphoneConverterSetUpKorvel_ = false;
   targetFormatKorvel_.reset();
   firstBufferReceivedKorvel_ = false;
   auto systemPath = finish(systemAudioFileKorvel_, systemAudioConverterKorvel_, systemAudioFileUrlKorvel_,
                            "Closing system audio file at: ", "System audio file size: ");
-  systemAudioFileCreatedKorvel_ = false;
+  systemAudioConverterSetUpKorvel_ = false;
   systemAudioFormatKorvel_.reset();
   fileWriteFailedKorvel_ = false;
   return {microphonePath, systemPath};

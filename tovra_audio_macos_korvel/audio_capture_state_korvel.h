@@ -17,13 +17,21 @@
 // A microphone stream that ends by itself (the server quit, the device went away), or a
 // file that cannot take more audio (the disk is full), ends the recording as a stop
 // would, on the main thread, keeps the paths for the next "stopRecording" and tells the
-// application through an error event on the event channel (code kStreamEndedCode,
+// application through an error event on the event channel (code kStreamEndedCodeKorvel,
 // details: the reason word and both paths). Nothing is appended after a failed write,
 // so the file holds the recording from its start up to that moment, without a gap.
 //
 // The recording's files are complete however the application ends short of a crash: a
 // destroyed state finishes the recording as a stop does, and a process that ends
 // through exit() without unwinding completes them at its exit.
+//
+// A file whose name stops leading to it while it is written (its folder removed, the
+// file deleted, renamed or replaced) is saved again, with everything it holds, as soon
+// as the once-a-second header refresh notices it, and once more at the stop: under its
+// own name when that can be made again, else the next free one, else in a new folder
+// beside its own. The stop's reply names the file where it now is and says what
+// happened to it ("outputRescueKorvel", "systemOutputRescueKorvel"); a file that could
+// not be saved again gets a null path and the reason.
 
 #include "platform/channels/event_sink.h"
 #include "platform/channels/method_result.h"
@@ -60,27 +68,30 @@ WavWriter::AppendResult appendToFile(WavWriter& file, const std::vector<float>& 
 
 // Why a recording ended without a stop, as the application is told.
 struct CaptureEndCause {
-  std::string reasonWord;  // "serverClosed", "deviceRemoved", "diskFull", "writeFailed"
+  std::string reasonWord;  // one of capture::end_reason
   std::string message;
   std::string logLine;
 };
 
+// Saves file again when its name no longer leads to it (see above), and logs what
+// became of it. False while it has no name, with the reason in failure. Serialised
+// with the file's appends.
+bool saveAgainIfUnnamed(WavWriter& file, std::string* failure = nullptr);
+
 // A header refresh taken from a file under the state's mutex and run after it is
 // released: the sync to disk it waits for must not hold up the other source, the stop
-// or the level queries.
+// or the level queries. It also looks whether the file still has its name.
 struct HeaderRefresh {
   std::shared_ptr<WavWriter> file;
   std::uint64_t dataBytes = 0;
   // Under the mutex.
   static HeaderRefresh takeFrom(const std::shared_ptr<WavWriter>& file);
-  // Without the mutex.
+  // Without the mutex, serialised with the file's appends (on its session's thread).
   void run() const;
 };
 
 class AudioCaptureStateKorvel {
  public:
-  static constexpr const char* kStreamEndedCode = "STREAM_ENDED";
-
   // Reads the event sink of the plug-in (safe from any thread).
   using SinkReader = std::function<std::shared_ptr<channels::EventSink>()>;
 
@@ -107,7 +118,22 @@ class AudioCaptureStateKorvel {
   // How many names a start tries before it gives up.
   static constexpr int kNameAttempts = 100;
 
+  // What a start asked for, read from its arguments.
+  struct StartArguments;
+
  private:
+  // What the steps of a start made so far (audio_capture_state_korvel.cpp); the steps
+  // below, in their order.
+  struct StartAttempt;
+  // The capture state is free: a new recording's generation.
+  std::optional<std::uint64_t> claimRecording();
+  void setUpMicrophoneForStart(const StartArguments& args, std::uint64_t generation, StartAttempt& attempt);
+  void createFilesForStart(const StartArguments& args, StartAttempt& attempt);
+  void handFilesToState(const StartArguments& args, const StartAttempt& attempt);
+  void startMicrophoneEngine(const StartAttempt& attempt);
+  void refuseStart(const CaptureError& failure, StartAttempt& attempt, channels::MethodResult& result);
+  void answerStart(const StartArguments& args, StartAttempt& attempt, channels::MethodResult& result);
+
   std::unique_ptr<PulseRecordSession> setupMicrophoneCaptureKorvel(double sampleRate,
                                                                    std::optional<std::uint32_t> deviceId,
                                                                    std::uint64_t generation);
@@ -115,8 +141,9 @@ class AudioCaptureStateKorvel {
 
   void handleMicrophoneBufferKorvel(const float* interleaved, std::uint32_t frames, std::uint32_t channels,
                                     double rate, std::uint64_t position);
-  // Returns false when the block is not to be sent as an event.
-  bool writeMicrophoneBufferLocked(const float* interleaved, std::uint32_t frames, std::uint32_t channels,
+  // Writes the block to the microphone file, if there is one. Every block is sent as an
+  // event whatever became of it here.
+  void writeMicrophoneBufferLocked(const float* interleaved, std::uint32_t frames, std::uint32_t channels,
                                    double rate);
   void handleSystemAudioSampleBufferKorvel(const float* interleaved, std::uint32_t frames,
                                            std::uint32_t channels, double rate, std::uint64_t position);
@@ -131,7 +158,20 @@ class AudioCaptureStateKorvel {
     std::unique_ptr<PulseRecordSession> microphone;
     std::unique_ptr<PulseRecordSession> systemAudio;
   };
-  using Paths = std::pair<std::optional<std::string>, std::optional<std::string>>;
+  // A file of a recording as the stop hands it over.
+  struct ClosedFile {
+    // Null when there is no file: none was made, it held nothing, or it is lost.
+    std::optional<std::string> path;
+    // Its name was taken from it while recording: why, where it was created, and, when
+    // it could not be saved again, the reason (its path is null then).
+    std::optional<WavWriter::Whereabouts> rescuedBecause;
+    std::string createdAt;
+    std::optional<std::string> lostBecause;
+
+    bool nothing() const { return !path && !lostBecause; }
+    void addTo(channels::Value::Map& reply, const char* pathKey, const char* rescueKey) const;
+  };
+  using Paths = std::pair<ClosedFile, ClosedFile>;
   // Under the mutex: the recording is over; hands out the sessions to be stopped.
   Sessions endRecordingLocked();
   // Main thread, without the mutex: delivers what the sessions still hold, ends the
@@ -139,7 +179,7 @@ class AudioCaptureStateKorvel {
   // The files' paths.
   Paths finishRecording(Sessions sessions);
   // Under the mutex, with no session left running: writes the resamplers' tails and
-  // closes both files; returns their paths (null when no file was created).
+  // closes both files; returns what became of them.
   Paths closeFilesLocked(bool log);
   // At the process's exit (std::atexit): completes the files of every recording still
   // under way, as far as they got.
@@ -167,9 +207,9 @@ class AudioCaptureStateKorvel {
   std::unique_ptr<PulseRecordSession> systemAudioStreamKorvel_;
   std::optional<std::string> outputFileUrlKorvel_;
   std::shared_ptr<WavWriter> audioFileKorvel_;
-  std::optional<std::string> pendingOutputPathKorvel_;
-  bool audioFileCreatedKorvel_ = false;
-  double targetSampleRateKorvel_ = 16000.0;
+  // The files are created by the start; the converters are set up by the first block of
+  // each source, whose format they need.
+  bool microphoneConverterSetUpKorvel_ = false;
   std::unique_ptr<MonoResampler> audioConverterKorvel_;
   std::optional<std::uint32_t> targetFormatKorvel_;  // the file's rate
   bool firstBufferReceivedKorvel_ = false;
@@ -178,7 +218,7 @@ class AudioCaptureStateKorvel {
   std::optional<std::string> systemAudioFileUrlKorvel_;
   std::unique_ptr<MonoResampler> systemAudioConverterKorvel_;
   std::optional<std::uint32_t> systemAudioFormatKorvel_;
-  bool systemAudioFileCreatedKorvel_ = false;
+  bool systemAudioConverterSetUpKorvel_ = false;
   std::int64_t systemBufferCountKorvel_ = 0;
   // A write to either file failed during this recording.
   bool fileWriteFailedKorvel_ = false;

@@ -7,6 +7,7 @@
 #include "tovra_audio_macos_korvel/capture_log.h"
 #include "tovra_audio_macos_korvel/device_ids.h"
 #include "tovra_audio_macos_korvel/format_description.h"
+#include "tovra_audio_macos_korvel/shared/capture_protocol.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +16,7 @@
 namespace tovra::audio_capture {
 namespace {
 
-constexpr char kErrorDomain[] = "TovraAudioKorvel";
+using capture::kErrorDomainKorvel;
 // Status of a device that cannot be recorded from: the four characters "!dev".
 constexpr std::int32_t kStatusBadDevice = 0x21646576;
 
@@ -58,7 +59,7 @@ std::unique_ptr<PulseRecordSession> AudioCaptureStateKorvel::setupMicrophoneCapt
       [this, generation](const PulseFailure& reason) {
         const bool deviceRemoved = reason.code == PA_ERR_KILLED;
         CaptureEndCause cause{
-            deviceRemoved ? "deviceRemoved" : "serverClosed",
+            deviceRemoved ? capture::end_reason::kDeviceRemoved : capture::end_reason::kServerClosed,
             (deviceRemoved ? "The input device went away: " : "The sound server closed the stream: ") +
                 reason.text,
             "Microphone stream ended by itself: " + reason.text};
@@ -69,7 +70,7 @@ std::unique_ptr<PulseRecordSession> AudioCaptureStateKorvel::setupMicrophoneCapt
       });
   PulseFailure failure;
   if (!session->connect(&failure))
-    throw CaptureError{kErrorDomain, -2, "Could not connect to the sound server: " + failure.text};
+    throw CaptureError{kErrorDomainKorvel, -2, "Could not connect to the sound server: " + failure.text};
 
   std::optional<PulseDevice> defaultSource =
       session->withConnection([&](PulseLoop& loop) -> std::optional<PulseDevice> {
@@ -119,13 +120,13 @@ std::unique_ptr<PulseRecordSession> AudioCaptureStateKorvel::setupMicrophoneCapt
   logLine("Sample rate: " + formatDouble(nativeRate) + ", Channels: " + std::to_string(nativeChannels));
   if (!source || !(nativeRate > 0.0) || nativeChannels == 0) {
     logWarning("ERROR: Invalid audio format from input device");
-    throw CaptureError{kErrorDomain, -1, "Invalid audio format from input device"};
+    throw CaptureError{kErrorDomainKorvel, -1, "Invalid audio format from input device"};
   }
   logLine("Using Float32 format for tap");
   pa_sample_spec spec = source->sampleSpec;
   spec.format = PA_SAMPLE_FLOAT32NE;
   if (!session->openCorked(source->name, spec, source->channelMap, &failure))
-    throw CaptureError{kErrorDomain, -3, "Could not open the input stream: " + failure.text};
+    throw CaptureError{kErrorDomainKorvel, -3, "Could not open the input stream: " + failure.text};
   return session;
 }
 
@@ -133,7 +134,6 @@ void AudioCaptureStateKorvel::handleMicrophoneBufferKorvel(const float* interlea
                                                            std::uint32_t channels, double rate,
                                                            std::uint64_t position) {
   HeaderRefresh refresh;
-  bool send;
   {
     std::lock_guard lock(mutex_);
     if (!isRecordingKorvel_) return;
@@ -157,19 +157,18 @@ void AudioCaptureStateKorvel::handleMicrophoneBufferKorvel(const float* interlea
       logLine("First buffer audio check - maxSample: " + formatFloat(maxSample) +
               ", avgSample: " + formatFloat(mean));
     }
-    send = writeMicrophoneBufferLocked(interleaved, frames, channels, rate);
+    writeMicrophoneBufferLocked(interleaved, frames, channels, rate);
     refresh = HeaderRefresh::takeFrom(audioFileKorvel_);
   }
   refresh.run();
-  if (!send) return;
   sendAudioDataToFlutterKorvel(interleaved, frames, channels, rate, static_cast<std::int64_t>(position));
 }
 
-bool AudioCaptureStateKorvel::writeMicrophoneBufferLocked(const float* interleaved, std::uint32_t frames,
+void AudioCaptureStateKorvel::writeMicrophoneBufferLocked(const float* interleaved, std::uint32_t frames,
                                                           std::uint32_t channels, double rate) {
   // The file was created by the start; the converter needs the first block's format.
-  if (!audioFileCreatedKorvel_ && audioFileKorvel_) {
-    audioFileCreatedKorvel_ = true;
+  if (!microphoneConverterSetUpKorvel_ && audioFileKorvel_) {
+    microphoneConverterSetUpKorvel_ = true;
     targetFormatKorvel_ = audioFileKorvel_->sampleRate();
     logLine("Source format: " + describeFloatFormat(rate, channels));
     logLine("Intermediate format: " + describeFloatFormat(*targetFormatKorvel_, 1));
@@ -181,7 +180,7 @@ bool AudioCaptureStateKorvel::writeMicrophoneBufferLocked(const float* interleav
       logWarning("Warning: Could not create audio converter");
   }
   // After a failed write nothing more goes in: the file ends where the disk did.
-  if (!audioFileKorvel_ || fileWriteFailedKorvel_) return true;
+  if (!audioFileKorvel_ || fileWriteFailedKorvel_) return;
 
   std::string error;
   if (audioConverterKorvel_ && targetFormatKorvel_ && audioConverterKorvel_->channels() == channels &&
@@ -205,7 +204,7 @@ bool AudioCaptureStateKorvel::writeMicrophoneBufferLocked(const float* interleav
           WavWriter::AppendResult::Failed)
         fileWriteFailedLocked(*audioFileKorvel_, error);
     }
-    return true;
+    return;
   }
 
   // Without a converter the block can only go in as it is, which the file's format
@@ -213,14 +212,13 @@ bool AudioCaptureStateKorvel::writeMicrophoneBufferLocked(const float* interleav
   if (!targetFormatKorvel_ || rate != static_cast<double>(*targetFormatKorvel_)) {
     logWarning("Error writing audio buffer directly: the block's rate " + formatDouble(rate) +
                " Hz differs from the file's");
-    return true;
+    return;
   }
   converted_.resize(frames);
   MonoResampler::downmix(interleaved, frames, channels, converted_.data());
   if (appendToFile(*audioFileKorvel_, converted_, "Error writing audio buffer directly: ", &error) ==
       WavWriter::AppendResult::Failed)
     fileWriteFailedLocked(*audioFileKorvel_, error);
-  return true;
 }
 
 }  // namespace tovra::audio_capture

@@ -59,8 +59,8 @@ void AudioCaptureStateKorvel::handleSystemAudioSampleBufferKorvel(const float* i
 void AudioCaptureStateKorvel::writeSystemAudioToFileKorvel(const float* interleaved, std::uint32_t frames,
                                                            std::uint32_t channels, double rate) {
   // The file was created by the start; the converter needs the first block's format.
-  if (!systemAudioFileCreatedKorvel_ && systemAudioFileKorvel_) {
-    systemAudioFileCreatedKorvel_ = true;
+  if (!systemAudioConverterSetUpKorvel_ && systemAudioFileKorvel_) {
+    systemAudioConverterSetUpKorvel_ = true;
     systemAudioFormatKorvel_ = systemAudioFileKorvel_->sampleRate();
     std::string error;
     systemAudioConverterKorvel_ = MonoResampler::create(rate, *systemAudioFormatKorvel_, channels, &error);

@@ -7,10 +7,16 @@
 // its last second. The file is always a new one, created with mode 0600: an earlier
 // file (or a symbolic link) at its name is never opened, let alone truncated.
 //
-// Threads: appendSamples, takeHeaderRefresh and close are serialised by the caller;
-// refreshHeader may run on another thread at the same time as they do, so that the
-// slow sync to disk happens outside the caller's lock.
+// The file's name can be taken from it while it is written (its folder removed by a
+// temporary-files cleaner, the file deleted, renamed or replaced): the open descriptor
+// still holds every byte, so whereabouts() notices it and saveAgain() writes all of it
+// to a new file, where the recording goes on.
+//
+// Threads: appendSamples, takeHeaderRefresh, saveAgain and close are serialised by the
+// caller; refreshHeader and whereabouts may run on another thread at the same time as
+// they do, so that the slow sync to disk happens outside the caller's lock.
 
+#include <sys/types.h>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -60,6 +66,30 @@ class WavWriter {
   // still leads to this very file). True when it was removed.
   bool closeAndRemoveIfEmpty();
 
+  // Where the file stands: under its name, or what took the name from it.
+  enum class Whereabouts {
+    named,
+    folderRemoved,  // its folder was removed or replaced, and the file with it
+    fileRemoved,    // it was deleted from its folder
+    fileMoved,      // it still exists, but not under its name (renamed, moved, replaced, hidden)
+  };
+  // named also when it cannot be told (the name cannot be looked up for another reason).
+  Whereabouts whereabouts();
+  // Writes everything the file holds to a new file at path, with a header that covers
+  // it, and goes on writing there; the file left behind is completed and closed. The
+  // folder of path and the folders above it are made (mode 0700) when missing; an
+  // existing folder must be the user's own and no symbolic link, and the new file is
+  // created as create() does. On failure nothing changes (no new file or folder is
+  // left behind) and error and errorNumber say why (EEXIST: the name is taken; ELOOP,
+  // ENOTDIR, EPERM: the folder cannot be used). why is kept for savedAgainBecause().
+  bool saveAgain(const std::string& path, Whereabouts why, std::string* error, int* errorNumber);
+  // Why the file was last saved again, and where it was created; nullopt when never.
+  std::optional<Whereabouts> savedAgainBecause() const { return savedAgainBecause_; }
+  // Why the last saveAgain failed for another reason than a taken name; empty after a
+  // success or before any attempt.
+  const std::string& saveAgainFailure() const { return saveAgainFailure_; }
+  const std::string& createdAt() const { return createdAt_; }
+
   const std::string& path() const { return path_; }
   std::uint32_t sampleRate() const { return sampleRate_; }
   std::uint64_t dataBytes() const { return dataBytes_; }
@@ -68,6 +98,9 @@ class WavWriter {
   int writeErrorNumber() const { return writeErrorNumber_; }
 
   static std::int16_t toPcm16(float sample);
+  // The folder part of path ("." when it has none, "/" for the root) and the name in it.
+  static std::string folderOf(const std::string& path);
+  static std::string nameOf(const std::string& path);
 
  private:
   WavWriter(int fd, std::string path, std::uint32_t sampleRate, std::uint64_t maxDataBytes);
@@ -78,6 +111,12 @@ class WavWriter {
   std::mutex headerMutex_;
   int fd_;
   std::string path_;
+  std::string createdAt_;
+  // The identity of the folder the file was created in.
+  dev_t folderDevice_ = 0;
+  ino_t folderInode_ = 0;
+  std::optional<Whereabouts> savedAgainBecause_;
+  std::string saveAgainFailure_;
   std::uint32_t sampleRate_;
   std::uint64_t maxDataBytes_;
   std::uint64_t dataBytes_ = 0;

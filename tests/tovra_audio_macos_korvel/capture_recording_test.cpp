@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -756,6 +757,230 @@ TEST(CaptureRecording, ATakenNameIsNeverOverwritten) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(namesIn(folder), names);
   }
+}
+
+// The name of a recording's file is taken from it while it records: its folder is
+// removed (a temporary-files cleaner), the file is deleted or renamed, the folder is
+// replaced by a symbolic link. The open file still holds every byte: it is saved again
+// with all of it, as soon as the once-a-second header refresh notices (or at the stop),
+// the recording goes on there without a gap, and the stop names the file and says what
+// happened. Nothing is written through the link.
+TEST(CaptureRecording, AFileThatLosesItsNameIsSavedAgainWithAllItsAudio) {
+  auto daemon = startDaemon();
+  ASSERT_TRUE(daemon);
+  ScopedPulseServer server(daemon->serverAddress());
+  using State = audio_capture::AudioCaptureStateKorvel;
+  const std::string folder = daemon->directory() + "/recordings";
+  const std::string elsewhere = daemon->directory() + "/elsewhere";
+  const std::string path = folder + "/rec.wav";
+  const std::string systemPath = State::systemAudioPathFor(path);
+  struct Outcome {
+    std::string reason;
+    std::string savedAt;  // the microphone file's new place
+  };
+  // As a cleaner removes a folder: its files, then itself. A save that comes in between
+  // finds the folder still there and the files deleted, and keeps the folder.
+  auto removeFolder = [&]() -> Outcome {
+    for (const std::string& file : {path, systemPath}) ::unlink(file.c_str());
+    if (::rmdir(folder.c_str()) != 0) return {"fileRemoved", path};
+    return {"folderRemoved", path};
+  };
+  struct Case {
+    const char* name;
+    std::function<Outcome()> mishap;
+    bool whileRecording;  // noticed by the header refresh, else only by the stop
+    bool systemAudioToo;  // the system-audio file lost its name as well
+  };
+  const std::vector<Case> cases = {
+      {"the folder is removed", removeFolder, true, true},
+      {"the folder is removed just before the stop", removeFolder, false, true},
+      {"the file is deleted",
+       [&]() -> Outcome {
+         std::filesystem::remove(path);
+         return {"fileRemoved", path};
+       },
+       true, false},
+      {"the file is renamed",
+       [&]() -> Outcome {
+         std::filesystem::rename(path, folder + "/renamed.wav");
+         return {"fileMoved", path};
+       },
+       true, false},
+      {"the folder becomes a symbolic link",
+       [&]() -> Outcome {
+         std::filesystem::create_directory(elsewhere);
+         Outcome removed = removeFolder();
+         if (removed.reason != "folderRemoved" || ::symlink(elsewhere.c_str(), folder.c_str()) != 0)
+           return removed;
+         return {"folderRemoved", folder + "-1/rec.wav"};
+       },
+       true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& leftover : {folder, folder + "-1", elsewhere})
+      std::filesystem::remove_all(leftover);
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    LogRecorder log;
+    PluginDriver driver;
+    driver.listen();
+    ASSERT_EQ(*driver.value("startRecording", startArguments(path, true)).find("successKorvel"), Value(true));
+    ASSERT_TRUE(driver.waitForEvents("microphone", 1));
+    ASSERT_TRUE(driver.waitForEvents("systemAudio", 1));
+    auto playback = daemon->startPlaying(PulseDaemon::tone(440, 3.0, 48000, 2), 48000, 2);
+    ASSERT_TRUE(playback);
+    Outcome outcome;
+    if (c.whileRecording) {
+      // A second into the tone.
+      ASSERT_TRUE(driver.waitForEvents("microphone", driver.countOf("microphone") + 47));
+      outcome = c.mishap();
+      ASSERT_TRUE(log.waitFor("while recording; the recording was saved again at " + outcome.savedAt))
+          << "not noticed while recording";
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return playback->finished(); }, kLongWaitMs));
+    ASSERT_TRUE(driver.waitForEvents("microphone", driver.countOf("microphone") + 24));
+    if (!c.whileRecording) outcome = c.mishap();
+    const Value stop = driver.value("stopRecording");
+
+    EXPECT_EQ(*stop.find("outputPathKorvel"), Value(QString::fromStdString(outcome.savedAt)));
+    ASSERT_TRUE(stop.find("outputRescueKorvel")) << "the stop says nothing of what happened";
+    EXPECT_EQ(*stop.find("outputRescueKorvel"),
+              Value::map({{"reasonKorvel", Value(QString::fromStdString(outcome.reason))},
+                          {"savedKorvel", Value(true)},
+                          {"pathKorvel", Value(QString::fromStdString(path))}}));
+    const std::string what =
+        outcome.reason == "folderRemoved" ? "The recording folder " + folder + " was removed"
+        : outcome.reason == "fileRemoved" ? "The recording file " + path + " was deleted"
+                                          : "The recording file " + path + " was moved or replaced";
+    EXPECT_TRUE(log.hasLine("[TovraAudio] " + what + " while recording; the recording was saved again at " +
+                            outcome.savedAt));
+    // Complete, and all of the tone, across the moment it was saved again.
+    const WavFile wav = readWav(outcome.savedAt);
+    EXPECT_EQ(wav.sampleRate, 16000u);
+    expectCleanTone(wav, {440, 0.5f, 3.0}, "microphone");
+    const std::string systemSavedAt = State::systemAudioPathFor(outcome.savedAt);
+    if (c.systemAudioToo) {
+      EXPECT_EQ(*stop.find("systemOutputPathKorvel"), Value(QString::fromStdString(systemSavedAt)));
+      ASSERT_TRUE(stop.find("systemOutputRescueKorvel"));
+      EXPECT_EQ(*stop.find("systemOutputRescueKorvel")->find("savedKorvel"), Value(true));
+    } else {
+      EXPECT_EQ(*stop.find("systemOutputPathKorvel"), Value(QString::fromStdString(systemPath)));
+      EXPECT_FALSE(stop.find("systemOutputRescueKorvel"));
+    }
+    expectCleanTone(readWav(systemSavedAt), {440, 0.5f, 3.0}, "system audio");
+    if (std::string(c.name) == "the file is renamed") {
+      // The renamed file keeps what it held, complete.
+      const WavFile renamed = readWav(folder + "/renamed.wav");
+      EXPECT_TRUE(renamed.valid) << renamed.problem;
+      EXPECT_LT(renamed.samples.size(), wav.samples.size());
+    }
+    if (std::filesystem::exists(elsewhere)) {
+      EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << "written through the link";
+    }
+    EXPECT_EQ(driver.value("isRecording"), Value(false));
+  }
+}
+
+// The name is taken and the file cannot be saved again (a read-only or a full file
+// system now lies over its folder): the stop says so and why, with a null path, instead
+// of naming a file that is not there.
+TEST(CaptureRecording, AFileThatCannotBeSavedAgainIsReportedLost) {
+  auto daemon = startDaemon();
+  ASSERT_TRUE(daemon);
+  ScopedPulseServer server(daemon->serverAddress());
+  struct Case {
+    const char* name;
+    unsigned long flags;
+    const char* options;
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"a read-only file system", MS_RDONLY, "size=64k", "Read-only file system"},
+      {"a full file system", 0, "size=4k", "No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string base = daemon->directory() + "/over";
+    const std::string folder = base + "/recordings";
+    const std::string path = folder + "/rec.wav";
+    std::filesystem::remove_all(base);
+    ASSERT_TRUE(std::filesystem::create_directories(folder));
+    LogRecorder log;
+    PluginDriver driver;
+    driver.listen();
+    driver.value("startRecording", startArguments(path));
+    ASSERT_TRUE(driver.waitForEvents("microphone", 50));
+    // Reached from below the file system laid over them.
+    const int baseFd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(baseFd, 0);
+    ASSERT_GE(folderFd, 0);
+    if (::mount("tmpfs", base.c_str(), "tmpfs", c.flags | MS_NOSUID | MS_NODEV, c.options) != 0) {
+      const std::string why = std::strerror(errno);
+      driver.value("stopRecording");
+      ::close(baseFd);
+      ::close(folderFd);
+      GTEST_SKIP() << "A file system needs root to be mounted: " << why;
+    }
+    // The file and its folder go for good.
+    EXPECT_EQ(::unlinkat(folderFd, "rec.wav", 0), 0);
+    EXPECT_EQ(::unlinkat(baseFd, "recordings", AT_REMOVEDIR), 0);
+    ::close(baseFd);
+    ::close(folderFd);
+    EXPECT_TRUE(log.waitFor("while recording, and the recording could not be saved again: "));
+    ASSERT_TRUE(driver.waitForEvents("microphone", driver.countOf("microphone") + 10));
+    const Value stop = driver.value("stopRecording");
+    // The failed attempts left nothing behind: no folder made for them, no part of a file.
+    const bool leftNothing = std::filesystem::is_empty(base);
+    ::umount2(base.c_str(), MNT_DETACH);
+    EXPECT_TRUE(leftNothing);
+
+    EXPECT_EQ(*stop.find("outputPathKorvel"), Value());
+    const Value* rescue = stop.find("outputRescueKorvel");
+    ASSERT_TRUE(rescue);
+    EXPECT_EQ(*rescue->find("reasonKorvel"), Value("folderRemoved"));
+    EXPECT_EQ(*rescue->find("savedKorvel"), Value(false));
+    EXPECT_EQ(*rescue->find("pathKorvel"), Value(QString::fromStdString(path)));
+    ASSERT_TRUE(rescue->find("errorKorvel"));
+    EXPECT_TRUE(rescue->find("errorKorvel")->asString().endsWith(c.error))
+        << rescue->find("errorKorvel")->asString().toStdString();
+    EXPECT_EQ(driver.value("isRecording"), Value(false));
+  }
+}
+
+// The file system holding the recordings' folder is unmounted while a recording runs
+// (a lazy unmount: the open file lives on, out of reach). The folder's name now leads
+// to the folder below it; the recording is saved again there, whole. A read-only
+// remount, by contrast, is refused while the file is open for writing.
+TEST(CaptureRecording, ARecordingWhoseFileSystemIsUnmountedIsSavedAgainBelowIt) {
+  capture_test::SmallDisk disk(4 * 1024 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << disk.problem();
+  auto daemon = startDaemon();
+  ASSERT_TRUE(daemon);
+  ScopedPulseServer server(daemon->serverAddress());
+  PluginDriver driver;
+  driver.listen();
+  const std::string path = disk.file("rec.wav");
+  driver.value("startRecording", startArguments(path));
+  ASSERT_TRUE(driver.waitForEvents("microphone", 100));
+  EXPECT_NE(::mount(nullptr, disk.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  EXPECT_EQ(errno, EBUSY);
+  ASSERT_EQ(::umount2(disk.path().c_str(), MNT_DETACH), 0);
+  std::int64_t captured = 0;
+  ASSERT_TRUE(driver.waitForEvents("microphone", driver.countOf("microphone") + 100));
+  const Value stop = driver.value("stopRecording");
+  for (const Value& event : driver.eventsOf("microphone"))
+    captured += event.find("frameCountKorvel")->asInt();
+  EXPECT_EQ(*stop.find("outputPathKorvel"), Value(QString::fromStdString(path)));
+  ASSERT_TRUE(stop.find("outputRescueKorvel")) << "the stop says nothing of what happened";
+  EXPECT_EQ(*stop.find("outputRescueKorvel"),
+            Value::map({{"reasonKorvel", Value("fileMoved")},
+                        {"savedKorvel", Value(true)},
+                        {"pathKorvel", Value(QString::fromStdString(path))}}));
+  const WavFile wav = readWav(path);
+  ASSERT_TRUE(wav.valid) << wav.problem;
+  // Every block delivered, 48 kHz turned into 16 kHz.
+  EXPECT_GE(static_cast<std::int64_t>(wav.samples.size()) + 64, captured / 3);
 }
 
 // A recording whose process dies keeps everything but its last second, in a file

@@ -1,6 +1,7 @@
 #include "tovra_audio_macos_korvel/client/capture_end_korvel.h"
 
 #include "platform/channels/channel_error.h"
+#include "tovra_audio_macos_korvel/shared/capture_protocol.h"
 
 #include <initializer_list>
 #include <utility>
@@ -9,16 +10,14 @@ namespace tovra::audio {
 
 namespace {
 
-constexpr const char* kStreamEndedCode = "STREAM_ENDED";
-
 CaptureEndReasonKorvel reasonFromWord(const channels::Value& details) {
   const channels::Value* word = details.isMap() ? details.find("reasonKorvel") : nullptr;
   if (!word || !word->isString()) return CaptureEndReasonKorvel::unknown;
   static const std::initializer_list<std::pair<const char*, CaptureEndReasonKorvel>> words = {
-      {"serverClosed", CaptureEndReasonKorvel::serverClosed},
-      {"deviceRemoved", CaptureEndReasonKorvel::deviceRemoved},
-      {"diskFull", CaptureEndReasonKorvel::diskFull},
-      {"writeFailed", CaptureEndReasonKorvel::writeFailed},
+      {capture::end_reason::kServerClosed, CaptureEndReasonKorvel::serverClosed},
+      {capture::end_reason::kDeviceRemoved, CaptureEndReasonKorvel::deviceRemoved},
+      {capture::end_reason::kDiskFull, CaptureEndReasonKorvel::diskFull},
+      {capture::end_reason::kWriteFailed, CaptureEndReasonKorvel::writeFailed},
   };
   for (const auto& [text, reason] : words) {
     if (word->asString() == QLatin1String(text)) return reason;
@@ -33,7 +32,7 @@ std::optional<CaptureEndKorvel> CaptureEndKorvel::fromStreamErrorKorvel(std::exc
   try {
     std::rethrow_exception(error);
   } catch (const channels::PlatformException& e) {
-    if (e.code() != QLatin1String(kStreamEndedCode)) return std::nullopt;
+    if (e.code() != QLatin1String(capture::kStreamEndedCodeKorvel)) return std::nullopt;
     return CaptureEndKorvel{reasonFromWord(e.details()), e.message().value_or(QString())};
   } catch (...) {
   }

@@ -94,25 +94,24 @@ Future<RecordingStartKorvel> TovraAudioMacosKorvel::startRecordingWithDetailsKor
 }
 
 Future<std::optional<QString>> TovraAudioMacosKorvel::stopRecordingKorvel() const {
+  return stopRecordingWithDetailsKorvel().then(
+      nullptr, [](const RecordingStopKorvel& stop) { return stop.outputPathKorvel; });
+}
+
+Future<RecordingStopKorvel> TovraAudioMacosKorvel::stopRecordingWithDetailsKorvel() const {
   channels::MethodChannel channel(messenger_, QString::fromLatin1(kMethodChannelKorvel));
   return channel.invokeMethod(QStringLiteral("stopRecording"))
-      .handle(nullptr, [](const Result<Value>& r) -> std::optional<QString> {
+      .handle(nullptr, [](const Result<Value>& r) -> RecordingStopKorvel {
         if (r.hasError()) {
           try {
             std::rethrow_exception(r.error());
           } catch (const PlatformException& e) {
             qCWarning(lcCaptureKorvel).noquote()
                 << QStringLiteral("Error stopping recording: ") + messageOrNull(e);
-            return std::nullopt;
+            return {};
           }
         }
-        const Value& reply = r.value();
-        requireMapOrNull("stopRecording", reply);
-        const Value* path = reply.isMap() ? reply.find("outputPathKorvel") : nullptr;
-        if (!path || path->isNull()) return std::nullopt;
-        if (!path->isString())
-          wrongReply("stopRecording", "a map whose \"outputPathKorvel\" is a string", *path);
-        return path->asString();
+        return RecordingStopKorvel::fromReplyKorvel(r.value());
       });
 }
 

@@ -15,6 +15,7 @@
 #include "tovra_audio_macos_korvel/client/microphone_permission_korvel.h"
 #include "tovra_audio_macos_korvel/client/recording_config_korvel.h"
 #include "tovra_audio_macos_korvel/client/recording_start_korvel.h"
+#include "tovra_audio_macos_korvel/client/recording_stop_korvel.h"
 #include "tovra_audio_macos_korvel/client/screen_capture_permission_korvel.h"
 
 #include <QList>
@@ -37,6 +38,9 @@ class TovraAudioMacosKorvel {
   Future<RecordingStartKorvel> startRecordingWithDetailsKorvel(const RecordingConfigKorvel& config) const;
   // The microphone file's path; absent when none was written or the stop failed.
   Future<std::optional<QString>> stopRecordingKorvel() const;
+  // The whole answer: both files and what happened to a file that lost its name while
+  // recording. Empty when the stop failed.
+  Future<RecordingStopKorvel> stopRecordingWithDetailsKorvel() const;
   Future<QList<AudioDeviceKorvel>> listAudioDevicesKorvel() const;
   Future<MicrophonePermissionKorvel> checkMicrophonePermissionKorvel() const;
   Future<bool> requestMicrophonePermissionKorvel() const;

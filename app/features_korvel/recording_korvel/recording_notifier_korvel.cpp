@@ -59,6 +59,47 @@ QString captureEndMessage(audio::CaptureEndReasonKorvel reason) {
   return QStringLiteral("Recording stopped: the capture ended unexpectedly.");
 }
 
+// What the screen says when a file of the recording lost its name while it was
+// recorded (its folder was removed, it was deleted, moved or replaced), and whether the
+// plug-in could save it again; nullopt when nothing of the kind happened.
+std::optional<QString> fileRescueMessage(const audio::RecordingStopKorvel& stop) {
+  const auto& microphone = stop.outputRescueKorvel;
+  const auto& system = stop.systemOutputRescueKorvel;
+  if (!microphone && !system) return std::nullopt;
+  QString message;
+  const QString file = microphone ? QStringLiteral("recording") : QStringLiteral("system audio");
+  switch ((microphone ? microphone : system)->reasonKorvel) {
+    case audio::FileRescueReasonKorvel::folderRemoved:
+      message = QStringLiteral("The recordings folder was removed during the recording.");
+      break;
+    case audio::FileRescueReasonKorvel::fileRemoved:
+      message = QStringLiteral("The %1 file was deleted during the recording.").arg(file);
+      break;
+    case audio::FileRescueReasonKorvel::fileMoved:
+      message = QStringLiteral("The %1 file was moved or replaced during the recording.").arg(file);
+      break;
+  }
+  if (microphone) {
+    message += microphone->savedKorvel && stop.outputPathKorvel
+                   ? QStringLiteral(" The recording was saved again at %1.").arg(*stop.outputPathKorvel)
+                   : QStringLiteral(" The recording could not be saved: %1.").arg(microphone->errorKorvel);
+  }
+  if (system) {
+    message +=
+        system->savedKorvel && stop.systemOutputPathKorvel
+            ? QStringLiteral(" The system audio was saved again at %1.").arg(*stop.systemOutputPathKorvel)
+            : QStringLiteral(" The system audio could not be saved: %1.").arg(system->errorKorvel);
+  }
+  return message;
+}
+
+// Messages shown together, one after the other.
+std::optional<QString> joined(const std::optional<QString>& first, const std::optional<QString>& second) {
+  if (!first) return second;
+  if (!second) return first;
+  return *first + QLatin1Char(' ') + *second;
+}
+
 QString permissionWord(MicrophonePermissionKorvel permission) {
   switch (permission) {
     case MicrophonePermissionKorvel::granted:
@@ -295,23 +336,30 @@ Future<void> RecordingNotifierKorvel::stopRecordingKorvel() { return finishCaptu
 Future<void> RecordingNotifierKorvel::finishCaptureKorvel(const std::optional<QString>& endMessage) {
   cancelCaptureFollowersKorvel();
   update({.statusMessageKorvel = QStringLiteral("Stopping recording...")});
-  return audioKorvel_.stopRecordingKorvel()
+  return audioKorvel_.stopRecordingWithDetailsKorvel()
       .then(this,
-            [this, endMessage](const std::optional<QString>& path) -> Future<void> {
+            [this, endMessage](const audio::RecordingStopKorvel& stop) -> Future<void> {
               // A recording that ended by itself holds only what came before its end: its
-              // transcript says so.
+              // transcript says so. A file that had to be saved again is said so too.
+              const std::optional<QString> message = joined(endMessage, fileRescueMessage(stop));
               update({.isRecordingKorvel = false,
                       .micLevelKorvel = 0.0,
                       .systemLevelKorvel = 0.0,
-                      .errorMessageKorvel = endMessage,
+                      .errorMessageKorvel = message,
                       .recordingCutShortKorvel = endMessage.has_value(),
                       .clearStatusKorvel = true});
+              const std::optional<QString>& path = stop.outputPathKorvel;
               if (!path || path->isEmpty()) return Future<void>::ready();
               const QFileInfo file(*path);
-              if (!file.isFile()) return Future<void>::ready();
+              // Gone between the stop and now: never without a word.
+              if (!file.isFile()) {
+                const QString gone = QStringLiteral("The recording file is no longer there: ") + *path;
+                update({.errorMessageKorvel = joined(message, gone)});
+                return Future<void>::ready();
+              }
               // Why the recording ended stays on screen while what it caught is transcribed.
-              if (file.size() > 100) return _transcribeRecordingKorvel(*path, endMessage.has_value());
-              if (!endMessage)
+              if (file.size() > 100) return _transcribeRecordingKorvel(*path, message.has_value());
+              if (!message)
                 update({.errorMessageKorvel =
                             QStringLiteral("Recording file is too small. No audio captured?")});
               return Future<void>::ready();

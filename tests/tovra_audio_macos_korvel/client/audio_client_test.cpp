@@ -289,6 +289,53 @@ TEST_F(AudioClientTest, StopGivesTheMicrophonePathOrNothing) {
   EXPECT_TRUE(failsWith<channels::ValueTypeError>(client.stopRecordingKorvel()));
 }
 
+// A file that lost its name while recording: the stop's reply says where it is now and
+// what happened to it; a reply of the wrong shape fails whole.
+TEST_F(AudioClientTest, StopDetailsSayWhatBecameOfAFileThatLostItsName) {
+  plugin.answer = reply(Value::map({
+      {"successKorvel", true},
+      {"outputPathKorvel", "/tmp/f-1/r.wav"},
+      {"outputRescueKorvel",
+       Value::map(
+           {{"reasonKorvel", "folderRemoved"}, {"savedKorvel", true}, {"pathKorvel", "/tmp/f/r.wav"}})},
+      {"systemOutputPathKorvel", Value()},
+      {"systemOutputRescueKorvel",
+       Value::map({{"reasonKorvel", "fileRemoved"},
+                   {"savedKorvel", false},
+                   {"pathKorvel", "/tmp/f/r_system.wav"},
+                   {"errorKorvel", "Cannot write the copy: No space left on device"}})},
+  }));
+  Result<RecordingStopKorvel> r = outcome(client.stopRecordingWithDetailsKorvel());
+  ASSERT_TRUE(r.hasValue()) << r.errorMessage().toStdString();
+  EXPECT_EQ(r.value(),
+            (RecordingStopKorvel{
+                .outputPathKorvel = QStringLiteral("/tmp/f-1/r.wav"),
+                .systemOutputPathKorvel = std::nullopt,
+                .outputRescueKorvel =
+                    FileRescueKorvel{FileRescueReasonKorvel::folderRemoved, true, "/tmp/f/r.wav", QString()},
+                .systemOutputRescueKorvel =
+                    FileRescueKorvel{FileRescueReasonKorvel::fileRemoved, false, "/tmp/f/r_system.wav",
+                                     "Cannot write the copy: No space left on device"},
+            }));
+  // A plain stop, and one that failed, say nothing of the kind.
+  plugin.answer = reply(Value::map({{"successKorvel", true}, {"outputPathKorvel", "/tmp/r.wav"}}));
+  EXPECT_EQ(outcome(client.stopRecordingWithDetailsKorvel()).value(),
+            RecordingStopKorvel{.outputPathKorvel = QStringLiteral("/tmp/r.wav")});
+  plugin.answer = refuse("E", QStringLiteral("engine gone"));
+  EXPECT_EQ(outcome(client.stopRecordingWithDetailsKorvel()).value(), RecordingStopKorvel{});
+
+  for (const Value& broken : {
+           Value::map({{"outputRescueKorvel", "folderRemoved"}}),
+           Value::map({{"outputRescueKorvel", Value::map({{"savedKorvel", "yes"}})}}),
+           Value::map({{"systemOutputRescueKorvel", Value::map({{"errorKorvel", 5}})}}),
+           Value::map({{"systemOutputPathKorvel", 7}}),
+       }) {
+    plugin.answer = reply(broken);
+    EXPECT_TRUE(failsWith<channels::ValueTypeError>(client.stopRecordingWithDetailsKorvel()))
+        << broken.toDisplayString().toStdString();
+  }
+}
+
 TEST_F(AudioClientTest, DeviceListsAreReadInOrderOrFailWhole) {
   plugin.answer = reply(Value::list({
       Value::map({{"deviceIdKorvel", 5}}),

@@ -61,6 +61,18 @@ WavHeader readWavHeader(const QByteArray& bytes) {
   return h;
 }
 
+// The file holds at least the speech and the quiet after it, as 16 kHz PCM whose header
+// covers all of it.
+void expectWholeSpeechFile(const QString& path) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+  const QByteArray bytes = file.readAll();
+  const WavHeader wav = readWavHeader(bytes);
+  EXPECT_EQ(wav.sampleRate, 16000);
+  EXPECT_EQ(wav.dataBytes, bytes.size() - 44) << "the header covers the whole file";
+  EXPECT_GE(wav.dataBytes, qint64(2 * 16000 * 3.5));
+}
+
 // "go forward ten meters", as floats, with a second of quiet after it so that the end
 // of the speech is in the file before the stop.
 std::vector<float> speechToPlay() {
@@ -139,13 +151,7 @@ class RecordingEndToEndTest : public RecordingScreenFixture {
     EXPECT_EQ(textOf(item("transcriptTitle")), "Partial transcript (the recording stopped early)");
     EXPECT_EQ(textOf(item("transcriptText")), "go forward ten meters");
     EXPECT_EQ(textOf(item("errorCardText")), why) << "the reason stays with the transcript";
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    const WavHeader wav = readWavHeader(bytes);
-    EXPECT_EQ(wav.sampleRate, 16000);
-    EXPECT_EQ(wav.dataBytes, bytes.size() - 44) << "the header covers the whole file";
-    EXPECT_GE(wav.dataBytes, qint64(2 * 16000 * 3.5));
+    expectWholeSpeechFile(path);
   }
 
   std::unique_ptr<testing::PulseDaemon> daemon_;
@@ -241,6 +247,110 @@ TEST_F(RecordingEndToEndTest, ADiskThatFillsUpEndsTheRecordingAndAFullOneRefuses
   EXPECT_FALSE(state().isRecordingKorvel);
   EXPECT_EQ(textOf(item("recordingStatusLabel")), "Ready to record");
   EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()});
+}
+
+// The recording's file loses its name while it records: its folder is removed (a
+// temporary-files cleaner, a person tidying /tmp), the file is deleted, or the folder
+// is replaced by a symbolic link. The recording goes on, is saved again with
+// everything it holds, is transcribed whole, and the screen says what happened and
+// where the recording now is. The next recording makes the folder again, or refuses a
+// folder that is a link with the reason.
+TEST_F(RecordingEndToEndTest, ARecordingWhoseFileLosesItsNameIsSavedAgainAndTranscribed) {
+  struct Outcome {
+    QString message;
+    QString savedAt;
+  };
+  const QString removed =
+      "The recordings folder was removed during the recording. The recording was saved again at ";
+  const QString deleted =
+      "The recording file was deleted during the recording. The recording was saved again at ";
+  // As a cleaner removes a folder: its files, then itself. A save that comes in between
+  // finds the folder still there and the file deleted, and keeps the folder.
+  auto removeFolder = [&](const QString& path) -> Outcome {
+    const QString folder = QFileInfo(path).absolutePath();
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) QFile::remove(folder + "/" + name);
+    if (!QDir().rmdir(folder)) return {deleted + path + ".", path};
+    return {removed + path + ".", path};
+  };
+  struct Case {
+    const char* name;
+    std::function<Outcome(const QString& path)> mishap;
+  };
+  const std::vector<Case> cases = {
+      {"the folder is removed", removeFolder},
+      {"the file is deleted",
+       [&](const QString& path) -> Outcome {
+         QFile::remove(path);
+         return {deleted + path + ".", path};
+       }},
+      {"the folder becomes a symbolic link",
+       [&](const QString& path) -> Outcome {
+         const QString folder = QFileInfo(path).absolutePath();
+         const QString elsewhere = folders.tmp() + "/elsewhere";
+         QDir().mkpath(elsewhere);
+         const Outcome outcome = removeFolder(path);
+         if (outcome.savedAt != path || !outcome.message.startsWith(removed) ||
+             !QFile::link(elsewhere, folder))
+           return outcome;
+         const QString savedAt = folder + "-1/" + QFileInfo(path).fileName();
+         return {removed + savedAt + ".", savedAt};
+       }},
+  };
+  openPage();
+  ASSERT_TRUE(waitUntil([&] { return textOf(item("recordingStatusLabel")) == "Ready to record"; },
+                        kTranscriptionWaitMs))
+      << state().errorMessageKorvel.value_or("").toStdString();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(waitUntil([&] { return item("recordButton")->isEnabled(); }, kTranscriptionWaitMs));
+    tap("recordButton");
+    ASSERT_TRUE(waitUntil([&] { return state().isRecordingKorvel; }, kWaitMs))
+        << state().errorMessageKorvel.value_or("").toStdString();
+    const QString path = state().currentRecordingPathKorvel.value_or(QString());
+    ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    auto playback = daemon_->startPlaying(speechToPlay(), 16000, 1);
+    ASSERT_TRUE(playback);
+    // A moment into the speech.
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(path).size() > 44 + 2 * 16000; }, kWaitMs));
+    const Outcome outcome = c.mishap(path);
+    ASSERT_TRUE(waitUntil([&] { return playback->finished(); }, kTranscriptionWaitMs));
+    EXPECT_EQ(textOf(item("recordingStatusLabel")), "Recording");
+    tap("recordButton");
+    ASSERT_TRUE(waitUntil([&] { return !state().isRecordingKorvel; }, kWaitMs));
+
+    ASSERT_TRUE(waitUntil([&] { return shown(item("errorCard")); }, kWaitMs)) << "nothing said";
+    EXPECT_EQ(textOf(item("errorCardText")), outcome.message);
+    ASSERT_TRUE(waitUntil([&] { return shown(item("transcriptCard")) && !state().isTranscribingKorvel; },
+                          kTranscriptionWaitMs))
+        << state().errorMessageKorvel.value_or("").toStdString();
+    EXPECT_EQ(textOf(item("transcriptTitle")), "Transcript") << "the recording is whole";
+    EXPECT_EQ(textOf(item("transcriptText")), "go forward ten meters");
+    EXPECT_EQ(textOf(item("errorCardText")), outcome.message) << "the message stays with the transcript";
+    EXPECT_EQ(state().currentRecordingPathKorvel, std::optional<QString>(outcome.savedAt));
+    expectWholeSpeechFile(outcome.savedAt);
+    EXPECT_EQ(QFileInfo(QFileInfo(outcome.savedAt).absolutePath()).permissions() &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions())
+        << "a folder made again is private";
+  }
+
+  // A folder that is a link is refused with the reason; otherwise the next recording
+  // needs nothing done by hand.
+  const QString folder = QDir(folders.tmp()).filePath(QStringLiteral("tovra-%1").arg(::geteuid()));
+  if (QFileInfo(folder).isSymLink()) {
+    tap("recordButton");
+    ASSERT_TRUE(
+        waitUntil([&] { return textOf(item("errorCardText")).contains("it is a symbolic link"); }, kWaitMs))
+        << textOf(item("errorCardText")).toStdString();
+    EXPECT_FALSE(state().isRecordingKorvel);
+    QFile::remove(folder);
+  }
+  const QString next = recordSpeech();
+  ASSERT_TRUE(waitUntil([&] { return shown(item("transcriptCard")) && !state().isTranscribingKorvel; },
+                        kTranscriptionWaitMs));
+  EXPECT_FALSE(state().errorMessageKorvel) << state().errorMessageKorvel->toStdString();
+  EXPECT_EQ(textOf(item("transcriptText")), "go forward ten meters");
+  EXPECT_TRUE(QFileInfo::exists(next));
 }
 
 TEST_F(RecordingEndToEndTest, CloudUploadsTheRecordingAndSpendsCreditsOnlyOnSuccess) {

@@ -798,11 +798,15 @@ TEST_F(RecordingNotifierTest, StopChecksTheFinishedFile) {
     std::optional<QString> error;
     bool transcribed;
   };
+  // A file the plug-in named that is not there is gone: that is said, never passed over.
+  const QString missing = folders.tmp() + "/missing.wav";
   const std::vector<Case> cases = {
       {"no path", [] { return Value(); }, std::nullopt, false},
       {"an empty path", [] { return Value(QString()); }, std::nullopt, false},
-      {"no file at the path", [&] { return Value(folders.tmp() + "/missing.wav"); }, std::nullopt, false},
-      {"a folder at the path", [&] { return Value(folders.tmp()); }, std::nullopt, false},
+      {"no file at the path", [&] { return Value(missing); },
+       QString("The recording file is no longer there: ") + missing, false},
+      {"a folder at the path", [&] { return Value(folders.tmp()); },
+       QString("The recording file is no longer there: ") + folders.tmp(), false},
       {"100 bytes", [&] { return Value(folders.file("a.wav", 100)); },
        QString("Recording file is too small. No audio captured?"), false},
       {"101 bytes", [&] { return Value(folders.file("b.wav", 101)); }, std::nullopt, true},
@@ -876,6 +880,84 @@ TEST_F(RecordingNotifierTest, ARecordingThePluginEndedEndsWithAMessageAndIsTrans
   stopWith(Value(folders.file("whole.wav", 4000)));
   ASSERT_TRUE(waitUntil([&] { return state().transcriptKorvel.has_value(); }, kWaitMs));
   EXPECT_FALSE(state().recordingCutShortKorvel) << "a recording stopped by the user is whole";
+}
+
+// A file of the recording lost its name while it was recorded (its folder removed by a
+// temporary-files cleaner, the file deleted or moved): the plug-in saved it again, or
+// could not. The screen says which, and what was saved again is transcribed while the
+// message stays.
+TEST_F(RecordingNotifierTest, AFileThePluginSavedAgainIsTranscribedAndSaidSo) {
+  setMode(TranscriptionModeKorvel::local);
+  loadModel();
+  const QString saved = folders.file("again.wav", 4000);
+  const QString system = folders.file("again_system.wav", 4000);
+  const QString lost = QStringLiteral("Cannot make the folder /gone: Read-only file system");
+  auto rescue = [](const char* reason, bool ok, const QString& error = QString()) {
+    Value map = Value::map({{"reasonKorvel", reason}, {"savedKorvel", ok}, {"pathKorvel", "/gone/r.wav"}});
+    if (!error.isEmpty()) map.insert(Value("errorKorvel"), Value(error));
+    return map;
+  };
+  struct Case {
+    const char* name;
+    Value reply;
+    QString message;
+    bool transcribed;
+  };
+  const std::vector<Case> cases = {
+      {"the folder was removed",
+       Value::map({{"outputPathKorvel", saved}, {"outputRescueKorvel", rescue("folderRemoved", true)}}),
+       "The recordings folder was removed during the recording. The recording was saved again at " + saved +
+           ".",
+       true},
+      {"the file was deleted",
+       Value::map({{"outputPathKorvel", saved}, {"outputRescueKorvel", rescue("fileRemoved", true)}}),
+       "The recording file was deleted during the recording. The recording was saved again at " + saved + ".",
+       true},
+      {"the file was moved",
+       Value::map({{"outputPathKorvel", saved}, {"outputRescueKorvel", rescue("fileMoved", true)}}),
+       "The recording file was moved or replaced during the recording. The recording was saved again at " +
+           saved + ".",
+       true},
+      {"both files were saved again",
+       Value::map({{"outputPathKorvel", saved},
+                   {"systemOutputPathKorvel", system},
+                   {"outputRescueKorvel", rescue("folderRemoved", true)},
+                   {"systemOutputRescueKorvel", rescue("folderRemoved", true)}}),
+       "The recordings folder was removed during the recording. The recording was saved again at " + saved +
+           ". The system audio was saved again at " + system + ".",
+       true},
+      {"only the system audio lost its name",
+       Value::map({{"outputPathKorvel", saved},
+                   {"systemOutputPathKorvel", system},
+                   {"systemOutputRescueKorvel", rescue("fileRemoved", true)}}),
+       "The system audio file was deleted during the recording. The system audio was saved again at " +
+           system + ".",
+       true},
+      {"nothing could be saved",
+       Value::map({{"outputPathKorvel", Value()},
+                   {"systemOutputPathKorvel", Value()},
+                   {"outputRescueKorvel", rescue("folderRemoved", false, lost)},
+                   {"systemOutputRescueKorvel", rescue("folderRemoved", false, lost)}}),
+       "The recordings folder was removed during the recording. The recording could not be saved: " + lost +
+           ". The system audio could not be saved: " + lost + ".",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    notifier()->clearErrorKorvel();
+    startRecording();
+    const size_t requests = fake_speech::requests().size();
+    plugin.answer("stopRecording", c.reply);
+    await(notifier()->stopRecordingKorvel());
+    EXPECT_FALSE(state().isRecordingKorvel);
+    if (c.transcribed) {
+      ASSERT_TRUE(waitUntil([&] { return state().transcriptKorvel.has_value(); }, kWaitMs));
+    }
+    EXPECT_EQ(fake_speech::requests().size(), requests + (c.transcribed ? 1 : 0));
+    EXPECT_EQ(state().transcriptKorvel.has_value(), c.transcribed);
+    EXPECT_EQ(state().errorMessageKorvel, std::optional<QString>(c.message));
+    EXPECT_FALSE(state().recordingCutShortKorvel) << "what was saved again is the whole recording";
+  }
 }
 
 // The plug-in records into another file than the one asked for when that name was
