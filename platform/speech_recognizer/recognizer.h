@@ -29,12 +29,12 @@ struct Transcript {
 // Splits the signal at pauses and decodes the chunks on up to `threads` threads,
 // one decoder each; the text does not depend on the number of threads. The signal is
 // read twice from its start, once to find the pauses and once to decode, and each
-// thread holds only the chunk it decodes. The decoders
-// are decoding processes of `processes` when it can start them. A chunk whose process
-// was lost twice, and every chunk when none can be started, is decoded in this process
-// instead, on the condition that the model cannot end it (see
-// WorkerPool::whyNotLoadHere); otherwise the transcription fails saying why. With a
-// null `processes`, every chunk is decoded here on the installed model.
+// thread holds only the chunk it decodes. The decoders are decoding processes of
+// `processes` when it can start them. A chunk whose process was lost twice, and every
+// chunk when none can be started, is decoded in this process instead, on the condition
+// that the model cannot end it (see ModelRule::whyNotLoadHere in speech_model.h);
+// otherwise the transcription fails saying why. With a null `processes`, every chunk
+// is decoded here on the installed model.
 Transcript recognize(SignalSource& signal, int threads, const SegmenterOptions& options = {},
                      WorkerPool* processes = &WorkerPool::shared());
 Transcript recognize(const std::vector<std::int16_t>& samples, int threads,
