@@ -24,12 +24,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -370,6 +372,7 @@ BENCHMARK(BM_MeetingLike)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillis
 // `kLengthCeiling` times the five minutes; more fails the benchmark. Speed and accuracy
 // of both are reported beside it.
 constexpr double kLengthCeiling = 1.2;
+bool ceilingExceeded = false;
 
 struct TreeRun {
   double peakMb = 0;
@@ -420,11 +423,16 @@ void BM_MemoryAgainstLength(benchmark::State& state) {
   // Hashes of the texts, to compare builds: the same hash, the same text.
   state.counters["text_hash_short"] = double(textHash(shortRun.text));
   state.counters["text_hash_long"] = double(textHash(longRun.text));
+  // Above the ceiling the benchmark program fails, once all have run; the counters
+  // stay in the report.
+  state.counters["within_ceiling"] = ratio <= kLengthCeiling ? 1 : 0;
   if (ratio > kLengthCeiling) {
-    state.SkipWithError(("the three-hour recording's peak memory is " + std::to_string(ratio) +
-                         " times the five-minute one's, above the ceiling of " +
-                         std::to_string(kLengthCeiling))
-                            .c_str());
+    ceilingExceeded = true;
+    std::fprintf(stderr,
+                 "BM_MemoryAgainstLength/speech:%d: the three-hour recording's peak memory (%.0f MB) is %.2f "
+                 "times the five-minute one's "
+                 "(%.0f MB), above the ceiling of %.1f\n",
+                 int(speech), longRun.peakMb, ratio, shortRun.peakMb, kLengthCeiling);
   }
 }
 BENCHMARK(BM_MemoryAgainstLength)
@@ -433,6 +441,44 @@ BENCHMARK(BM_MemoryAgainstLength)
     ->Arg(1)
     ->Iterations(1)
     ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// What reading and splitting cost this process against the recording's length, without
+// decoding: the whole file read at once (`streamed` 0, as the engine read it before) or
+// read in pieces and measured frame by frame (`streamed` 1, as it does now), for the
+// five-minute meeting and for three hours (the meeting, then a muted microphone). The
+// growth of this process's peak resident memory over what it held before, in MB.
+void BM_ReadingAgainstLength(benchmark::State& state) {
+  const bool streamed = state.range(0) == 1;
+  double grown[2] = {0, 0};
+  std::size_t chunks[2] = {0, 0};
+  for (auto _ : state) {
+    const QString files[2] = {fixture->meetingWav, fixture->quietWav};
+    for (int k = 0; k < 2; ++k) {
+      // Freed memory kept by the allocator would hide new memory from the peak.
+      ::malloc_trim(0);
+      resetPeak();
+      const double before = residentMegabytes();
+      const std::string path = files[k].toStdString();
+      if (streamed) {
+        tovra::speech::WavStream recording(path);
+        chunks[k] = tovra::speech::splitMeasuredAtPauses(tovra::speech::measureFrames(recording)).size();
+      } else {
+        chunks[k] = tovra::speech::splitAtPauses(tovra::speech::readWavAs16kMono(path)).size();
+      }
+      grown[k] = peakResidentMegabytes() - before;
+    }
+  }
+  state.counters["peak_growth_mb_short"] = grown[0];
+  state.counters["peak_growth_mb_long"] = grown[1];
+  state.counters["chunks_short"] = double(chunks[0]);
+  state.counters["chunks_long"] = double(chunks[1]);
+}
+BENCHMARK(BM_ReadingAgainstLength)
+    ->ArgName("streamed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 // The same recording on fewer threads, for choosing how many decoders a meeting gets:
@@ -538,5 +584,5 @@ int main(int argc, char** argv) {
   benchmark::AddCustomContext("cores", std::to_string(std::thread::hardware_concurrency()));
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return 0;
+  return ceilingExceeded ? 1 : 0;
 }
