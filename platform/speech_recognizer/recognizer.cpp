@@ -24,37 +24,71 @@ constexpr std::size_t kMinSamplesPerDecoder = 8 * 16000;
 // What a skipped stretch between two chunks is read through, a piece at a time.
 constexpr std::size_t kSkipPiece = 16384;
 
-// Hands out the chunks of a signal in order, reading each from the signal only when a
-// thread asks for it: the threads hold a chunk each, never the whole signal.
+// How far ahead of the threads the chunks are read: longest first among these, so that
+// no thread is left with a long chunk while the others idle, and a bounded amount of
+// the signal held however long it is (a short recording is read ahead whole).
+constexpr std::size_t kReadAheadChunks = 64;
+constexpr std::size_t kReadAheadSamples = 120 * 16000;
+
+// Hands out the chunks of a signal, reading them from it in order a little ahead of the
+// threads that ask for them: the threads and the read-ahead hold a few chunks, never
+// the whole signal.
 class ChunkFeed {
  public:
   ChunkFeed(SignalSource& signal, const std::vector<Chunk>& chunks) : signal_(signal), chunks_(chunks) {}
 
   bool exhausted() {
     std::lock_guard lock(mutex_);
-    return next_ == chunks_.size();
+    return handedOut_ == chunks_.size();
   }
 
-  // The next chunk's index, its samples in `samples`; nothing once all are handed out.
+  // The index of the longest chunk read ahead (the earliest of equals), its samples in
+  // `samples`; nothing once all are handed out.
   std::optional<std::size_t> next(std::vector<std::int16_t>& samples) {
     std::lock_guard lock(mutex_);
-    if (next_ == chunks_.size()) return std::nullopt;
-    const Chunk& chunk = chunks_[next_];
-    while (position_ < chunk.begin) {
-      skipped_.resize(std::min(kSkipPiece, chunk.begin - position_));
-      readExactly(skipped_.data(), skipped_.size());
+    if (handedOut_ == chunks_.size()) return std::nullopt;
+    readAhead();
+    auto longest = ahead_.begin();
+    for (auto it = ahead_.begin(); it != ahead_.end(); ++it) {
+      if (it->samples.size() > longest->samples.size()) longest = it;
     }
-    samples.resize(chunk.end - chunk.begin);
-    readExactly(samples.data(), samples.size());
-    return next_++;
+    const std::size_t index = longest->index;
+    samples.swap(longest->samples);
+    heldSamples_ -= samples.size();
+    ahead_.erase(longest);
+    ++handedOut_;
+    return index;
   }
 
  private:
+  struct Ahead {
+    std::size_t index;
+    std::vector<std::int16_t> samples;
+  };
+
+  // At least one chunk, and more while they fit the read-ahead.
+  void readAhead() {
+    while (
+        read_ < chunks_.size() &&
+        (ahead_.empty() || (ahead_.size() < kReadAheadChunks &&
+                            heldSamples_ + chunks_[read_].end - chunks_[read_].begin <= kReadAheadSamples))) {
+      const Chunk& chunk = chunks_[read_];
+      while (position_ < chunk.begin) {
+        skipped_.resize(std::min(kSkipPiece, chunk.begin - position_));
+        readExactly(skipped_.data(), skipped_.size());
+      }
+      std::vector<std::int16_t> samples(chunk.end - chunk.begin);
+      readExactly(samples.data(), samples.size());
+      heldSamples_ += samples.size();
+      ahead_.push_back({read_++, std::move(samples)});
+    }
+  }
+
   void readExactly(std::int16_t* out, std::size_t count) {
     for (std::size_t done = 0; done < count;) {
       const std::size_t n = signal_.read(out + done, count - done);
       if (n == 0) {
-        next_ = chunks_.size();
+        handedOut_ = chunks_.size();
         throw std::runtime_error("The recording ended early: it was changed while it was being transcribed");
       }
       done += n;
@@ -65,8 +99,11 @@ class ChunkFeed {
   std::mutex mutex_;
   SignalSource& signal_;
   const std::vector<Chunk>& chunks_;
-  std::size_t next_ = 0;
+  std::size_t read_ = 0;
+  std::size_t handedOut_ = 0;
   std::size_t position_ = 0;
+  std::vector<Ahead> ahead_;
+  std::size_t heldSamples_ = 0;
   std::vector<std::int16_t> skipped_;
 };
 

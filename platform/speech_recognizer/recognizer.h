@@ -28,8 +28,8 @@ struct Transcript {
 
 // Splits the signal at pauses and decodes the chunks on up to `threads` threads,
 // one decoder each; the text does not depend on the number of threads. The signal is
-// read twice from its start, once to find the pauses and once to decode, and each
-// thread holds only the chunk it decodes. The decoders are decoding processes of
+// read twice from its start, once to find the pauses and once to decode, and the
+// threads hold only the chunks they decode and a bounded read-ahead. The decoders are decoding processes of
 // `processes` when it can start them. A chunk whose process was lost twice, and every
 // chunk when none can be started, is decoded in this process instead, on the condition
 // that the model cannot end it (see ModelRule::whyNotLoadHere in speech_model.h);
