@@ -1,7 +1,8 @@
 // Real-time factor and word error rate of local transcription on about 40 s of read
 // speech (the five LibriVox clips of pocketsphinx-testdata joined with pauses), and
 // what the entry point and the application's binding add on top of pocketsphinx;
-// then speed, accuracy and memory on about five minutes of meeting-like speech.
+// then speed, accuracy and memory on about five minutes of meeting-like speech, and the
+// memory of the whole process tree for that meeting against three hours of it.
 //
 // rtf: seconds of computation per second of audio (wall clock).
 // wer: word error rate against the clips' transcription.
@@ -23,11 +24,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -45,6 +49,12 @@ struct Fixture {
   double meetingSeconds = 0;
   QString meetingWav;
   std::vector<std::int16_t> meetingSamples;
+  // About three hours: the meeting over and over, and the words spoken; the meeting
+  // once, then a muted microphone.
+  QString longWav;
+  double longSeconds = 0;
+  std::vector<std::string> longWords;
+  QString quietWav;
 };
 
 Fixture* fixture = nullptr;
@@ -351,6 +361,126 @@ void BM_MeetingLike(benchmark::State& state) {
 }
 BENCHMARK(BM_MeetingLike)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The whole process tree's memory against the recording's length: the five-minute
+// meeting, then about three hours, each transcribed on eight threads from a process
+// that has not transcribed for a while. The three hours are the meeting over and over
+// (`speech` 1: the real case, which takes its time), or the meeting once and then a
+// muted microphone (`speech` 0: what reading and splitting a long recording cost, in a
+// few minutes; its text is the meeting's). The peak is this process's peak resident memory plus its decoding
+// processes' proportional memory at their peak (sampled every 20 ms). A transcription
+// reads the recording in pieces as it decodes, so the three hours may cost at most
+// `kLengthCeiling` times the five minutes; more fails the benchmark. Speed and accuracy
+// of both are reported beside it.
+constexpr double kLengthCeiling = 1.2;
+bool ceilingExceeded = false;
+
+struct TreeRun {
+  double peakMb = 0;
+  double helpersPeakMb = 0;
+  double seconds = 0;
+  std::string text;
+};
+
+// FNV-1a, cut to 24 bits so that a counter (a double) shows it exactly.
+std::uint32_t textHash(const std::string& text) {
+  std::uint32_t h = 2166136261u;
+  for (const char c : text) h = (h ^ std::uint8_t(c)) * 16777619u;
+  return h & 0xFFFFFFu;
+}
+
+TreeRun transcribeMeasuringTree(const QString& wav) {
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  resetPeak();
+  TreeRun run;
+  run.seconds = timed([&] { run.helpersPeakMb = helpersPeakDuring([&] { run.text = callEngine(8, wav); }); });
+  run.peakMb = peakResidentMegabytes() + run.helpersPeakMb;
+  return run;
+}
+
+void BM_MemoryAgainstLength(benchmark::State& state) {
+  const bool speech = state.range(0) == 1;
+  TreeRun shortRun;
+  TreeRun longRun;
+  for (auto _ : state) {
+    shortRun = transcribeMeasuringTree(fixture->meetingWav);
+    longRun = transcribeMeasuringTree(speech ? fixture->longWav : fixture->quietWav);
+  }
+  const double ratio = longRun.peakMb / shortRun.peakMb;
+  state.counters["audio_s_short"] = fixture->meetingSeconds;
+  state.counters["audio_s_long"] = fixture->longSeconds;
+  state.counters["peak_mb_short"] = shortRun.peakMb;
+  state.counters["peak_mb_long"] = longRun.peakMb;
+  state.counters["peak_decoding_processes_mb_short"] = shortRun.helpersPeakMb;
+  state.counters["peak_decoding_processes_mb_long"] = longRun.helpersPeakMb;
+  state.counters["peak_long_over_short"] = ratio;
+  state.counters["ceiling"] = kLengthCeiling;
+  state.counters["rtf_short"] = shortRun.seconds / fixture->meetingSeconds;
+  state.counters["rtf_long"] = longRun.seconds / fixture->longSeconds;
+  state.counters["wer_short"] =
+      tovra::test::wordErrorRate(fixture->meetingWords, tovra::test::splitWords(shortRun.text));
+  state.counters["wer_long"] = tovra::test::wordErrorRate(speech ? fixture->longWords : fixture->meetingWords,
+                                                          tovra::test::splitWords(longRun.text));
+  // Hashes of the texts, to compare builds: the same hash, the same text.
+  state.counters["text_hash_short"] = double(textHash(shortRun.text));
+  state.counters["text_hash_long"] = double(textHash(longRun.text));
+  // Above the ceiling the benchmark program fails, once all have run; the counters
+  // stay in the report.
+  state.counters["within_ceiling"] = ratio <= kLengthCeiling ? 1 : 0;
+  if (ratio > kLengthCeiling) {
+    ceilingExceeded = true;
+    std::fprintf(stderr,
+                 "BM_MemoryAgainstLength/speech:%d: the three-hour recording's peak memory (%.0f MB) is %.2f "
+                 "times the five-minute one's "
+                 "(%.0f MB), above the ceiling of %.1f\n",
+                 int(speech), longRun.peakMb, ratio, shortRun.peakMb, kLengthCeiling);
+  }
+}
+BENCHMARK(BM_MemoryAgainstLength)
+    ->ArgName("speech")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// What reading and splitting cost this process against the recording's length, without
+// decoding: the whole file read at once (`streamed` 0, as the engine read it before) or
+// read in pieces and measured frame by frame (`streamed` 1, as it does now), for the
+// five-minute meeting and for three hours (the meeting, then a muted microphone). The
+// growth of this process's peak resident memory over what it held before, in MB.
+void BM_ReadingAgainstLength(benchmark::State& state) {
+  const bool streamed = state.range(0) == 1;
+  double grown[2] = {0, 0};
+  std::size_t chunks[2] = {0, 0};
+  for (auto _ : state) {
+    const QString files[2] = {fixture->meetingWav, fixture->quietWav};
+    for (int k = 0; k < 2; ++k) {
+      // Freed memory kept by the allocator would hide new memory from the peak.
+      ::malloc_trim(0);
+      resetPeak();
+      const double before = residentMegabytes();
+      const std::string path = files[k].toStdString();
+      if (streamed) {
+        tovra::speech::WavStream recording(path);
+        chunks[k] = tovra::speech::splitMeasuredAtPauses(tovra::speech::measureFrames(recording)).size();
+      } else {
+        chunks[k] = tovra::speech::splitAtPauses(tovra::speech::readWavAs16kMono(path)).size();
+      }
+      grown[k] = peakResidentMegabytes() - before;
+    }
+  }
+  state.counters["peak_growth_mb_short"] = grown[0];
+  state.counters["peak_growth_mb_long"] = grown[1];
+  state.counters["chunks_short"] = double(chunks[0]);
+  state.counters["chunks_long"] = double(chunks[1]);
+}
+BENCHMARK(BM_ReadingAgainstLength)
+    ->ArgName("streamed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 // The same recording on fewer threads, for choosing how many decoders a meeting gets:
 // each runs from a process that has not transcribed for a while.
 void BM_MeetingAtThreads(benchmark::State& state) {
@@ -435,11 +565,24 @@ int main(int argc, char** argv) {
   f.meetingWords = std::move(meeting.words);
   f.meetingWav = home.filePath("meeting.wav");
   tovra::test::writeWav(f.meetingWav.toStdString(), meeting.samples, 16000, 1);
+  // Written at run time, piece by piece: three hours are some 350 MB.
+  const int repeats = int(std::ceil(3 * 3600 / f.meetingSeconds));
+  f.longWav = home.filePath("long_meeting.wav");
+  tovra::test::writeWavRepeated(f.longWav.toStdString(), meeting.samples, 16000, 1, repeats);
+  f.longSeconds = f.meetingSeconds * repeats;
+  for (int i = 0; i < repeats; ++i) {
+    f.longWords.insert(f.longWords.end(), f.meetingWords.begin(), f.meetingWords.end());
+  }
+  // A muted microphone: digital silence, which is read and measured but never decoded.
+  const std::vector<std::int16_t> quiet(meeting.samples.size(), 0);
+  f.quietWav = home.filePath("quiet_meeting.wav");
+  tovra::test::writeWavPieces(f.quietWav.toStdString(), {{&meeting.samples, 1}, {&quiet, repeats - 1}}, 16000,
+                              1);
   f.meetingSamples = std::move(meeting.samples);
   fixture = &f;
 
   benchmark::AddCustomContext("cores", std::to_string(std::thread::hardware_concurrency()));
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return 0;
+  return ceilingExceeded ? 1 : 0;
 }

@@ -21,85 +21,183 @@ namespace {
 // audio to decode to be worth it.
 constexpr std::size_t kMinSamplesPerDecoder = 8 * 16000;
 
-}  // namespace
+// What a skipped stretch between two chunks is read through, a piece at a time.
+constexpr std::size_t kSkipPiece = 16384;
 
-Transcript recognize(const std::vector<std::int16_t>& samples, int threads, const SegmenterOptions& options,
-                     WorkerPool* processes) {
-  const std::vector<Chunk> chunks = splitAtPauses(samples, options);
-  std::vector<DecodedChunk> decoded(chunks.size());
+// How far ahead of the threads the chunks are read: longest first among these, so that
+// no thread is left with a long chunk while the others idle, and a bounded amount of
+// the signal held however long it is (a short recording is read ahead whole).
+constexpr std::size_t kReadAheadChunks = 64;
+constexpr std::size_t kReadAheadSamples = 120 * 16000;
 
-  // Longest first, so that no thread is left with a long chunk while the others idle.
-  std::vector<std::size_t> order(chunks.size());
-  std::size_t audio = 0;
-  for (std::size_t i = 0; i < chunks.size(); ++i) {
-    order[i] = i;
-    audio += chunks[i].end - chunks[i].begin;
+// Hands out the chunks of a signal, reading them from it in order a little ahead of the
+// threads that ask for them: the threads and the read-ahead hold a few chunks, never
+// the whole signal.
+class ChunkFeed {
+ public:
+  ChunkFeed(SignalSource& signal, const std::vector<Chunk>& chunks) : signal_(signal), chunks_(chunks) {}
+
+  bool exhausted() {
+    std::lock_guard lock(mutex_);
+    return handedOut_ == chunks_.size();
   }
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return chunks[a].end - chunks[a].begin > chunks[b].end - chunks[b].begin;
-  });
 
-  // A model that is not what its package installed is not loaded anywhere.
-  if (processes) processes->checkModel();
-  DecoderPool& here =
-      processes ? DecoderPool::forDirectory(processes->model().directory) : DecoderPool::shared();
+  // The index of the longest chunk read ahead (the earliest of equals), its samples in
+  // `samples`; nothing once all are handed out.
+  std::optional<std::size_t> next(std::vector<std::int16_t>& samples) {
+    std::lock_guard lock(mutex_);
+    if (handedOut_ == chunks_.size()) return std::nullopt;
+    readAhead();
+    auto longest = ahead_.begin();
+    for (auto it = ahead_.begin(); it != ahead_.end(); ++it) {
+      if (it->samples.size() > longest->samples.size()) longest = it;
+    }
+    const std::size_t index = longest->index;
+    samples.swap(longest->samples);
+    heldSamples_ -= samples.size();
+    ahead_.erase(longest);
+    ++handedOut_;
+    return index;
+  }
 
-  std::atomic<std::size_t> next{0};
+ private:
+  struct Ahead {
+    std::size_t index;
+    std::vector<std::int16_t> samples;
+  };
+
+  // At least one chunk, and more while they fit the read-ahead.
+  void readAhead() {
+    while (
+        read_ < chunks_.size() &&
+        (ahead_.empty() || (ahead_.size() < kReadAheadChunks &&
+                            heldSamples_ + chunks_[read_].end - chunks_[read_].begin <= kReadAheadSamples))) {
+      const Chunk& chunk = chunks_[read_];
+      while (position_ < chunk.begin) {
+        skipped_.resize(std::min(kSkipPiece, chunk.begin - position_));
+        readExactly(skipped_.data(), skipped_.size());
+      }
+      std::vector<std::int16_t> samples(chunk.end - chunk.begin);
+      readExactly(samples.data(), samples.size());
+      heldSamples_ += samples.size();
+      ahead_.push_back({read_++, std::move(samples)});
+    }
+  }
+
+  void readExactly(std::int16_t* out, std::size_t count) {
+    for (std::size_t done = 0; done < count;) {
+      const std::size_t n = signal_.read(out + done, count - done);
+      if (n == 0) {
+        handedOut_ = chunks_.size();
+        throw std::runtime_error("The recording ended early: it was changed while it was being transcribed");
+      }
+      done += n;
+      position_ += n;
+    }
+  }
+
+  std::mutex mutex_;
+  SignalSource& signal_;
+  const std::vector<Chunk>& chunks_;
+  std::size_t read_ = 0;
+  std::size_t handedOut_ = 0;
+  std::size_t position_ = 0;
+  std::vector<Ahead> ahead_;
+  std::size_t heldSamples_ = 0;
+  std::vector<std::int16_t> skipped_;
+};
+
+// One thread's decoder: a decoding process of `processes` while one can be had, then a
+// decoder of this process on a model that cannot end it (one that another process has
+// loaded, or that its package vouches for).
+class ChunkDecoder {
+ public:
+  ChunkDecoder(WorkerPool* processes, DecoderPool& here) : processes_(processes), here_(here) {}
+
+  // Takes a decoder, waiting while all are in use elsewhere.
+  void acquire() {
+    if (process_ || local_) return;
+    if (auto leased = processes_ ? processes_->acquire() : std::nullopt) {
+      process_.emplace(std::move(*leased));
+    } else {
+      useThisProcess();
+    }
+  }
+
+  DecodedChunk decode(const std::int16_t* samples, std::size_t count) {
+    acquire();
+    if (local_) return local_->decode(samples, count);
+    if (std::optional<DecodedChunk> decoded = decodeInProcess(samples, count)) return *decoded;
+    // That process has been ended; its chunk is decoded once more, by a fresh process
+    // if one can be had.
+    if (auto leased = processes_->acquire()) {
+      process_.emplace(std::move(*leased));
+      if (std::optional<DecodedChunk> decoded = decodeInProcess(samples, count)) return *decoded;
+    }
+    // Lost twice, or no process to be had: this thread decodes here from now on.
+    useThisProcess();
+    return local_->decode(samples, count);
+  }
+
+ private:
+  // Nothing when the process was lost.
+  std::optional<DecodedChunk> decodeInProcess(const std::int16_t* samples, std::size_t count) {
+    try {
+      return process_->decode(samples, count);
+    } catch (const worker::ProcessLost&) {
+      process_.reset();
+      return std::nullopt;
+    }
+  }
+
+  void useThisProcess() {
+    if (local_) return;
+    if (processes_) {
+      if (const std::string refused = processes_->whyNotLoadHere(); !refused.empty()) {
+        throw std::runtime_error(refused);
+      }
+    }
+    local_.emplace(here_.acquire());
+  }
+
+  WorkerPool* const processes_;
+  DecoderPool& here_;
+  std::optional<WorkerPool::Lease> process_;
+  std::optional<DecoderPool::Lease> local_;
+};
+
+// The pool of this process's own decoders, once the model has been checked: a model
+// that is not what its package installed is not loaded anywhere.
+DecoderPool& decodersHere(WorkerPool* processes) {
+  if (!processes) return DecoderPool::shared();
+  processes->checkModel();
+  return DecoderPool::forDirectory(processes->model().directory);
+}
+
+// Up to `threads`, each with at least kMinSamplesPerDecoder of audio to decode.
+std::size_t decodingThreads(const std::vector<Chunk>& chunks, int threads) {
+  std::size_t audio = 0;
+  for (const Chunk& chunk : chunks) audio += chunk.end - chunk.begin;
+  const std::size_t useful = std::min(chunks.size(), audio / kMinSamplesPerDecoder);
+  return std::clamp<std::size_t>(std::size_t(std::max(1, threads)), 1, std::max<std::size_t>(1, useful));
+}
+
+// Decodes every chunk of `feed` into `decoded` on `workers` threads, this one among
+// them; the first failure ends them all and is raised here.
+void decodeOnThreads(ChunkFeed& feed, std::vector<DecodedChunk>& decoded, std::size_t workers,
+                     WorkerPool* processes, DecoderPool& here) {
   std::atomic<bool> failed{false};
   std::exception_ptr failure;
   std::mutex failureMutex;
   auto work = [&] {
     try {
-      std::optional<WorkerPool::Lease> process;
-      std::optional<DecoderPool::Lease> local;
-      // A decoder of this process, on a model that cannot end it: one that another
-      // process has loaded, or that its package vouches for.
-      auto decodeHere = [&] {
-        if (local) return;
-        if (processes) {
-          if (const std::string refused = processes->whyNotLoadHere(); !refused.empty()) {
-            throw std::runtime_error(refused);
-          }
-        }
-        local.emplace(here.acquire());
-      };
-      auto decoder = [&] {
-        if (process || local) return;
-        if (auto leased = processes ? processes->acquire() : std::nullopt)
-          process.emplace(std::move(*leased));
-        if (!process) decodeHere();
-      };
-      while (!failed.load() && next.load() < chunks.size()) {
-        decoder();
-        const std::size_t k = next.fetch_add(1);
-        if (k >= chunks.size()) break;
-        const std::size_t i = order[k];
-        const std::int16_t* begin = samples.data() + chunks[i].begin;
-        const std::size_t count = chunks[i].end - chunks[i].begin;
-        if (!process) {
-          decoded[i] = local->decode(begin, count);
-          continue;
-        }
-        try {
-          decoded[i] = process->decode(begin, count);
-          continue;
-        } catch (const worker::ProcessLost&) {
-          // That process has been ended; its chunk is decoded once more, by a fresh
-          // process if one can be had.
-          process.reset();
-        }
-        if (auto leased = processes->acquire()) {
-          process.emplace(std::move(*leased));
-          try {
-            decoded[i] = process->decode(begin, count);
-            continue;
-          } catch (const worker::ProcessLost&) {
-            process.reset();
-          }
-        }
-        // Lost twice, or no process to be had: this thread decodes here from now on.
-        decodeHere();
-        decoded[i] = local->decode(begin, count);
+      ChunkDecoder decoder(processes, here);
+      std::vector<std::int16_t> samples;
+      while (!failed.load() && !feed.exhausted()) {
+        decoder.acquire();
+        const std::optional<std::size_t> i = feed.next(samples);
+        if (!i) break;
+        decoded[*i] = decoder.decode(samples.data(), samples.size());
       }
     } catch (...) {
       std::lock_guard lock(failureMutex);
@@ -107,10 +205,6 @@ Transcript recognize(const std::vector<std::int16_t>& samples, int threads, cons
       failed.store(true);
     }
   };
-
-  const std::size_t useful = std::min(chunks.size(), audio / kMinSamplesPerDecoder);
-  const std::size_t workers =
-      std::clamp<std::size_t>(std::size_t(std::max(1, threads)), 1, std::max<std::size_t>(1, useful));
   std::vector<std::thread> helpers;
   helpers.reserve(workers - 1);
   for (std::size_t k = 1; k < workers; ++k) {
@@ -123,7 +217,10 @@ Transcript recognize(const std::vector<std::int16_t>& samples, int threads, cons
   work();
   for (auto& t : helpers) t.join();
   if (failure) std::rethrow_exception(failure);
+}
 
+// The decoded chunks in order, with their times from the start of the signal.
+Transcript transcriptOf(const std::vector<Chunk>& chunks, const std::vector<DecodedChunk>& decoded) {
   Transcript out;
   for (std::size_t i = 0; i < chunks.size(); ++i) {
     if (decoded[i].text.empty()) continue;
@@ -139,6 +236,26 @@ Transcript recognize(const std::vector<std::int16_t>& samples, int threads, cons
     out.segments.push_back(std::move(segment));
   }
   return out;
+}
+
+}  // namespace
+
+Transcript recognize(SignalSource& signal, int threads, const SegmenterOptions& options,
+                     WorkerPool* processes) {
+  // Once through to find the pauses, once more to decode what lies between them.
+  const std::vector<Chunk> chunks = splitMeasuredAtPauses(measureFrames(signal), options);
+  DecoderPool& here = decodersHere(processes);
+  signal.rewind();
+  ChunkFeed feed(signal, chunks);
+  std::vector<DecodedChunk> decoded(chunks.size());
+  decodeOnThreads(feed, decoded, decodingThreads(chunks, threads), processes, here);
+  return transcriptOf(chunks, decoded);
+}
+
+Transcript recognize(const std::vector<std::int16_t>& samples, int threads, const SegmenterOptions& options,
+                     WorkerPool* processes) {
+  SamplesInMemory signal(samples);
+  return recognize(signal, threads, options, processes);
 }
 
 }  // namespace tovra::speech

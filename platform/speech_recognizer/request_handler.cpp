@@ -74,8 +74,8 @@ std::string transcribe(const QJsonObject& request) {
   const QJsonValue threadsValue = request.value(QLatin1String("threads"));
   const int threads = threadsValue.isDouble() ? std::clamp(threadsValue.toInt(1), 1, kMaxThreads) : 1;
 
-  const std::vector<std::int16_t> samples = readWavAs16kMono(audio);
-  const Transcript transcript = recognize(samples, threads);
+  WavStream recording(audio);
+  const Transcript transcript = recognize(recording, threads);
 
   QJsonArray segments;
   for (const auto& s : transcript.segments) {

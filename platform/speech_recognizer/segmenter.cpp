@@ -9,31 +9,21 @@ namespace {
 // Mean square below one step of 16-bit PCM: nothing was recorded there.
 constexpr double kDigitalSilence = 1.0;
 
-double percentile(std::vector<double> values, double p) {
+// The value at `p` of the way through `values` in order; the values are reordered.
+double percentile(std::vector<double>& values, double p) {
   const auto k = std::size_t(p * double(values.size() - 1));
   std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(k), values.end());
   return values[k];
 }
 
-}  // namespace
-
-std::vector<Chunk> splitAtPauses(const std::vector<std::int16_t>& samples, const SegmenterOptions& options) {
-  const std::size_t frames = (samples.size() + kSamplesPerFrame - 1) / kSamplesPerFrame;
-  std::vector<double> level(frames);
-  std::vector<bool> recorded(frames);
+// Which frames are louder than the background, or none when nothing was recorded.
+std::vector<bool> loudFrames(const FrameLevels& levels, const SegmenterOptions& options) {
+  const std::size_t frames = levels.frames();
   std::vector<double> recordedLevels;
   for (std::size_t f = 0; f < frames; ++f) {
-    const std::size_t begin = f * kSamplesPerFrame;
-    const std::size_t end = std::min(samples.size(), begin + kSamplesPerFrame);
-    double sum = 0.0;
-    for (std::size_t i = begin; i < end; ++i) sum += double(samples[i]) * double(samples[i]);
-    const double meanSquare = sum / double(end - begin);
-    recorded[f] = meanSquare >= kDigitalSilence;
-    level[f] = 10.0 * std::log10(std::max(meanSquare, kDigitalSilence));
-    if (recorded[f]) recordedLevels.push_back(level[f]);
+    if (levels.recorded(f)) recordedLevels.push_back(levels.level(f));
   }
   if (recordedLevels.empty()) return {};
-
   // The threshold sits between the background and the voice of this very recording,
   // so that quiet and loud microphones split alike.
   const double background = percentile(recordedLevels, 0.10);
@@ -41,7 +31,61 @@ std::vector<Chunk> splitAtPauses(const std::vector<std::int16_t>& samples, const
   const bool flat = voice - background < options.contrastDb;
   const double threshold = background + 0.35 * (voice - background);
   std::vector<bool> loud(frames);
-  for (std::size_t f = 0; f < frames; ++f) loud[f] = recorded[f] && (flat || level[f] >= threshold);
+  for (std::size_t f = 0; f < frames; ++f) {
+    loud[f] = levels.recorded(f) && (flat || levels.level(f) >= threshold);
+  }
+  return loud;
+}
+
+}  // namespace
+
+void FrameLevels::reserve(std::size_t samples) {
+  const std::size_t frames = (samples + kSamplesPerFrame - 1) / kSamplesPerFrame;
+  level_.reserve(frames);
+  recorded_.reserve(frames);
+}
+
+void FrameLevels::add(const std::int16_t* samples, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    sum_ += double(samples[i]) * double(samples[i]);
+    if (++inFrame_ == kSamplesPerFrame) endFrame();
+  }
+  samples_ += count;
+}
+
+void FrameLevels::finish() {
+  if (inFrame_ > 0) endFrame();
+}
+
+void FrameLevels::endFrame() {
+  const double meanSquare = sum_ / double(inFrame_);
+  recorded_.push_back(meanSquare >= kDigitalSilence);
+  level_.push_back(10.0 * std::log10(std::max(meanSquare, kDigitalSilence)));
+  sum_ = 0.0;
+  inFrame_ = 0;
+}
+
+FrameLevels measureFrames(SignalSource& signal) {
+  FrameLevels levels;
+  levels.reserve(signal.expectedSamples());
+  std::vector<std::int16_t> piece(16384);
+  while (const std::size_t n = signal.read(piece.data(), piece.size())) levels.add(piece.data(), n);
+  levels.finish();
+  return levels;
+}
+
+std::vector<Chunk> splitAtPauses(const std::vector<std::int16_t>& samples, const SegmenterOptions& options) {
+  FrameLevels levels;
+  levels.add(samples.data(), samples.size());
+  levels.finish();
+  return splitMeasuredAtPauses(levels, options);
+}
+
+std::vector<Chunk> splitMeasuredAtPauses(const FrameLevels& levels, const SegmenterOptions& options) {
+  const std::size_t frames = levels.frames();
+  const std::size_t sampleCount = levels.samples();
+  const std::vector<bool> loud = loudFrames(levels, options);
+  if (loud.empty()) return {};
 
   struct Span {
     std::size_t begin, end;
@@ -80,7 +124,7 @@ std::vector<Chunk> splitAtPauses(const std::vector<std::int16_t>& samples, const
     const std::size_t from = at >= 2 ? at - 2 : 0;
     const std::size_t to = std::min(frames, at + 3);
     double sum = 0.0;
-    for (std::size_t i = from; i < to; ++i) sum += level[i];
+    for (std::size_t i = from; i < to; ++i) sum += levels.level(i);
     return sum / double(to - from);
   };
 
@@ -103,7 +147,7 @@ std::vector<Chunk> splitAtPauses(const std::vector<std::int16_t>& samples, const
       chunks.push_back({begin * kSamplesPerFrame, cut * kSamplesPerFrame});
       begin = cut;
     }
-    chunks.push_back({begin * kSamplesPerFrame, std::min(samples.size(), span.end * kSamplesPerFrame)});
+    chunks.push_back({begin * kSamplesPerFrame, std::min(sampleCount, span.end * kSamplesPerFrame)});
   }
   return chunks;
 }

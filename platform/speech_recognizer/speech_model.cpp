@@ -1,16 +1,21 @@
 #include "platform/speech_recognizer/speech_model.h"
 
 #include "platform/speech_recognizer/decoder_pool.h"
+#include "platform/speech_recognizer/speech_log.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QFile>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <stdexcept>
 
 namespace tovra::speech {
 namespace {
@@ -131,6 +136,88 @@ std::string remedyFor(const ModelPlace& place) {
 
 std::string damagedModelMessage(const ModelPlace& place, const std::string& detail) {
   return "The speech model in " + place.directory + " is damaged: " + detail + ". " + remedyFor(place);
+}
+
+std::string howItEnded(int status) {
+  if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return std::string("signal ") + ::strsignal(WTERMSIG(status));
+  return "status " + std::to_string(status);
+}
+
+ModelRule::ModelRule(ModelPlace place, Prover prover, std::chrono::milliseconds proveFor,
+                     std::chrono::milliseconds retryProofAfter)
+    : place_(std::move(place)),
+      prover_(std::move(prover)),
+      proveFor_(proveFor),
+      retryProofAfter_(retryProofAfter) {}
+
+void ModelRule::check() {
+  std::lock_guard lock(mutex_);
+  const ModelIdentity files = identityOf(place_.directory);
+  if (checkedFiles_ != files) {
+    checksums_ = compareWithPackage(place_);
+    // Files replaced while they were read are read again next time.
+    checkedFiles_ = identityOf(place_.directory) == files ? std::optional(files) : std::nullopt;
+  }
+  if (checksums_.result != ChecksumVerdict::Result::Differ) return;
+  throw std::runtime_error(damagedModelMessage(
+      place_, checksums_.file + (checksums_.missing ? " is missing"
+                                                    : " is not the file that the package " + place_.package +
+                                                          " installed")));
+}
+
+void ModelRule::loaded(const ModelIdentity& files) {
+  std::lock_guard lock(mutex_);
+  // Files replaced while it loaded are not the ones it vouches for.
+  if (identityOf(place_.directory) != files) return;
+  loadedFiles_ = files;
+  refusedFiles_.reset();
+  refusal_.clear();
+}
+
+void ModelRule::refused(const ModelIdentity& files, const std::string& message) {
+  std::lock_guard lock(mutex_);
+  refusedFiles_ = files;
+  refusal_ = message;
+  if (loadedFiles_ == files) loadedFiles_.reset();
+}
+
+void ModelRule::noHelper(const std::string& reason) {
+  std::lock_guard lock(mutex_);
+  noHelper_ = reason;
+}
+
+std::string ModelRule::whyNotLoadHere() {
+  std::lock_guard lock(mutex_);
+  const ModelIdentity files = identityOf(place_.directory);
+  if (refusedFiles_ == files) return refusal_;
+  if (loadedFiles_ == files) return {};
+  if (checkedFiles_ == files && checksums_.result == ChecksumVerdict::Result::Match) return {};
+  const std::string unproven =
+      "No helper process could load the speech model in " + place_.directory + " (" +
+      (noHelper_.empty() ? std::string("none was started") : noHelper_) +
+      "), and no program could load it to prove it sound: it is not loaded inside the application "
+      "before one has.";
+  // Nothing vouches for these files yet: a program started for that alone loads them
+  // first, once for these files (and again after a while, if it was ended from outside).
+  if (provenFiles_ == files && std::chrono::steady_clock::now() < provenAt_ + retryProofAfter_)
+    return unproven;
+  const int status = prover_ ? prover_(place_.directory, proveFor_) : -1;
+  if (identityOf(place_.directory) != files) return unproven;  // replaced meanwhile
+  provenFiles_ = files;
+  provenAt_ = std::chrono::steady_clock::now();
+  if (status == -1 || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) return unproven;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    loadedFiles_ = files;
+    return {};
+  }
+  refusedFiles_ = files;
+  refusal_ = WIFEXITED(status) && WEXITSTATUS(status) == kRefused
+                 ? "The speech model in " + place_.directory + " cannot be loaded. " + remedyFor(place_)
+                 : damagedModelMessage(
+                       place_, "the speech recogniser ended while loading it (" + howItEnded(status) + ")");
+  qCWarning(lcSpeech).noquote() << QString::fromStdString(refusal_);
+  return refusal_;
 }
 
 }  // namespace tovra::speech

@@ -26,15 +26,6 @@ constexpr std::uint32_t kMinSampleRate = 1000;
 constexpr std::uint32_t kMaxSampleRate = 384000;
 constexpr int kMaxChannels = 32;
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-struct SoxrDeleter {
-  void operator()(soxr_t s) const { soxr_delete(s); }
-};
-
 std::uint16_t le16(const unsigned char* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
 std::uint32_t le32(const unsigned char* p) {
   return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
@@ -115,88 +106,157 @@ DataChunk parseHeader(std::FILE* f, const std::string& path, std::uint64_t fileS
 
 }  // namespace
 
-std::vector<std::int16_t> readWavAs16kMono(const std::string& path, WavFormat* formatOut) {
+WavStream::WavStream(std::string path) : path_(std::move(path)) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) throw AudioFileError("Audio file not found: " + path);
-    throw AudioFileError("Cannot open audio file: " + path + " (" + std::strerror(errno) + ")");
+  if (::stat(path_.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) throw AudioFileError("Audio file not found: " + path_);
+    throw AudioFileError("Cannot open audio file: " + path_ + " (" + std::strerror(errno) + ")");
   }
-  if (!S_ISREG(st.st_mode)) throw AudioFileError("Audio file is not a regular file: " + path);
-  File f(std::fopen(path.c_str(), "rbe"));
-  if (!f) throw AudioFileError("Cannot open audio file: " + path + " (" + std::strerror(errno) + ")");
+  if (!S_ISREG(st.st_mode)) throw AudioFileError("Audio file is not a regular file: " + path_);
+  file_.reset(std::fopen(path_.c_str(), "rbe"));
+  if (!file_) throw AudioFileError("Cannot open audio file: " + path_ + " (" + std::strerror(errno) + ")");
+  // The size of the file opened, not of whatever the name meant a moment before.
+  if (::fstat(::fileno(file_.get()), &st) != 0) throw AudioFileError("Cannot read audio file: " + path_);
 
-  const DataChunk chunk = parseHeader(f.get(), path, std::uint64_t(st.st_size));
-  if (formatOut) *formatOut = chunk.format;
-  if (chunk.format.frames == 0) throw AudioFileError("Audio file holds no audio: " + path);
-  if (std::fseek(f.get(), long(chunk.offset), SEEK_SET) != 0) {
-    throw AudioFileError("Cannot read audio file: " + path);
-  }
+  const DataChunk chunk = parseHeader(file_.get(), path_, std::uint64_t(st.st_size));
+  format_ = chunk.format;
+  dataOffset_ = chunk.offset;
+  if (format_.frames == 0) throw AudioFileError("Audio file holds no audio: " + path_);
 
-  const int channels = chunk.format.channels;
-  const bool resample = chunk.format.sampleRate != kRecognizerSampleRate;
-  std::unique_ptr<std::remove_pointer_t<soxr_t>, SoxrDeleter> resampler;
-  if (resample) {
-    soxr_error_t error = nullptr;
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-    resampler.reset(
-        soxr_create(chunk.format.sampleRate, kRecognizerSampleRate, 1, &error, &io, &quality, nullptr));
-    if (!resampler || error)
-      throw AudioFileError(std::string("Cannot resample audio: ") + soxr_strerror(error));
-  }
-
-  std::vector<std::int16_t> out;
-  out.reserve(std::size_t(double(chunk.format.frames) * kRecognizerSampleRate / chunk.format.sampleRate) +
-              16);
   // Buffers follow the audio the file really holds, never only what its header claims.
-  const std::size_t blockFrames = std::size_t(std::min<std::uint64_t>(chunk.format.frames, kBlockFrames));
-  std::vector<unsigned char> raw(blockFrames * std::size_t(channels) * 2);
-  std::vector<float> mono(blockFrames);
-  std::vector<float> resampled;
+  const std::size_t blockFrames = std::size_t(std::min<std::uint64_t>(format_.frames, kBlockFrames));
+  raw_.resize(blockFrames * std::size_t(format_.channels) * 2);
+  mono_.resize(blockFrames);
+  if (format_.sampleRate != kRecognizerSampleRate) {
+    // Room for a block at the new rate plus what the filter still holds.
+    resampled_.resize(std::size_t(double(blockFrames + 1024) * kRecognizerSampleRate / format_.sampleRate) +
+                      1024);
+  }
+  ready_.reserve(std::max(blockFrames, resampled_.size()));
+  rewind();
+}
 
-  auto emit = [&](const float* in, std::size_t n, bool last) {
-    if (!resample) {
-      for (std::size_t i = 0; i < n; ++i) out.push_back(toPcm16(in[i]));
+WavStream::~WavStream() = default;
+
+void WavStream::ResamplerDeleter::operator()(::soxr* s) const { soxr_delete(s); }
+
+// A fresh filter for each pass, so that every pass gives the same samples.
+void WavStream::startResampler() {
+  resampler_.reset();
+  if (format_.sampleRate == kRecognizerSampleRate) return;
+  soxr_error_t error = nullptr;
+  const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+  resampler_.reset(soxr_create(format_.sampleRate, kRecognizerSampleRate, 1, &error, &io, &quality, nullptr));
+  if (!resampler_ || error)
+    throw AudioFileError(std::string("Cannot resample audio: ") + soxr_strerror(error));
+}
+
+void WavStream::rewind() {
+  if (std::fseek(file_.get(), long(dataOffset_), SEEK_SET) != 0) {
+    throw AudioFileError("Cannot read audio file: " + path_);
+  }
+  framesLeft_ = format_.frames;
+  flushed_ = false;
+  produced_ = 0;
+  ready_.clear();
+  readyAt_ = 0;
+  startResampler();
+}
+
+std::size_t WavStream::expectedSamples() const {
+  return std::size_t(double(format_.frames) * kRecognizerSampleRate / format_.sampleRate) + 16;
+}
+
+std::size_t WavStream::bufferBytes() const {
+  return raw_.capacity() + mono_.capacity() * sizeof(float) + resampled_.capacity() * sizeof(float) +
+         ready_.capacity() * sizeof(std::int16_t);
+}
+
+std::size_t WavStream::read(std::int16_t* out, std::size_t max) {
+  std::size_t done = 0;
+  while (done < max) {
+    if (readyAt_ == ready_.size()) {
+      ready_.clear();
+      readyAt_ = 0;
+      if (!fill()) break;
+      continue;
+    }
+    const std::size_t n = std::min(max - done, ready_.size() - readyAt_);
+    std::copy_n(ready_.data() + readyAt_, n, out + done);
+    readyAt_ += n;
+    done += n;
+  }
+  return done;
+}
+
+bool WavStream::fill() {
+  if (framesLeft_ == 0) {
+    if (!resampler_ || flushed_) {
+      if (produced_ == 0) throw AudioFileError("Audio file holds no audio: " + path_);
+      return false;
+    }
+    flushed_ = true;
+    resample(nullptr, 0, true);
+    return true;
+  }
+  const int channels = format_.channels;
+  const std::size_t want = std::size_t(std::min<std::uint64_t>(framesLeft_, mono_.size()));
+  const std::size_t got = std::fread(raw_.data(), std::size_t(channels) * 2, want, file_.get());
+  if (got < want) {
+    // The file held these frames when it was opened: it has been cut short since.
+    throw AudioFileError("Audio file was cut short while it was being read: " + path_);
+  }
+  for (std::size_t i = 0; i < got; ++i) {
+    float sum = 0.0f;
+    for (int c = 0; c < channels; ++c) {
+      const unsigned char* p = raw_.data() + (i * std::size_t(channels) + std::size_t(c)) * 2;
+      sum += float(std::int16_t(le16(p))) / 32768.0f;
+    }
+    mono_[i] = sum / float(channels);
+  }
+  framesLeft_ -= got;
+  if (!resampler_) {
+    for (std::size_t i = 0; i < got; ++i) ready_.push_back(toPcm16(mono_[i]));
+    produced_ += got;
+  } else {
+    resample(mono_.data(), got, false);
+  }
+  return true;
+}
+
+void WavStream::resample(const float* in, std::size_t n, bool last) {
+  for (;;) {
+    std::size_t used = 0;
+    std::size_t made = 0;
+    soxr_error_t error = soxr_process(resampler_.get(), last ? nullptr : in, last ? 0 : n, &used,
+                                      resampled_.data(), resampled_.size(), &made);
+    if (error) throw AudioFileError(std::string("Cannot resample audio: ") + error);
+    for (std::size_t i = 0; i < made; ++i) ready_.push_back(toPcm16(resampled_[i]));
+    produced_ += made;
+    if (!last) {
+      if (used == 0 && made == 0) throw AudioFileError("Cannot resample audio: the resampler stalled");
+      in += used;
+      n -= used;
+      if (n == 0) return;
+    } else if (made == 0) {
       return;
     }
-    // Enough room for the block at the new rate plus what the filter still holds.
-    resampled.resize(std::size_t(double(n + 1024) * kRecognizerSampleRate / chunk.format.sampleRate) + 1024);
-    for (;;) {
-      std::size_t used = 0;
-      std::size_t made = 0;
-      soxr_error_t error = soxr_process(resampler.get(), last ? nullptr : in, last ? 0 : n, &used,
-                                        resampled.data(), resampled.size(), &made);
-      if (error) throw AudioFileError(std::string("Cannot resample audio: ") + error);
-      for (std::size_t i = 0; i < made; ++i) out.push_back(toPcm16(resampled[i]));
-      if (!last) {
-        if (used == 0 && made == 0) throw AudioFileError("Cannot resample audio: the resampler stalled");
-        in += used;
-        n -= used;
-        if (n == 0) return;
-      } else if (made == 0) {
-        return;
-      }
-    }
-  };
-
-  std::uint64_t remaining = chunk.format.frames;
-  while (remaining > 0) {
-    const std::size_t want = std::size_t(std::min<std::uint64_t>(remaining, blockFrames));
-    const std::size_t got = std::fread(raw.data(), std::size_t(channels) * 2, want, f.get());
-    if (got == 0) break;
-    for (std::size_t i = 0; i < got; ++i) {
-      float sum = 0.0f;
-      for (int c = 0; c < channels; ++c) {
-        const unsigned char* p = raw.data() + (i * std::size_t(channels) + std::size_t(c)) * 2;
-        sum += float(std::int16_t(le16(p))) / 32768.0f;
-      }
-      mono[i] = sum / float(channels);
-    }
-    emit(mono.data(), got, false);
-    remaining -= got;
   }
-  if (resample) emit(nullptr, 0, true);
-  if (out.empty()) throw AudioFileError("Audio file holds no audio: " + path);
+}
+
+std::vector<std::int16_t> readWavAs16kMono(const std::string& path, WavFormat* formatOut) {
+  WavStream stream(path);
+  if (formatOut) *formatOut = stream.format();
+  std::vector<std::int16_t> out(stream.expectedSamples());
+  std::size_t size = 0;
+  for (;;) {
+    if (size == out.size()) out.resize(out.size() + 16384);
+    const std::size_t n = stream.read(out.data() + size, out.size() - size);
+    if (n == 0) break;
+    size += n;
+  }
+  out.resize(size);
   return out;
 }
 

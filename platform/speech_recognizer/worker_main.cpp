@@ -7,6 +7,10 @@
 // Started by the engine with its packet socket as file descriptor 3, and the engine's
 // process id and the model's folder as its arguments. Ends when the engine closes that
 // socket or ends itself, however it ends; its decoding processes end with it.
+//
+// Started with `--prove` before those arguments, it only loads the model and ends, so
+// that a model nothing vouches for is tried in a program of its own, never in a fork
+// of the engine's threaded process.
 #include "platform/speech_recognizer/decoder_pool.h"
 #include "platform/speech_recognizer/worker_protocol.h"
 
@@ -37,14 +41,14 @@ bool endWithParent(pid_t parent) {
 // Whatever the engine's process left open and inheritable (its files, its sockets,
 // its terminal) is not this process's to hold: only the packet socket and the error
 // stream stay.
-void keepOnlyWhatWasAskedFor() {
+void keepOnlyWhatWasAskedFor(int firstClosed) {
   const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   if (null >= 0) {
     ::dup2(null, STDIN_FILENO);
     ::dup2(null, STDOUT_FILENO);
-    if (null > worker::kLoaderSocket) ::close(null);
+    if (null >= firstClosed) ::close(null);
   }
-  if (::close_range(worker::kLoaderSocket + 1, ~0U, 0) == 0) return;
+  if (::close_range(unsigned(firstClosed), ~0U, 0) == 0) return;
   // Kernels before close_range: each descriptor listed in /proc.
   std::vector<int> open;
   if (DIR* dir = ::opendir("/proc/self/fd")) {
@@ -52,7 +56,7 @@ void keepOnlyWhatWasAskedFor() {
     while (const dirent* entry = ::readdir(dir)) {
       char* end = nullptr;
       const long fd = std::strtol(entry->d_name, &end, 10);
-      if (end != entry->d_name && *end == '\0' && fd > worker::kLoaderSocket && fd != listing) {
+      if (end != entry->d_name && *end == '\0' && fd >= firstClosed && fd != listing) {
         open.push_back(int(fd));
       }
     }
@@ -61,18 +65,30 @@ void keepOnlyWhatWasAskedFor() {
   for (const int fd : open) ::close(fd);
 }
 
-pid_t engineProcess(int argc, char** argv) {
-  if (argc < 2) return 0;
+pid_t engineProcess(const char* argument) {
   char* end = nullptr;
-  const long pid = std::strtol(argv[1], &end, 10);
-  return end != argv[1] && *end == '\0' && pid > 0 ? pid_t(pid) : 0;
+  const long pid = std::strtol(argument, &end, 10);
+  return end != argument && *end == '\0' && pid > 0 ? pid_t(pid) : 0;
+}
+
+// Loads the model in `directory` and ends.
+int prove(const char* engine, const char* directory) {
+  if (!endWithParent(engineProcess(engine))) return 1;
+  keepOnlyWhatWasAskedFor(STDERR_FILENO + 1);
+  try {
+    destroyDecoder(createDecoder(directory, false));
+  } catch (const std::exception&) {
+    return worker::kProverRefused;
+  }
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!endWithParent(engineProcess(argc, argv))) return 1;
-  keepOnlyWhatWasAskedFor();
+  if (argc == 4 && std::string(argv[1]) == worker::kProveArgument) return prove(argv[2], argv[3]);
+  if (!endWithParent(argc >= 2 ? engineProcess(argv[1]) : 0)) return 1;
+  keepOnlyWhatWasAskedFor(worker::kLoaderSocket + 1);
   std::signal(SIGPIPE, SIG_IGN);
   // The kernel reaps the decoding processes as they end.
   std::signal(SIGCHLD, SIG_IGN);

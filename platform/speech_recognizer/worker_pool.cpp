@@ -36,10 +36,6 @@ using Clock = std::chrono::steady_clock;
 // writing its memory out.
 constexpr std::chrono::seconds kKilledProcessGone{2};
 
-// The exit status of a child whose recogniser refused the model (the library's own
-// exit() on a damaged one gives 1).
-constexpr int kChildRefused = 2;
-
 // Waits for `pidfd` to show that its process has ended.
 bool endedBy(int pidfd, worker::Deadline deadline) {
   for (;;) {
@@ -82,36 +78,34 @@ bool closedByPeer(int fd) {
   return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
 }
 
-// How a loader ended, in words.
-std::string endOf(int status) {
-  if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
-  if (WIFSIGNALED(status)) return std::string("signal ") + ::strsignal(WTERMSIG(status));
-  return "status " + std::to_string(status);
-}
-
 // Through the system calls themselves: this C library declares them for C only.
 int pidfdOf(pid_t pid) { return pid > 0 ? int(::syscall(SYS_pidfd_open, pid, 0)) : -1; }
 void killBy(int pidfd) { ::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0); }
 
-// Loads the model in `directory` in a child forked for that alone, which ends as soon
-// as it has; its wait status, or -1 when it could not be had. The child calls nothing
-// but the recogniser, which allocates memory and reads files, and no lock of ours.
-int loadInForkedChild(const std::string& directory, std::chrono::milliseconds limit) {
-  const pid_t pid = ::fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    int code = kChildRefused;
-    try {
-      ps_decoder_t* decoder = createDecoder(directory, false);
-      if (decoder) code = 0;
-    } catch (...) {
-    }
-    ::_exit(code);
-  }
-  const int pidfd = pidfdOf(pid);
-  const int status = reapChild(pid, pidfd, Clock::now() + limit);
-  if (pidfd >= 0) ::close(pidfd);
-  return status;
+// Starts `program` with `arguments`, default signal handling and an empty signal mask,
+// and `passed` (when not -1) as its descriptor kLoaderSocket: 0, or the error.
+int spawnProgram(pid_t& pid, const std::string& program, std::vector<std::string> arguments, int passed) {
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  if (passed >= 0) ::posix_spawn_file_actions_adddup2(&actions, passed, worker::kLoaderSocket);
+  // It starts with default signal handling, whatever this process ignores.
+  posix_spawnattr_t attributes;
+  ::posix_spawnattr_init(&attributes);
+  sigset_t everything;
+  sigfillset(&everything);
+  ::posix_spawnattr_setsigdefault(&attributes, &everything);
+  sigset_t none;
+  sigemptyset(&none);
+  ::posix_spawnattr_setsigmask(&attributes, &none);
+  ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  std::string name = program;
+  std::vector<char*> argv{name.data()};
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const int error = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  ::posix_spawnattr_destroy(&attributes);
+  ::posix_spawn_file_actions_destroy(&actions);
+  return error;
 }
 
 }  // namespace
@@ -133,8 +127,10 @@ class WorkerPool::SpawnThread {
     if (thread_.joinable()) thread_.join();
   }
 
-  // Runs `job` there; false when there is no thread to run it on.
+  // Runs `job` there, after any other caller's; false when there is no thread to run
+  // it on.
   bool run(const std::function<void()>& job) {
+    std::lock_guard turn(runMutex_);
     std::unique_lock lock(mutex_);
     if (!thread_.joinable()) {
       try {
@@ -161,6 +157,7 @@ class WorkerPool::SpawnThread {
     }
   }
 
+  std::mutex runMutex_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
@@ -230,7 +227,6 @@ WorkerPool::WorkerPool(std::string loaderProgram, int limit, std::chrono::millis
                        WorkerDeadlines deadlines, ModelPlace model)
     : loaderProgram_(std::move(loaderProgram)),
       deadlines_(deadlines),
-      model_(std::move(model)),
       spawner_(std::make_unique<SpawnThread>()),
       keeper_(
           limit, idleLifetime, [](Process process) { endProcess(process); },
@@ -238,7 +234,13 @@ WorkerPool::WorkerPool(std::string loaderProgram, int limit, std::chrono::millis
           [this] {
             std::lock_guard loader(loaderMutex_);
             if (keeper_.unused()) stopLoader();
-          }) {}
+          }),
+      rule_(
+          std::move(model),
+          [this](const std::string& directory, std::chrono::milliseconds limit) {
+            return prove(directory, limit);
+          },
+          deadlines.proverLoad, deadlines.retryLoaderAfter) {}
 
 WorkerPool::~WorkerPool() {
   keeper_.close();
@@ -308,32 +310,13 @@ bool WorkerPool::startLoader() {
     pair[1] = moved;
   }
   // What the loader will load, as it was before: its verdict holds for these files only.
-  const ModelIdentity files = identityOf(model_.directory);
+  const ModelIdentity files = identityOf(model().directory);
   pid_t pid = 0;
   int spawned = EBADF;
   const std::function<void()> spawn = [&] {
     if (pair[1] < 0) return;
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_adddup2(&actions, pair[1], worker::kLoaderSocket);
-    // The loader starts with default signal handling, whatever this process ignores.
-    posix_spawnattr_t attributes;
-    ::posix_spawnattr_init(&attributes);
-    sigset_t everything;
-    sigfillset(&everything);
-    ::posix_spawnattr_setsigdefault(&attributes, &everything);
-    sigset_t none;
-    sigemptyset(&none);
-    ::posix_spawnattr_setsigmask(&attributes, &none);
-    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    std::string program = loaderProgram_;
     // It ends with this process, and checks that it was not orphaned before it asked to.
-    std::string parent = std::to_string(::getpid());
-    std::string directory = model_.directory;
-    char* argv[] = {program.data(), parent.data(), directory.data(), nullptr};
-    spawned = ::posix_spawn(&pid, loaderProgram_.c_str(), &actions, &attributes, argv, environ);
-    ::posix_spawnattr_destroy(&attributes);
-    ::posix_spawn_file_actions_destroy(&actions);
+    spawned = spawnProgram(pid, loaderProgram_, {std::to_string(::getpid()), model().directory}, pair[1]);
   };
   if (!spawner_->run(spawn)) spawned = EAGAIN;
   if (pair[1] >= 0) ::close(pair[1]);
@@ -367,15 +350,16 @@ bool WorkerPool::startLoader() {
     }
     // The model ended the loader, or the recogniser refused it.
     const std::string refusal =
-        status->loading ? damagedModelMessage(
-                              model_, "the speech recogniser ended while loading it (" +
-                                          (ended == -1 ? std::string("unknown status") : endOf(ended)) + ")")
-                        : "The speech model in " + model_.directory +
-                              " cannot be loaded: " + status->failure + ". " + remedyFor(model_);
-    modelRefused(files, refusal);
+        status->loading
+            ? damagedModelMessage(model(),
+                                  "the speech recogniser ended while loading it (" +
+                                      (ended == -1 ? std::string("unknown status") : howItEnded(ended)) + ")")
+            : "The speech model in " + model().directory + " cannot be loaded: " + status->failure + ". " +
+                  remedyFor(model());
+    rule_.refused(files, refusal);
     return unavailable(refusal);
   }
-  modelLoaded(files);
+  rule_.loaded(files);
   loaderSocket_ = pair[0];
   loaderPid_ = pid;
   loaderPidfd_ = pidfd;
@@ -396,75 +380,27 @@ void WorkerPool::stopLoader() {
 
 bool WorkerPool::unavailable(const std::string& reason) {
   loaderFailedAt_ = Clock::now();
-  {
-    std::lock_guard lock(modelMutex_);
-    unavailableReason_ = reason;
-  }
+  rule_.noHelper(reason);
   qCWarning(lcSpeech).noquote() << "No decoding process:" << QString::fromStdString(reason);
   return false;
 }
 
-void WorkerPool::modelLoaded(const ModelIdentity& files) {
-  std::lock_guard lock(modelMutex_);
-  // Files replaced while it loaded are not the ones it vouches for.
-  if (identityOf(model_.directory) != files) return;
-  loadedFiles_ = files;
-  refusedFiles_.reset();
-  refusal_.clear();
-}
-
-void WorkerPool::modelRefused(const ModelIdentity& files, const std::string& message) {
-  std::lock_guard lock(modelMutex_);
-  refusedFiles_ = files;
-  refusal_ = message;
-  if (loadedFiles_ == files) loadedFiles_.reset();
-}
-
-void WorkerPool::checkModel() {
-  std::lock_guard lock(modelMutex_);
-  const ModelIdentity files = identityOf(model_.directory);
-  if (checkedFiles_ != files) {
-    checksums_ = compareWithPackage(model_);
-    // Files replaced while they were read are read again next time.
-    checkedFiles_ = identityOf(model_.directory) == files ? std::optional(files) : std::nullopt;
-  }
-  if (checksums_.result != ChecksumVerdict::Result::Differ) return;
-  throw std::runtime_error(damagedModelMessage(
-      model_, checksums_.file + (checksums_.missing ? " is missing"
-                                                    : " is not the file that the package " + model_.package +
-                                                          " installed")));
-}
-
-std::string WorkerPool::whyNotLoadHere() {
-  std::lock_guard lock(modelMutex_);
-  const ModelIdentity files = identityOf(model_.directory);
-  if (refusedFiles_ == files) return refusal_;
-  if (loadedFiles_ == files) return {};
-  if (checkedFiles_ == files && checksums_.result == ChecksumVerdict::Result::Match) return {};
-  const std::string unproven =
-      "No helper process could load the speech model in " + model_.directory + " (" +
-      (unavailableReason_.empty() ? std::string("none was started") : unavailableReason_) +
-      "), and it is not loaded inside the application before one has.";
-  // Nothing vouches for these files yet: a child of this process loads them first, once
-  // for these files (and again after a while, if it was ended from outside).
-  if (childCheckedFiles_ == files && Clock::now() < childCheckedAt_ + deadlines_.retryLoaderAfter)
-    return unproven;
-  const int status = loadInForkedChild(model_.directory, deadlines_.childLoad);
-  if (identityOf(model_.directory) != files) return unproven;  // replaced meanwhile
-  childCheckedFiles_ = files;
-  childCheckedAt_ = Clock::now();
-  if (status == -1 || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) return unproven;
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-    loadedFiles_ = files;
-    return {};
-  }
-  refusedFiles_ = files;
-  refusal_ = WIFEXITED(status) && WEXITSTATUS(status) == kChildRefused
-                 ? "The speech model in " + model_.directory + " cannot be loaded. " + remedyFor(model_)
-                 : damagedModelMessage(
-                       model_, "the speech recogniser ended while loading it (" + endOf(status) + ")");
-  qCWarning(lcSpeech).noquote() << QString::fromStdString(refusal_);
-  return refusal_;
+int WorkerPool::prove(const std::string& directory, std::chrono::milliseconds limit) {
+  // The recogniser runs only in a program started afresh, never in a fork of this one:
+  // where the loader program is missing, nothing can prove the model.
+  if (loaderProgram_.empty() || ::access(loaderProgram_.c_str(), X_OK) != 0) return -1;
+  pid_t pid = 0;
+  int spawned = EBADF;
+  const std::function<void()> spawn = [&] {
+    spawned = spawnProgram(pid, loaderProgram_,
+                           {worker::kProveArgument, std::to_string(::getpid()), directory}, -1);
+  };
+  if (!spawner_->run(spawn) || spawned != 0) return -1;
+  const int pidfd = pidfdOf(pid);
+  // One still loading at the deadline is ended (SIGKILL), which proves nothing.
+  const int status = reapChild(pid, pidfd, Clock::now() + limit);
+  if (pidfd >= 0) ::close(pidfd);
+  return status;
 }
 
 }  // namespace tovra::speech

@@ -8,8 +8,10 @@
 // that process, not the application. Processes left unused for a couple of seconds
 // end, and the loader with the last of them; all of them end with this process.
 //
-// The pool also knows what became of its model: a loader that loaded it shows these
-// files to be sound, and one that the model ended or refused shows them damaged.
+// The pool tells its model's rule (ModelRule, speech_model.h) what became of the
+// model: a loader that loaded it shows these files to be sound, and one that the model
+// ended or refused shows them damaged; and it lends the rule its program to prove a
+// model in, started afresh with `--prove`.
 
 #include "platform/speech_recognizer/decoder_pool.h"
 #include "platform/speech_recognizer/idle_keeper.h"
@@ -36,9 +38,9 @@ struct WorkerDeadlines {
   // One chunk's decoding: this, and `perAudio` times the chunk's duration.
   std::chrono::milliseconds exchangeBase{10000};
   int perAudio = 4;
-  // A child of this process that loads a model nothing has vouched for yet, to see
-  // that it can: with the whole dictionary, a few seconds.
-  std::chrono::milliseconds childLoad{20000};
+  // The loader program started to prove a model nothing has vouched for yet: it loads
+  // the whole dictionary, a few seconds; far longer on a machine under load.
+  std::chrono::milliseconds proverLoad{30000};
   // A loader that failed to start is not tried again for this long: this process
   // decodes meanwhile.
   std::chrono::milliseconds retryLoaderAfter{30000};
@@ -98,15 +100,10 @@ class WorkerPool {
   pid_t loaderPid();
 
   // The model its processes load.
-  const ModelPlace& model() const { return model_; }
-  // Throws, saying what to do about it, when the model's files are not the ones their
-  // package installed; they are read through once for each identity of theirs.
-  void checkModel();
-  // Empty when the model may be loaded in this process: a loader, or a child of this
-  // process forked to see, has loaded these very files in this run, or they are what
-  // their package installed. Otherwise why not, for the user: this process must not
-  // be ended by a model nobody has loaded.
-  std::string whyNotLoadHere();
+  const ModelPlace& model() const { return rule_.place(); }
+  // The model's rule, asked (ModelRule::check and ::whyNotLoadHere).
+  void checkModel() { rule_.check(); }
+  std::string whyNotLoadHere() { return rule_.whyNotLoadHere(); }
 
  private:
   class SpawnThread;
@@ -117,13 +114,11 @@ class WorkerPool {
   void stopLoader();
   // Remembers that no process can be had, and says why once.
   bool unavailable(const std::string& reason);
-  // A loader's verdict on the files it was started on.
-  void modelLoaded(const ModelIdentity& files);
-  void modelRefused(const ModelIdentity& files, const std::string& message);
+  // ModelRule::Prover: the loader program started with `--prove`.
+  int prove(const std::string& directory, std::chrono::milliseconds limit);
 
   const std::string loaderProgram_;
   const WorkerDeadlines deadlines_;
-  const ModelPlace model_;
   // Held while the loader starts, forks or stops; taken before the keeper's own lock,
   // never while it is held.
   std::mutex loaderMutex_;
@@ -135,21 +130,8 @@ class WorkerPool {
   std::unique_ptr<SpawnThread> spawner_;
   IdleKeeper<Process> keeper_;
 
-  // Taken after the loader's lock, never before it.
-  std::mutex modelMutex_;
-  // The files as they were when their checksums were compared, and the result.
-  std::optional<ModelIdentity> checkedFiles_;
-  ChecksumVerdict checksums_;
-  // The files as they were when a loader last loaded them, or was ended or refused by
-  // them (and what the user is told then).
-  std::optional<ModelIdentity> loadedFiles_;
-  std::optional<ModelIdentity> refusedFiles_;
-  std::string refusal_;
-  // Why the last loader could not be used.
-  std::string unavailableReason_;
-  // The files as they were when a child of this process last loaded them to see, and when.
-  std::optional<ModelIdentity> childCheckedFiles_;
-  std::chrono::steady_clock::time_point childCheckedAt_{};
+  // Its lock is taken after the loader's lock, never before it.
+  ModelRule rule_;
 };
 
 }  // namespace tovra::speech

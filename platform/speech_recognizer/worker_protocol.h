@@ -35,6 +35,13 @@ inline constexpr std::uint32_t kProtocolVersion = 3;
 // The loader's file descriptor for its packet socket.
 inline constexpr int kLoaderSocket = 3;
 
+// Started as `tovra_speech_worker --prove <engine pid> <model folder>`, the loader
+// program only loads the model, with its whole dictionary, and ends: status 0 when it
+// loaded, kProverRefused when the recogniser refused it; the library's own end
+// (exit status 1, or a signal) when the model ended it.
+inline constexpr const char* kProveArgument = "--prove";
+inline constexpr int kProverRefused = 2;
+
 // A chunk longer than an hour is not a chunk the engine makes.
 inline constexpr std::uint64_t kMaxSamples = std::uint64_t(16000) * 3600;
 inline constexpr std::uint32_t kMaxTextBytes = 16u << 20;

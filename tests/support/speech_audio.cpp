@@ -100,9 +100,24 @@ std::vector<std::int16_t> readWavSpeech(const std::string& path) {
 
 void writeWav(const std::string& path, const std::vector<std::int16_t>& interleaved, int sampleRate,
               int channels) {
+  writeWavRepeated(path, interleaved, sampleRate, channels, 1);
+}
+
+void writeWavRepeated(const std::string& path, const std::vector<std::int16_t>& interleaved, int sampleRate,
+                      int channels, int times) {
+  writeWavPieces(path, {{&interleaved, times}}, sampleRate, channels);
+}
+
+void writeWavPieces(const std::string& path, const std::vector<WavPiece>& pieces, int sampleRate,
+                    int channels) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) throw std::runtime_error("cannot write " + path);
-  const auto dataBytes = std::uint32_t(interleaved.size() * 2);
+  std::uint64_t bytes = 0;
+  for (const WavPiece& piece : pieces) {
+    bytes += std::uint64_t(piece.interleaved->size()) * 2 * std::uint64_t(std::max(piece.times, 0));
+  }
+  if (bytes > 0xFFFFFFFFull - 36) throw std::runtime_error("too long for a WAV file: " + path);
+  const auto dataBytes = std::uint32_t(bytes);
   out.write("RIFF", 4);
   put32(out, 36 + dataBytes);
   out.write("WAVEfmt ", 8);
@@ -115,7 +130,12 @@ void writeWav(const std::string& path, const std::vector<std::int16_t>& interlea
   put16(out, 16);
   out.write("data", 4);
   put32(out, dataBytes);
-  out.write(reinterpret_cast<const char*>(interleaved.data()), std::streamsize(dataBytes));
+  for (const WavPiece& piece : pieces) {
+    for (int i = 0; i < piece.times; ++i) {
+      out.write(reinterpret_cast<const char*>(piece.interleaved->data()),
+                std::streamsize(piece.interleaved->size() * 2));
+    }
+  }
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 

@@ -18,6 +18,16 @@ std::vector<std::int16_t> readWavSpeech(const std::string& path);
 // Writes interleaved 16-bit samples as a plain RIFF/WAVE PCM file.
 void writeWav(const std::string& path, const std::vector<std::int16_t>& interleaved, int sampleRate,
               int channels);
+// Pieces of samples, each `times` over, one after the other, as one file: a long
+// recording written without holding it in memory.
+struct WavPiece {
+  const std::vector<std::int16_t>* interleaved;
+  int times;
+};
+void writeWavPieces(const std::string& path, const std::vector<WavPiece>& pieces, int sampleRate,
+                    int channels);
+void writeWavRepeated(const std::string& path, const std::vector<std::int16_t>& interleaved, int sampleRate,
+                      int channels, int times);
 
 // "go forward ten meters", 2.8 s at 16 kHz.
 std::vector<std::int16_t> goForwardSpeech();

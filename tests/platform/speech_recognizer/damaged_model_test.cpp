@@ -74,6 +74,7 @@ WorkerDeadlines testDeadlines() {
   d.loaderAnswer = 2s;
   d.exchangeBase = 5s;
   d.perAudio = 2;
+  d.proverLoad = 60s;
   return d;
 }
 
@@ -150,18 +151,30 @@ TEST(DamagedModelTest, AnIntactCopyIsTranscribed) {
 }
 
 // Without a loader that loads anything, this process loads a model only once its
-// package has vouched for it, or a child of this process has loaded it to see.
-TEST(DamagedModelTest, WithoutAHelperTheModelIsProvenBeforeItIsLoadedHere) {
+// package has vouched for it, or the loader program, started afresh to prove it, has
+// loaded it; the recogniser never runs in a fork of this process. With no loader
+// program at all nothing can prove a model no package claims, and it is refused.
+TEST(DamagedModelTest, WithoutAHelperTheModelIsProvenInAProgramOfItsOwnBeforeItIsLoadedHere) {
   struct Case {
     const char* name;
+    const char* loader;  // a stand-in mode, or none: no loader program
     bool packaged;
     bool damaged;         // random acoustic definitions
     const char* outcome;  // the text, or the start of the failure
+    const char* detail;   // in the failure
+    int programs;         // started from the loader program: the loader, and any prover
   };
   const Case cases[] = {
-      {"packaged", true, false, "go forward ten meters"},
-      {"no package", false, false, "go forward ten meters"},
-      {"no package, damaged", false, true, "(failed: The speech model in "},
+      {"packaged, no loader program", nullptr, true, false, "go forward ten meters", "", 0},
+      {"no package, no loader program", nullptr, false, false,
+       "(failed: No helper process could load the speech model in ", "no program could load it to prove it",
+       0},
+      {"no package, damaged, no loader program", nullptr, false, true,
+       "(failed: No helper process could load the speech model in ", "no program could load it to prove it",
+       0},
+      {"no package, a silent loader", "silent", false, false, "go forward ten meters", "", 2},
+      {"no package, damaged, a silent loader", "silent", false, true, "(failed: The speech model in ",
+       " is damaged: the speech recogniser ended while loading it", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -169,23 +182,37 @@ TEST(DamagedModelTest, WithoutAHelperTheModelIsProvenBeforeItIsLoadedHere) {
     ASSERT_TRUE(dir.isValid());
     const ModelCopy copy(dir);
     if (c.damaged) damage(copy.directory + "/en-us/mdef", Damage::RandomBytes);
-    WorkerPool pool("/nonexistent/tovra_speech_worker", 2, 60s, testDeadlines(),
-                    c.packaged ? copy.packaged() : copy.unpackaged());
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      const std::string text = transcribe(pool);
-      EXPECT_EQ(text.substr(0, std::string(c.outcome).size()), c.outcome) << text;
-      if (c.damaged) {
-        EXPECT_TRUE(
-            contains(text, copy.directory + " is damaged: the speech recogniser ended while loading it"))
-            << text;
+    const std::string log = dir.filePath("starts").toStdString();
+    ::setenv("TOVRA_STAND_IN_LOADER_LOG", log.c_str(), 1);
+    if (c.loader) ::setenv("TOVRA_STAND_IN_LOADER", c.loader, 1);
+    WorkerDeadlines deadlines = testDeadlines();
+    deadlines.loaderStart = 1s;
+    {
+      WorkerPool pool(c.loader ? TOVRA_STAND_IN_LOADER : "/nonexistent/tovra_speech_worker", 2, 60s,
+                      deadlines, c.packaged ? copy.packaged() : copy.unpackaged());
+      // Twice: the second asks no program again and must not load the model here either.
+      for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::string text = transcribe(pool);
+        EXPECT_EQ(text.substr(0, std::string(c.outcome).size()), c.outcome) << text;
+        EXPECT_TRUE(contains(text, c.detail)) << text;
+        if (c.outcome[0] == '(') {
+          EXPECT_TRUE(contains(text, copy.directory)) << text;
+        }
       }
     }
+    ::unsetenv("TOVRA_STAND_IN_LOADER");
+    ::unsetenv("TOVRA_STAND_IN_LOADER_LOG");
+    std::ifstream starts(log);
+    int programs = 0;
+    for (std::string line; std::getline(starts, line);) ++programs;
+    EXPECT_EQ(programs, c.programs);
   }
 }
 
 // A loader that ends while it loads the model: the model ended it unless it was killed
 // from outside; one that is slow or stuck says nothing about the model, which is then
-// loaded here once its package or a child of this process has vouched for it.
+// loaded here once its package or the loader program started to prove it has vouched
+// for it.
 TEST(DamagedModelTest, ALoaderEndingWhileItLoadsCondemnsTheModelOnlyWhenTheModelEndedIt) {
   struct Case {
     const char* mode;

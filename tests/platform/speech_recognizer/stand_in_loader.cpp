@@ -8,7 +8,8 @@
 //   killed-loading  says it is loading the model, then is killed (SIGKILL)
 //   hangs-loading   says it is loading the model, then says nothing more
 // Each start appends this process's id to the file named by TOVRA_STAND_IN_LOADER_LOG.
-// It stays until the engine closes its socket or ends it.
+// It stays until the engine closes its socket or ends it. Started to prove a model
+// (`--prove`), it becomes the real loader program, which does that.
 #include "platform/speech_recognizer/worker_protocol.h"
 
 #include <sys/socket.h>
@@ -21,12 +22,16 @@
 
 namespace worker = tovra::speech::worker;
 
-int main() {
+int main(int argc, char** argv) {
   if (const char* log = std::getenv("TOVRA_STAND_IN_LOADER_LOG")) {
     if (std::FILE* f = std::fopen(log, "ae")) {
       std::fprintf(f, "%d\n", int(::getpid()));
       std::fclose(f);
     }
+  }
+  if (argc > 1 && std::string(argv[1]) == worker::kProveArgument) {
+    ::execv(TOVRA_SPEECH_WORKER, argv);
+    return 127;
   }
   const char* mode = std::getenv("TOVRA_STAND_IN_LOADER");
   const std::string what = mode ? mode : "";

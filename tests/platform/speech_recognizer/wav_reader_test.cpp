@@ -181,5 +181,61 @@ TEST_F(WavReaderTest, RefusesWhatIsNotSixteenBitPcmAudio) {
   }
 }
 
+// Everything a stream gives from its start, read in pieces of `piece` samples.
+std::vector<std::int16_t> readThrough(WavStream& stream, std::size_t piece, std::size_t* mostHeld = nullptr) {
+  std::vector<std::int16_t> out;
+  std::vector<std::int16_t> buffer(piece);
+  stream.rewind();
+  while (const std::size_t n = stream.read(buffer.data(), piece)) {
+    out.insert(out.end(), buffer.begin(), buffer.begin() + std::ptrdiff_t(n));
+    if (mostHeld) *mostHeld = std::max(*mostHeld, stream.bufferBytes());
+  }
+  return out;
+}
+
+// The recogniser reads a recording twice, once to find its pauses and once to decode:
+// both passes, in pieces of any size, give the very samples of a whole read.
+TEST_F(WavReaderTest, EveryPassInPiecesOfAnySizeGivesTheSameSamples) {
+  struct Case {
+    int rate;
+    int channels;
+  };
+  for (const Case c : {Case{16000, 1}, Case{44100, 2}, Case{48000, 1}, Case{8000, 1}}) {
+    SCOPED_TRACE(std::to_string(c.rate) + " Hz, " + std::to_string(c.channels) + " channels");
+    std::vector<std::int16_t> interleaved;
+    for (const auto v : sine(300.0, c.rate, 3.0))
+      interleaved.insert(interleaved.end(), std::size_t(c.channels), v);
+    writeWav(path("p.wav"), interleaved, c.rate, c.channels);
+    const auto whole = readWavAs16kMono(path("p.wav"));
+    WavStream stream(path("p.wav"));
+    for (const std::size_t piece :
+         {std::size_t(1), std::size_t(997), std::size_t(16384), std::size_t(100000)}) {
+      SCOPED_TRACE(piece);
+      EXPECT_EQ(readThrough(stream, piece), whole);
+    }
+  }
+}
+
+// Ten seconds or many minutes: the stream holds the same few buffers, set by the
+// format alone.
+TEST_F(WavReaderTest, AStreamHoldsTheSameBuffersWhateverTheRecordingsLength) {
+  for (const int rate : {16000, 48000}) {
+    SCOPED_TRACE(rate);
+    const auto second = sine(300.0, rate, 1.0);
+    std::size_t held[2] = {0, 0};
+    const int seconds[2] = {10, 8 * 60 * 16000 / rate};
+    for (int k = 0; k < 2; ++k) {
+      const std::string file = path("len" + std::to_string(k) + ".wav");
+      test::writeWavRepeated(file, second, rate, 1, seconds[k]);
+      WavStream stream(file);
+      const auto samples = readThrough(stream, 4096, &held[k]);
+      EXPECT_NEAR(double(samples.size()), seconds[k] * 16000.0, 40.0);
+      fs::remove(file);
+    }
+    EXPECT_EQ(held[1], held[0]);
+    EXPECT_LT(held[1], std::size_t(1) << 20);
+  }
+}
+
 }  // namespace
 }  // namespace tovra::speech
