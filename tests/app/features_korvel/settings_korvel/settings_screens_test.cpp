@@ -9,9 +9,11 @@
 #include "app/features_korvel/settings_korvel/transcription_settings_providers_korvel.h"
 #include "app/features_korvel/settings_korvel/transcription_settings_screen_controller_korvel.h"
 #include "tests/app/features_korvel/screen_fixture.h"
+#include "tests/support/failing_folder.h"
 #include "tests/support/recording_url_launcher.h"
 #include "tests/support/signal_counts.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -342,6 +344,85 @@ TEST_F(SettingsScreensTest, TheModelTableFollowsTheModeAndUnknownKeysSaySo) {
   setMode(TranscriptionModeKorvel::local);
   EXPECT_TRUE(waitUntil([&] { return subtitle("modelTile") == "Unknown"; }, kScreenWaitMs));
 }
+
+// A choice that cannot be saved (a full disk, a folder that cannot be written) holds for
+// the run, and the person is told once why it was not kept: not once per choice, and
+// again only after a save has gone through in between. The application goes on.
+class PreferenceSaveFailureTest : public SettingsScreensTest,
+                                  public ::testing::WithParamInterface<test::FailingFolder::Failure> {};
+
+TEST_P(PreferenceSaveFailureTest, AChoiceThatCannotBeSavedIsToldOncePerSpell) {
+  test::FailingFolder folder(GetParam());
+  if (!folder.ready()) GTEST_SKIP() << folder.problem().toStdString();
+  const QString file = folder.file("Tovra.conf");
+  extraOverrides[1] =
+      app::preferenceStoreProviderKorvel.overrideWithValue(std::shared_ptr<app::PreferenceStoreKorvel>(
+          std::make_shared<app::SettingsPreferenceStoreKorvel>(file)));
+  auto* messenger = app::MessengerKorvel::instance();
+  QStringList told;
+  QObject listening;
+  QObject::connect(messenger, &app::MessengerKorvel::currentIdChanged, &listening, [&] {
+    if (messenger->showing()) told << messenger->text();
+  });
+  const auto onDisk = [&] {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const auto choose = [&](const char* name, TranscriptionModeKorvel m) {
+    tap(QStringLiteral("modeCardTap_") + name);
+    ASSERT_TRUE(waitUntil([&] { return mode() == m; }, kScreenWaitMs)) << name;
+  };
+  const QString message =
+      QStringLiteral("The setting could not be saved: %1. It holds until Tovra quits.").arg(folder.cause());
+
+  openTranscriptionSettings(answers::user());
+  choose("cloud", TranscriptionModeKorvel::cloud);
+  ASSERT_TRUE(waitUntil([&] { return onDisk().contains("transcription_mode_korvel=cloud"); }, kScreenWaitMs));
+
+  ASSERT_TRUE(folder.fail());
+  choose("byok", TranscriptionModeKorvel::byok);
+  ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }, kScreenWaitMs)) << "the failed save was not told";
+  choose("local", TranscriptionModeKorvel::local);
+  tap("modelTile");
+  ASSERT_TRUE(waitShown("modelSheetRow_ggml-tiny.bin"));
+  tap("modelSheetRow_ggml-tiny.bin");
+  EXPECT_TRUE(waitGone("modelSheetRow_ggml-tiny.bin"));
+  choose("byok", TranscriptionModeKorvel::byok);
+  letPostedWorkRun();
+  EXPECT_EQ(told, QStringList{message});
+  EXPECT_EQ(messenger->queuedCount(), 0) << "a second message waits";
+  EXPECT_EQ(messenger->kind(), app::MessageKindKorvel::Failure);
+  // The choices hold for the run; the disk keeps the last one saved.
+  EXPECT_EQ(scope().read(app::transcriptionModelProviderKorvel), "ggml-tiny.bin");
+  EXPECT_EQ(subtitle("modelTile"), "Unknown");
+  EXPECT_TRUE(onDisk().contains("transcription_mode_korvel=cloud"));
+  messenger->hideCurrent();
+
+  // Mended, the next choice is saved with the one that could not be, and nothing is told.
+  ASSERT_TRUE(folder.mend());
+  choose("cloud", TranscriptionModeKorvel::cloud);
+  ASSERT_TRUE(waitUntil([&] { return onDisk().contains("transcription_model_korvel=ggml-tiny.bin"); },
+                        kScreenWaitMs));
+  letPostedWorkRun();
+  EXPECT_EQ(told.size(), 1);
+
+  // A new spell of failures is told again.
+  ASSERT_TRUE(folder.fail());
+  choose("local", TranscriptionModeKorvel::local);
+  ASSERT_TRUE(waitUntil([&] { return told.size() == 2; }, kScreenWaitMs)) << "the second spell was not told";
+  EXPECT_EQ(told.back(), message);
+  // The page still answers.
+  tap("modelTile");
+  EXPECT_TRUE(waitShown("modelSheetRow_ggml-small.bin"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, PreferenceSaveFailureTest,
+                         ::testing::Values(test::FailingFolder::Failure::fullDisk,
+                                           test::FailingFolder::Failure::readOnly),
+                         [](const auto& info) {
+                           return info.param == test::FailingFolder::Failure::fullDisk ? "fullDisk"
+                                                                                       : "readOnly";
+                         });
 
 TEST_F(SettingsScreensTest, EachDividerBlockIsThirtyTwoHigh) {
   openTranscriptionSettings();
