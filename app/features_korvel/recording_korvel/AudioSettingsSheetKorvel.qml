@@ -300,8 +300,8 @@ Item {
                                     enabled: !controller.recording
                                     text: frame.texts.systemAudioTitle
                                     subtitle: frame.texts.systemAudioSubtitle
-                                    checked: controller.captureSystemAudio
-                                    onToggled: controller.setCaptureSystemAudio(!controller.captureSystemAudio)
+                                    on: controller.captureSystemAudio
+                                    onToggleRequested: controller.setCaptureSystemAudio(!controller.captureSystemAudio)
                                 }
                             }
                         }

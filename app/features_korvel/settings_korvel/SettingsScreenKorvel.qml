@@ -146,7 +146,7 @@ PageFrameKorvel {
             trailingIcon: controller.signedIn ? "" : "chevron_right"
             interactive: !controller.signedIn
             switchVisible: controller.signedIn
-            checked: true
+            on: true
             onClicked: {
                 if (!controller.signedIn)
                     controller.showSignInRequired();

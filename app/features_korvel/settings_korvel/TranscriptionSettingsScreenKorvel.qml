@@ -56,8 +56,8 @@ PageFrameKorvel {
             leadingIcon: "translate"
             text: page.texts.autoDetect
             subtitle: page.texts.autoDetectSubtitle
-            checked: controller.autoDetect
-            onToggled: controller.setAutoDetect(!controller.autoDetect)
+            on: controller.autoDetect
+            onToggleRequested: controller.setAutoDetect(!controller.autoDetect)
         }
         ListTileKorvel {
             objectName: "languageTile"
@@ -123,7 +123,7 @@ PageFrameKorvel {
             leadingIcon: "record_voice_over"
             text: page.texts.diarization
             subtitle: page.texts.diarizationSubtitle
-            checked: true
+            on: true
         }
         SwitchRowKorvel {
             objectName: "wordTimestampsTile"
@@ -131,7 +131,7 @@ PageFrameKorvel {
             leadingIcon: "timer"
             text: page.texts.wordTimestamps
             subtitle: page.texts.wordTimestampsSubtitle
-            checked: true
+            on: true
         }
 
         Rectangle {

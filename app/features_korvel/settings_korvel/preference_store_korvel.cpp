@@ -129,6 +129,7 @@ Future<std::optional<QString>> SettingsPreferenceStoreKorvel::getStringKorvel(co
     return Future<Stored>::failedWith(
         std::runtime_error("The preference " + key.toStdString() + " is not text"));
   }
+  inForce_[key] = value.toString();
   return Future<Stored>::ready(value.toString());
 }
 
@@ -153,6 +154,13 @@ Future<void> SettingsPreferenceStoreKorvel::setStringKorvel(const QString& key, 
   // whether this save went through. It shares the unsaved values of the old one (one
   // file, one cache in the process) and writes them too.
   if (lastSaveFailed_) settings_ = std::make_unique<QSettings>(file_, QSettings::IniFormat);
+  // A file that another program removed (a tidy-up, a person) would be written anew
+  // with this one value: the values in force come back with it, so that the next start
+  // has what the running application shows.
+  if (!QFileInfo::exists(file_)) {
+    for (const auto& [known, text] : inForce_) settings_->setValue(known, text);
+  }
+  inForce_[key] = value;
   settings_->setValue(key, value);
   settings_->sync();
   lastSaveFailed_ = settings_->status() != QSettings::NoError;

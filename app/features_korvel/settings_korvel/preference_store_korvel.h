@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -47,6 +48,7 @@ class SettingsPreferenceStoreKorvel final : public PreferenceStoreKorvel {
   QString file_;
   std::unique_ptr<QSettings> settings_;  // null while the file is not usable
   bool lastSaveFailed_ = false;
+  std::map<QString, QString> inForce_;  // every value read or saved in this run
 };
 
 }  // namespace tovra::app

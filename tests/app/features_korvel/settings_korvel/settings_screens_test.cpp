@@ -424,6 +424,57 @@ INSTANTIATE_TEST_SUITE_P(Folders, PreferenceSaveFailureTest,
                                                                                        : "readOnly";
                          });
 
+// Another program removes the preferences file, or its folder, or edits it, while the
+// application runs: the next choice is saved with every other setting the application
+// shows (a file written anew with one value would start the next run with defaults),
+// and the other program's own lines stay.
+TEST_F(SettingsScreensTest, APreferencesFileRemovedOrEditedWhileRunningLosesNoSetting) {
+  enum class Change { fileRemoved, folderRemoved, editedElsewhere };
+  for (const Change change : {Change::fileRemoved, Change::folderRemoved, Change::editedElsewhere}) {
+    SCOPED_TRACE(int(change));
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const QString folder = config.filePath("Tovra");
+    const QString file = folder + "/Tovra.conf";
+    const auto write = [&](const QByteArray& text) {
+      QDir().mkpath(folder);
+      QFile f(file);
+      return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    };
+    const auto onDisk = [&] {
+      QFile f(file);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    ASSERT_TRUE(write("[General]\ntranscription_mode_korvel=byok\ntranscription_model_korvel=whisper-small\n"));
+    extraOverrides[1] = app::preferenceStoreProviderKorvel.overrideWithValue(
+        std::shared_ptr<app::PreferenceStoreKorvel>(std::make_shared<app::SettingsPreferenceStoreKorvel>(file)));
+    openTranscriptionSettings(answers::user());
+    ASSERT_TRUE(waitUntil([&] { return subtitle("modelTile") == "Small (Fastest)"; }, kScreenWaitMs));
+    ASSERT_EQ(mode(), TranscriptionModeKorvel::byok);
+
+    switch (change) {
+      case Change::fileRemoved:
+        ASSERT_TRUE(QFile::remove(file));
+        break;
+      case Change::folderRemoved:
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        break;
+      case Change::editedElsewhere:
+        ASSERT_TRUE(write("[General]\ntranscription_mode_korvel=byok\ntranscription_model_korvel=whisper-small\n"
+                          "written_elsewhere=kept\n"));
+        break;
+    }
+    tap("modeCardTap_cloud");
+    ASSERT_TRUE(waitUntil([&] { return onDisk().contains("transcription_mode_korvel=cloud\n"); }, kScreenWaitMs));
+    EXPECT_TRUE(onDisk().contains("transcription_model_korvel=whisper-small\n")) << onDisk().toStdString();
+    if (change == Change::editedElsewhere) {
+      EXPECT_TRUE(onDisk().contains("written_elsewhere=kept\n"));
+    }
+    EXPECT_FALSE(app::MessengerKorvel::instance()->showing()) << "a save that went through was told";
+    harness.reset();
+  }
+}
+
 TEST_F(SettingsScreensTest, EachDividerBlockIsThirtyTwoHigh) {
   openTranscriptionSettings();
   struct Gap {
