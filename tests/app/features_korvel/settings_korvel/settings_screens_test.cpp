@@ -445,9 +445,11 @@ TEST_F(SettingsScreensTest, APreferencesFileRemovedOrEditedWhileRunningLosesNoSe
       QFile f(file);
       return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
-    ASSERT_TRUE(write("[General]\ntranscription_mode_korvel=byok\ntranscription_model_korvel=whisper-small\n"));
-    extraOverrides[1] = app::preferenceStoreProviderKorvel.overrideWithValue(
-        std::shared_ptr<app::PreferenceStoreKorvel>(std::make_shared<app::SettingsPreferenceStoreKorvel>(file)));
+    ASSERT_TRUE(
+        write("[General]\ntranscription_mode_korvel=byok\ntranscription_model_korvel=whisper-small\n"));
+    extraOverrides[1] =
+        app::preferenceStoreProviderKorvel.overrideWithValue(std::shared_ptr<app::PreferenceStoreKorvel>(
+            std::make_shared<app::SettingsPreferenceStoreKorvel>(file)));
     openTranscriptionSettings(answers::user());
     ASSERT_TRUE(waitUntil([&] { return subtitle("modelTile") == "Small (Fastest)"; }, kScreenWaitMs));
     ASSERT_EQ(mode(), TranscriptionModeKorvel::byok);
@@ -460,12 +462,14 @@ TEST_F(SettingsScreensTest, APreferencesFileRemovedOrEditedWhileRunningLosesNoSe
         ASSERT_TRUE(QDir(folder).removeRecursively());
         break;
       case Change::editedElsewhere:
-        ASSERT_TRUE(write("[General]\ntranscription_mode_korvel=byok\ntranscription_model_korvel=whisper-small\n"
-                          "written_elsewhere=kept\n"));
+        ASSERT_TRUE(
+            write("[General]\ntranscription_mode_korvel=byok\ntranscription_model_korvel=whisper-small\n"
+                  "written_elsewhere=kept\n"));
         break;
     }
     tap("modeCardTap_cloud");
-    ASSERT_TRUE(waitUntil([&] { return onDisk().contains("transcription_mode_korvel=cloud\n"); }, kScreenWaitMs));
+    ASSERT_TRUE(
+        waitUntil([&] { return onDisk().contains("transcription_mode_korvel=cloud\n"); }, kScreenWaitMs));
     EXPECT_TRUE(onDisk().contains("transcription_model_korvel=whisper-small\n")) << onDisk().toStdString();
     if (change == Change::editedElsewhere) {
       EXPECT_TRUE(onDisk().contains("written_elsewhere=kept\n"));
