@@ -70,6 +70,11 @@ class SmallDisk {
     ::close(fd);
     return full && given;
   }
+  // Makes the file system read-only (writes fail with EROFS), or writable again.
+  bool setReadOnly(bool readOnly) const {
+    const unsigned long flags = MS_REMOUNT | MS_NOSUID | MS_NODEV | (readOnly ? MS_RDONLY : 0);
+    return mounted_ && ::mount("tmpfs", path_.c_str(), "tmpfs", flags, nullptr) == 0;
+  }
   // Gives the whole disk back.
   void empty() const {
     std::error_code ignored;

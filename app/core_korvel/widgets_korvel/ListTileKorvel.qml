@@ -15,13 +15,15 @@ ButtonBaseKorvel {
     property string trailingIcon
     property alias trailing: trailingSlot.data
     property bool interactive: true
+    // A subtitle that does not fit wraps (the tile grows) instead of being cut short.
+    property bool wrapSubtitle: false
     property color titleColor: ThemeKorvel.colors.onSurface
     property color iconColor: ThemeKorvel.colors.onSurfaceVariant
 
     readonly property color disabledColor: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.38)
 
     implicitWidth: 320
-    implicitHeight: subtitle !== "" ? 72 : 56
+    implicitHeight: Math.max(subtitle !== "" ? 72 : 56, implicitContentHeight + topPadding + bottomPadding)
     leftPadding: 16
     rightPadding: 24
     hoverEnabled: interactive
@@ -56,7 +58,8 @@ ButtonBaseKorvel {
                 text: tile.subtitle
                 textStyle: ThemeKorvel.text.bodyMedium
                 color: tile.enabled ? ThemeKorvel.colors.onSurfaceVariant : tile.disabledColor
-                elide: Text.ElideRight
+                wrapMode: tile.wrapSubtitle ? Text.Wrap : Text.NoWrap
+                elide: tile.wrapSubtitle ? Text.ElideNone : Text.ElideRight
             }
         }
         // The indicator and the trailing items share one end, so that a hidden trailing

@@ -53,7 +53,7 @@ PageFrameKorvel {
             errorText: controller.emailError
             onAccepted: passwordField.forceActiveFocus()
         }
-        TextFieldKorvel {
+        PasswordFieldKorvel {
             id: passwordField
             objectName: "loginPasswordField"
             Layout.topMargin: 16
@@ -61,11 +61,11 @@ PageFrameKorvel {
             label: page.texts.passwordLabel
             hint: page.texts.passwordHint
             leadingIcon: "lock_outline"
-            obscured: controller.obscurePassword
-            trailingIcon: controller.obscurePassword ? "visibility_off" : "visibility"
-            trailingTooltip: controller.obscurePassword ? page.texts.showPassword : page.texts.hidePassword
+            hidden: controller.obscurePassword
+            showTooltip: page.texts.showPassword
+            hideTooltip: page.texts.hidePassword
             errorText: controller.passwordError
-            onTrailingClicked: controller.toggleObscurePassword()
+            onToggleRequested: controller.toggleObscurePassword()
             onAccepted: page.submit()
         }
         ButtonKorvel {

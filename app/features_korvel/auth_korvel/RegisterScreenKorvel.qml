@@ -88,7 +88,7 @@ PageFrameKorvel {
             errorText: controller.emailError
             onAccepted: passwordField.forceActiveFocus()
         }
-        TextFieldKorvel {
+        PasswordFieldKorvel {
             id: passwordField
             objectName: "registerPasswordField"
             Layout.topMargin: 16
@@ -96,14 +96,14 @@ PageFrameKorvel {
             label: page.texts.passwordLabel
             hint: page.texts.passwordHint
             leadingIcon: "lock_outline"
-            obscured: controller.obscurePassword
-            trailingIcon: controller.obscurePassword ? "visibility_off" : "visibility"
-            trailingTooltip: controller.obscurePassword ? page.texts.showPassword : page.texts.hidePassword
+            hidden: controller.obscurePassword
+            showTooltip: page.texts.showPassword
+            hideTooltip: page.texts.hidePassword
             errorText: controller.passwordError
-            onTrailingClicked: controller.toggleObscurePassword()
+            onToggleRequested: controller.toggleObscurePassword()
             onAccepted: confirmField.forceActiveFocus()
         }
-        TextFieldKorvel {
+        PasswordFieldKorvel {
             id: confirmField
             objectName: "registerConfirmField"
             Layout.topMargin: 16
@@ -111,11 +111,11 @@ PageFrameKorvel {
             label: page.texts.confirmLabel
             hint: page.texts.confirmHint
             leadingIcon: "lock_outline"
-            obscured: controller.obscureConfirmPassword
-            trailingIcon: controller.obscureConfirmPassword ? "visibility_off" : "visibility"
-            trailingTooltip: controller.obscureConfirmPassword ? page.texts.showConfirmPassword : page.texts.hideConfirmPassword
+            hidden: controller.obscureConfirmPassword
+            showTooltip: page.texts.showConfirmPassword
+            hideTooltip: page.texts.hideConfirmPassword
             errorText: controller.confirmError
-            onTrailingClicked: controller.toggleObscureConfirmPassword()
+            onToggleRequested: controller.toggleObscureConfirmPassword()
             onAccepted: page.submit()
         }
         ButtonKorvel {

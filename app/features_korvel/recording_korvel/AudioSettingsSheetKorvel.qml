@@ -285,55 +285,23 @@ Item {
                                     }
                                 }
 
-                                ButtonBaseKorvel {
+                                SwitchRowKorvel {
                                     id: systemAudioRow
-                                    focusRingOffset: -4
                                     objectName: "systemAudioRow"
+                                    switchObjectName: "systemAudioSwitch"
                                     Layout.topMargin: 12
                                     Layout.fillWidth: true
+                                    // No padding at the sides: the row lines up with the card's content.
+                                    leftPadding: 0
+                                    rightPadding: 0
+                                    topPadding: 4
+                                    bottomPadding: 4
+                                    implicitHeight: Math.max(56, implicitContentHeight + topPadding + bottomPadding)
                                     enabled: !controller.recording
-                                    implicitHeight: Math.max(56, systemAudioTexts.implicitHeight + 16)
-                                    Accessible.role: Accessible.CheckBox
-                                    Accessible.name: frame.texts.systemAudioTitle
-                                    Accessible.checkable: true
-                                    Accessible.checked: controller.captureSystemAudio
-                                    Accessible.description: frame.texts.systemAudioSubtitle
-                                    onClicked: controller.setCaptureSystemAudio(!controller.captureSystemAudio)
-
-                                    // Made with the row: the ids inside size the row.
-                                    // qmllint disable deferred-property-id
-                                    contentItem: RowLayout {
-                                        // qmllint enable deferred-property-id
-                                        spacing: 16
-                                        ColumnLayout {
-                                            id: systemAudioTexts
-                                            Layout.fillWidth: true
-                                            spacing: 0
-                                            TextKorvel {
-                                                Layout.fillWidth: true
-                                                text: frame.texts.systemAudioTitle
-                                                textStyle: ThemeKorvel.text.bodyLarge
-                                                color: systemAudioRow.enabled ? ThemeKorvel.colors.onSurface : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.38)
-                                            }
-                                            TextKorvel {
-                                                Layout.fillWidth: true
-                                                text: frame.texts.systemAudioSubtitle
-                                                textStyle: ThemeKorvel.text.bodyMedium
-                                                wrapMode: Text.Wrap
-                                                color: systemAudioRow.enabled ? ThemeKorvel.colors.onSurfaceVariant : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, 0.38)
-                                            }
-                                        }
-                                        SwitchKorvel {
-                                            objectName: "systemAudioSwitch"
-                                            enabled: systemAudioRow.enabled
-                                            checkable: false
-                                            checked: controller.captureSystemAudio
-                                            focusPolicy: Qt.NoFocus
-                                            // Shows the row's state; the row is what a screen reader offers.
-                                            Accessible.ignored: true
-                                            onClicked: controller.setCaptureSystemAudio(!controller.captureSystemAudio)
-                                        }
-                                    }
+                                    text: frame.texts.systemAudioTitle
+                                    subtitle: frame.texts.systemAudioSubtitle
+                                    on: controller.captureSystemAudio
+                                    onToggleRequested: controller.setCaptureSystemAudio(!controller.captureSystemAudio)
                                 }
                             }
                         }

@@ -223,20 +223,18 @@ Popup {
                         text: "Default Key"
                         errorText: controller.nameError
                     }
-                    TextFieldKorvel {
+                    PasswordFieldKorvel {
                         id: keyField
                         objectName: "apiKeyField"
                         Layout.fillWidth: true
                         Layout.topMargin: 16
                         label: scroll.texts.apiKey
                         hint: controller.keyHint
-                        obscured: controller.obscureKey
-                        // A secret: no prediction, no learning, no history in the input method.
-                        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText | Qt.ImhNoAutoUppercase | (controller.obscureKey ? Qt.ImhHiddenText : Qt.ImhNone)
-                        trailingIcon: controller.obscureKey ? "visibility" : "visibility_off"
-                        trailingTooltip: controller.obscureKey ? scroll.texts.showKey : scroll.texts.hideKey
+                        hidden: controller.obscureKey
+                        showTooltip: scroll.texts.showKey
+                        hideTooltip: scroll.texts.hideKey
                         errorText: controller.keyError
-                        onTrailingClicked: controller.toggleObscureKey()
+                        onToggleRequested: controller.toggleObscureKey()
                     }
                     TextFieldKorvel {
                         id: baseUrlField

@@ -135,27 +135,21 @@ PageFrameKorvel {
             subtitle: page.texts.localStorageSubtitle
             trailingIcon: "chevron_right"
         }
-        ListTileKorvel {
+        // Always on while signed in: the switch changes nothing.
+        SwitchRowKorvel {
             objectName: "settingsCloudSyncTile"
+            switchObjectName: "settingsCloudSyncSwitch"
             Layout.fillWidth: true
             leadingIcon: "cloud_queue"
             text: page.texts.cloudSync
             subtitle: controller.signedIn ? page.texts.cloudSyncEnabled : page.texts.cloudSyncSignedOut
             trailingIcon: controller.signedIn ? "" : "chevron_right"
             interactive: !controller.signedIn
-            Accessible.role: controller.signedIn ? Accessible.CheckBox : Accessible.Button
-            Accessible.checked: controller.signedIn
+            switchVisible: controller.signedIn
+            on: true
             onClicked: {
                 if (!controller.signedIn)
                     controller.showSignInRequired();
-            }
-            trailing: SwitchKorvel {
-                objectName: "settingsCloudSyncSwitch"
-                visible: controller.signedIn
-                checkable: false
-                checked: true
-                focusPolicy: Qt.NoFocus
-                Accessible.ignored: true
             }
         }
 

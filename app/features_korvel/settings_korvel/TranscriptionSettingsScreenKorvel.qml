@@ -17,25 +17,6 @@ PageFrameKorvel {
 
     barTitle: page.texts.title
 
-    component SwitchTile: ListTileKorvel {
-        id: tile
-        property bool on
-        signal toggleRequested
-        Layout.fillWidth: true
-        // The tile is the switch screen readers see.
-        Accessible.role: Accessible.CheckBox
-        Accessible.checked: on
-        onClicked: toggleRequested()
-        trailing: SwitchKorvel {
-            objectName: tile.objectName + "Switch"
-            checkable: false
-            checked: tile.on
-            focusPolicy: Qt.NoFocus
-            Accessible.ignored: true
-            onClicked: tile.toggleRequested()
-        }
-    }
-
     ScrollPageKorvel {
         id: scroll
         anchors.fill: parent
@@ -69,8 +50,9 @@ PageFrameKorvel {
             Layout.fillWidth: true
             title: page.texts.languageSection
         }
-        SwitchTile {
+        SwitchRowKorvel {
             objectName: "autoDetectTile"
+            Layout.fillWidth: true
             leadingIcon: "translate"
             text: page.texts.autoDetect
             subtitle: page.texts.autoDetectSubtitle
@@ -135,15 +117,17 @@ PageFrameKorvel {
             onClicked: audioQualitySheet.openWith(controller.audioQualityOptions, "standard")
         }
         // Always on for now: a tap changes nothing.
-        SwitchTile {
+        SwitchRowKorvel {
             objectName: "diarizationTile"
+            Layout.fillWidth: true
             leadingIcon: "record_voice_over"
             text: page.texts.diarization
             subtitle: page.texts.diarizationSubtitle
             on: true
         }
-        SwitchTile {
+        SwitchRowKorvel {
             objectName: "wordTimestampsTile"
+            Layout.fillWidth: true
             leadingIcon: "timer"
             text: page.texts.wordTimestamps
             subtitle: page.texts.wordTimestampsSubtitle

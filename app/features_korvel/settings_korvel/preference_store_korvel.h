@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -17,7 +18,8 @@ class PreferenceStoreKorvel {
   virtual ~PreferenceStoreKorvel() = default;
   // The text stored under key; nothing when there is none.
   virtual Future<std::optional<QString>> getStringKorvel(const QString& key) = 0;
-  // Completes once the value is on disk; fails when it could not be stored.
+  // Completes once the value is on disk; fails when it could not be stored, with a
+  // message naming the cause in the person's words ("the disk is full (…)").
   virtual Future<void> setStringKorvel(const QString& key, const QString& value) = 0;
 };
 
@@ -45,6 +47,8 @@ class SettingsPreferenceStoreKorvel final : public PreferenceStoreKorvel {
  private:
   QString file_;
   std::unique_ptr<QSettings> settings_;  // null while the file is not usable
+  bool lastSaveFailed_ = false;
+  std::map<QString, QString> inForce_;  // every value read or saved in this run
 };
 
 }  // namespace tovra::app

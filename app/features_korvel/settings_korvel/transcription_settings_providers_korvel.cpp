@@ -4,19 +4,16 @@ namespace tovra::app {
 
 using providers::Ref;
 
-const providers::Provider<std::shared_ptr<PreferenceStoreKorvel>> preferenceStoreProviderKorvel(
-    "preferenceStoreProviderKorvel", [](Ref&) -> std::shared_ptr<PreferenceStoreKorvel> {
-      return std::make_shared<SettingsPreferenceStoreKorvel>();
-    });
-
 const providers::StateNotifierProvider<TranscriptionModeNotifierKorvel> transcriptionModeProviderKorvel(
     "transcriptionModeProviderKorvel", [](Ref& ref) {
-      return std::make_shared<TranscriptionModeNotifierKorvel>(ref.read(preferenceStoreProviderKorvel));
+      return std::make_shared<TranscriptionModeNotifierKorvel>(
+          ref.read(preferenceStoreProviderKorvel), ref.notifier(preferenceSaveStatusProviderKorvel));
     });
 
 const providers::StateNotifierProvider<TranscriptionModelNotifierKorvel> transcriptionModelProviderKorvel(
     "transcriptionModelProviderKorvel", [](Ref& ref) {
-      return std::make_shared<TranscriptionModelNotifierKorvel>(ref.read(preferenceStoreProviderKorvel));
+      return std::make_shared<TranscriptionModelNotifierKorvel>(
+          ref.read(preferenceStoreProviderKorvel), ref.notifier(preferenceSaveStatusProviderKorvel));
     });
 
 const providers::StateProvider<QString> transcriptionLanguageProviderKorvel(

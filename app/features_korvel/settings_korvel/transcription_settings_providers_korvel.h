@@ -3,7 +3,6 @@
 // survive a restart in the preference store; the upload language and the
 // language-detection switch live only for the run.
 
-#include "app/features_korvel/settings_korvel/preference_store_korvel.h"
 #include "app/features_korvel/settings_korvel/transcription_mode_notifier_korvel.h"
 #include "app/features_korvel/settings_korvel/transcription_model_notifier_korvel.h"
 #include "platform/providers/providers.h"
@@ -13,9 +12,6 @@
 #include <memory>
 
 namespace tovra::app {
-
-// Where the mode and the model key are kept (QSettings). Tests put their own store here.
-extern const providers::Provider<std::shared_ptr<PreferenceStoreKorvel>> preferenceStoreProviderKorvel;
 
 extern const providers::StateNotifierProvider<TranscriptionModeNotifierKorvel>
     transcriptionModeProviderKorvel;

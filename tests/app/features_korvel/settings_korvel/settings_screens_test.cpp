@@ -9,9 +9,11 @@
 #include "app/features_korvel/settings_korvel/transcription_settings_providers_korvel.h"
 #include "app/features_korvel/settings_korvel/transcription_settings_screen_controller_korvel.h"
 #include "tests/app/features_korvel/screen_fixture.h"
+#include "tests/support/failing_folder.h"
 #include "tests/support/recording_url_launcher.h"
 #include "tests/support/signal_counts.h"
 
+#include <QFile>
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -341,6 +343,140 @@ TEST_F(SettingsScreensTest, TheModelTableFollowsTheModeAndUnknownKeysSaySo) {
       kScreenWaitMs));
   setMode(TranscriptionModeKorvel::local);
   EXPECT_TRUE(waitUntil([&] { return subtitle("modelTile") == "Unknown"; }, kScreenWaitMs));
+}
+
+// A choice that cannot be saved (a full disk, a folder that cannot be written) holds for
+// the run, and the person is told once why it was not kept: not once per choice, and
+// again only after a save has gone through in between. The application goes on.
+class PreferenceSaveFailureTest : public SettingsScreensTest,
+                                  public ::testing::WithParamInterface<test::FailingFolder::Failure> {};
+
+TEST_P(PreferenceSaveFailureTest, AChoiceThatCannotBeSavedIsToldOncePerSpell) {
+  test::FailingFolder folder(GetParam());
+  if (!folder.ready()) GTEST_SKIP() << folder.problem().toStdString();
+  const QString file = folder.file("Tovra.conf");
+  extraOverrides[1] =
+      app::preferenceStoreProviderKorvel.overrideWithValue(std::shared_ptr<app::PreferenceStoreKorvel>(
+          std::make_shared<app::SettingsPreferenceStoreKorvel>(file)));
+  auto* messenger = app::MessengerKorvel::instance();
+  QStringList told;
+  QObject listening;
+  QObject::connect(messenger, &app::MessengerKorvel::currentIdChanged, &listening, [&] {
+    if (messenger->showing()) told << messenger->text();
+  });
+  const auto onDisk = [&] {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const auto choose = [&](const char* name, TranscriptionModeKorvel m) {
+    tap(QStringLiteral("modeCardTap_") + name);
+    ASSERT_TRUE(waitUntil([&] { return mode() == m; }, kScreenWaitMs)) << name;
+  };
+  const QString message =
+      QStringLiteral("The setting could not be saved: %1. It holds until Tovra quits.").arg(folder.cause());
+
+  openTranscriptionSettings(answers::user());
+  choose("cloud", TranscriptionModeKorvel::cloud);
+  ASSERT_TRUE(waitUntil([&] { return onDisk().contains("transcription_mode_korvel=cloud"); }, kScreenWaitMs));
+
+  ASSERT_TRUE(folder.fail());
+  choose("byok", TranscriptionModeKorvel::byok);
+  ASSERT_TRUE(waitUntil([&] { return !told.isEmpty(); }, kScreenWaitMs)) << "the failed save was not told";
+  choose("local", TranscriptionModeKorvel::local);
+  tap("modelTile");
+  ASSERT_TRUE(waitShown("modelSheetRow_ggml-tiny.bin"));
+  tap("modelSheetRow_ggml-tiny.bin");
+  EXPECT_TRUE(waitGone("modelSheetRow_ggml-tiny.bin"));
+  choose("byok", TranscriptionModeKorvel::byok);
+  letPostedWorkRun();
+  EXPECT_EQ(told, QStringList{message});
+  EXPECT_EQ(messenger->queuedCount(), 0) << "a second message waits";
+  EXPECT_EQ(messenger->kind(), app::MessageKindKorvel::Failure);
+  // The choices hold for the run; the disk keeps the last one saved.
+  EXPECT_EQ(scope().read(app::transcriptionModelProviderKorvel), "ggml-tiny.bin");
+  EXPECT_EQ(subtitle("modelTile"), "Unknown");
+  EXPECT_TRUE(onDisk().contains("transcription_mode_korvel=cloud"));
+  messenger->hideCurrent();
+
+  // Mended, the next choice is saved with the one that could not be, and nothing is told.
+  ASSERT_TRUE(folder.mend());
+  choose("cloud", TranscriptionModeKorvel::cloud);
+  ASSERT_TRUE(waitUntil([&] { return onDisk().contains("transcription_model_korvel=ggml-tiny.bin"); },
+                        kScreenWaitMs));
+  letPostedWorkRun();
+  EXPECT_EQ(told.size(), 1);
+
+  // A new spell of failures is told again.
+  ASSERT_TRUE(folder.fail());
+  choose("local", TranscriptionModeKorvel::local);
+  ASSERT_TRUE(waitUntil([&] { return told.size() == 2; }, kScreenWaitMs)) << "the second spell was not told";
+  EXPECT_EQ(told.back(), message);
+  // The page still answers.
+  tap("modelTile");
+  EXPECT_TRUE(waitShown("modelSheetRow_ggml-small.bin"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, PreferenceSaveFailureTest,
+                         ::testing::Values(test::FailingFolder::Failure::fullDisk,
+                                           test::FailingFolder::Failure::readOnly),
+                         [](const auto& info) {
+                           return info.param == test::FailingFolder::Failure::fullDisk ? "fullDisk"
+                                                                                       : "readOnly";
+                         });
+
+// Another program removes the preferences file, or its folder, or edits it, while the
+// application runs: the next choice is saved with every other setting the application
+// shows (a file written anew with one value would start the next run with defaults),
+// and the other program's own lines stay.
+TEST_F(SettingsScreensTest, APreferencesFileRemovedOrEditedWhileRunningLosesNoSetting) {
+  enum class Change { fileRemoved, folderRemoved, editedElsewhere };
+  for (const Change change : {Change::fileRemoved, Change::folderRemoved, Change::editedElsewhere}) {
+    SCOPED_TRACE(int(change));
+    QTemporaryDir config;
+    ASSERT_TRUE(config.isValid());
+    const QString folder = config.filePath("Tovra");
+    const QString file = folder + "/Tovra.conf";
+    const auto write = [&](const QByteArray& text) {
+      QDir().mkpath(folder);
+      QFile f(file);
+      return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    };
+    const auto onDisk = [&] {
+      QFile f(file);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    ASSERT_TRUE(
+        write("[General]\ntranscription_mode_korvel=byok\ntranscription_model_korvel=whisper-small\n"));
+    extraOverrides[1] =
+        app::preferenceStoreProviderKorvel.overrideWithValue(std::shared_ptr<app::PreferenceStoreKorvel>(
+            std::make_shared<app::SettingsPreferenceStoreKorvel>(file)));
+    openTranscriptionSettings(answers::user());
+    ASSERT_TRUE(waitUntil([&] { return subtitle("modelTile") == "Small (Fastest)"; }, kScreenWaitMs));
+    ASSERT_EQ(mode(), TranscriptionModeKorvel::byok);
+
+    switch (change) {
+      case Change::fileRemoved:
+        ASSERT_TRUE(QFile::remove(file));
+        break;
+      case Change::folderRemoved:
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        break;
+      case Change::editedElsewhere:
+        ASSERT_TRUE(
+            write("[General]\ntranscription_mode_korvel=byok\ntranscription_model_korvel=whisper-small\n"
+                  "written_elsewhere=kept\n"));
+        break;
+    }
+    tap("modeCardTap_cloud");
+    ASSERT_TRUE(
+        waitUntil([&] { return onDisk().contains("transcription_mode_korvel=cloud\n"); }, kScreenWaitMs));
+    EXPECT_TRUE(onDisk().contains("transcription_model_korvel=whisper-small\n")) << onDisk().toStdString();
+    if (change == Change::editedElsewhere) {
+      EXPECT_TRUE(onDisk().contains("written_elsewhere=kept\n"));
+    }
+    EXPECT_FALSE(app::MessengerKorvel::instance()->showing()) << "a save that went through was told";
+    harness.reset();
+  }
 }
 
 TEST_F(SettingsScreensTest, EachDividerBlockIsThirtyTwoHigh) {

@@ -1,4 +1,6 @@
+#include "app/features_korvel/settings_korvel/stored_preference_korvel.h"
 #include "app/features_korvel/settings_korvel/transcription_settings_providers_korvel.h"
+#include "support/failing_folder.h"
 #include "support/odd_files.h"
 #include "support/qt_printers.h"
 #include "support/wait.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <map>
 
 namespace tovra::app {
@@ -205,6 +208,67 @@ TEST_F(TranscriptionSettingsTest, AFailedWriteKeepsTheNewValueForTheRunAndTheOld
   EXPECT_EQ(store_->values["transcription_model_korvel"], "ggml-base.bin");
 }
 
+// Failed saves are one spell until a save goes through again: the save status starts a
+// spell at its first failure, whichever preference failed, and later failures of the
+// same spell change nothing (the person is told once per spell).
+TEST_F(TranscriptionSettingsTest, FailedSavesMakeOneSpellUntilASaveGoesThrough) {
+  auto c = startLoaded();
+  std::vector<PreferenceSaveStatusKorvel> seen;
+  auto watching = c->listen(preferenceSaveStatusProviderKorvel,
+                            [&] { seen.push_back(c->read(preferenceSaveStatusProviderKorvel)); });
+  auto mode = c->notifier(transcriptionModeProviderKorvel);
+  auto model = c->notifier(transcriptionModelProviderKorvel);
+  const auto save = [&](int i) {
+    auto written = i % 2 ? mode->setModeKorvel(i % 4 == 1 ? TranscriptionModeKorvel::cloud
+                                                          : TranscriptionModeKorvel::byok)
+                         : model->setModelKorvel(QStringLiteral("model-%1").arg(i));
+    ASSERT_TRUE(written.waitFor(kWaitMs));
+    EXPECT_TRUE(written.peek()->hasValue());
+  };
+  store_->failWrites = true;
+  for (int i = 0; i < 6; ++i) save(i);
+  const QString told = "The setting could not be saved: disk full. It holds until Tovra quits.";
+  ASSERT_EQ(seen.size(), 1u) << "one spell of failures was told more than once";
+  EXPECT_EQ(seen[0], (PreferenceSaveStatusKorvel{true, 1, told}));
+
+  store_->failWrites = false;
+  for (int i = 0; i < 3; ++i) save(i);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_FALSE(seen[1].failing);
+
+  store_->failWrites = true;
+  for (int i = 0; i < 3; ++i) save(i);
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[2], (PreferenceSaveStatusKorvel{true, 2, told}));
+  // The choices hold for the run all the same.
+  EXPECT_EQ(c->read(transcriptionModelProviderKorvel), "model-2");
+}
+
+// A preference of a new kind is one description: a switch stored as "true"/"false"
+// reads back after a restart, and a stored text that is neither leaves its initial value.
+TEST_F(TranscriptionSettingsTest, AStoredSwitchIsOneDescription) {
+  const StoredPreferenceProviderKorvel<bool> keepAudio =
+      storedPreferenceProviderKorvel("keepAudio", storedSwitchKorvel("keep_audio_korvel", true));
+  {
+    auto c = startLoaded();
+    EXPECT_TRUE(c->read(keepAudio));
+    ASSERT_TRUE(c->notifier(keepAudio)->storeKorvel(false).waitFor(kWaitMs));
+    EXPECT_FALSE(c->read(keepAudio));
+  }
+  EXPECT_EQ(store_->values["keep_audio_korvel"], "false");
+  for (const auto& [stored, expected] : std::vector<std::pair<QString, bool>>{
+           {"false", false}, {"true", true}, {"False", true}, {"0", true}, {"", true}}) {
+    SCOPED_TRACE(stored.toStdString());
+    store_->values["keep_audio_korvel"] = stored;
+    auto c = start();
+    int changes = 0;
+    auto watching = c->listen(keepAudio, [&] { ++changes; });
+    ASSERT_TRUE(waitForPostedWork());
+    ASSERT_TRUE(waitUntil([&] { return store_->reads > 0; }, kWaitMs));
+    EXPECT_EQ(c->read(keepAudio), expected);
+  }
+}
+
 TEST_F(TranscriptionSettingsTest, LanguageSettingsLastOnlyForTheRun) {
   {
     auto c = start();
@@ -259,6 +323,49 @@ TEST(SettingsPreferenceStoreTest, ReadsNothingForAMissingKeyAndReportsAFailedSav
   const auto saved = broken.setStringKorvel("transcription_mode_korvel", "cloud");
   ASSERT_TRUE(saved.isFinished());
   EXPECT_TRUE(saved.peek()->hasError());
+}
+
+// The file as it is on disk (a QSettings of this process would also show what the
+// store holds unsaved).
+QByteArray onDisk(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A save that fails says why in the person's words, and once the cause is gone the next
+// save goes through and writes what the failed ones could not: a full disk, and a
+// folder that cannot be written (read-only).
+TEST(SettingsPreferenceStoreTest, AFailedSaveNamesItsCauseAndTheNextGoodSaveCatchesUp) {
+  using test::FailingFolder;
+  for (const FailingFolder::Failure failure :
+       {FailingFolder::Failure::fullDisk, FailingFolder::Failure::readOnly}) {
+    SCOPED_TRACE(failure == FailingFolder::Failure::fullDisk ? "full disk" : "read-only folder");
+    FailingFolder folder(failure);
+    if (!folder.ready()) {
+      std::cout << "[  SKIPPED ] " << folder.problem().toStdString() << std::endl;
+      continue;
+    }
+    const QString file = folder.file("Tovra.conf");
+    SettingsPreferenceStoreKorvel store(file);
+    auto first = store.setStringKorvel("transcription_mode_korvel", "cloud");
+    ASSERT_TRUE(first.peek() && first.peek()->hasValue());
+
+    ASSERT_TRUE(folder.fail());
+    for (const char* model : {"ggml-small.bin", "ggml-tiny.bin"}) {
+      auto saved = store.setStringKorvel("transcription_model_korvel", model);
+      ASSERT_TRUE(saved.isFinished());
+      ASSERT_TRUE(saved.peek()->hasError()) << "the save did not fail";
+      EXPECT_EQ(saved.peek()->errorMessage(), folder.cause());
+    }
+    EXPECT_FALSE(onDisk(file).contains("transcription_model_korvel"));
+
+    ASSERT_TRUE(folder.mend());
+    auto mended = store.setStringKorvel("transcription_mode_korvel", "byok");
+    ASSERT_TRUE(mended.isFinished());
+    EXPECT_TRUE(mended.peek()->hasValue()) << mended.peek()->errorMessage().toStdString();
+    EXPECT_TRUE(onDisk(file).contains("transcription_mode_korvel=byok\n"));
+    EXPECT_TRUE(onDisk(file).contains("transcription_model_korvel=ggml-tiny.bin\n"));
+  }
 }
 
 // Whatever sits where the preferences file belongs, the start completes: a regular file
