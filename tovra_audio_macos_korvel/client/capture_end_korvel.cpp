@@ -17,6 +17,7 @@ CaptureEndReasonKorvel reasonFromWord(const channels::Value& details) {
   static const std::initializer_list<std::pair<const char*, CaptureEndReasonKorvel>> words = {
       {"serverClosed", CaptureEndReasonKorvel::serverClosed},
       {"deviceRemoved", CaptureEndReasonKorvel::deviceRemoved},
+      {"deviceSuspended", CaptureEndReasonKorvel::deviceSuspended},
       {"diskFull", CaptureEndReasonKorvel::diskFull},
       {"writeFailed", CaptureEndReasonKorvel::writeFailed},
   };
