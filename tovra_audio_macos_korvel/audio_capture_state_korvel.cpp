@@ -449,11 +449,12 @@ void AudioCaptureStateKorvel::fileWriteFailedLocked(const WavWriter& file, const
                               : "The recording cannot be written any more: ") +
                             file.path() + ": " + error,
                         "Recording ended, its file cannot take more audio: " + file.path() + ": " + error};
-  const std::uint64_t generation = generation_;
-  // The session cannot stop itself on its own thread: the main thread ends the
-  // recording, unless a stop or a later start got there first.
-  channels::postToMainThread([this, generation, cause] { endRecordingByItself(generation, cause); },
-                             aliveGuard_);
+  endRecordingByItselfLater(generation_, std::move(cause));
+}
+
+void AudioCaptureStateKorvel::endRecordingByItselfLater(std::uint64_t generation, CaptureEndCause cause) {
+  channels::postToMainThread(
+      [this, generation, cause = std::move(cause)] { endRecordingByItself(generation, cause); }, aliveGuard_);
 }
 
 HeaderRefresh HeaderRefresh::takeFrom(const std::shared_ptr<WavWriter>& file) {

@@ -186,6 +186,9 @@ class AudioCaptureStateKorvel {
   static void completeFilesOfLiveStates();
   // Main thread: recording number generation ended by itself.
   void endRecordingByItself(std::uint64_t generation, const CaptureEndCause& cause);
+  // From a session's thread (which cannot stop its own session): has the main thread
+  // end recording number generation, unless a stop or a later start gets there first.
+  void endRecordingByItselfLater(std::uint64_t generation, CaptureEndCause cause);
   // Under the mutex, on a session's thread: a file refused audio. Writes no more and has
   // the main thread end the recording.
   void fileWriteFailedLocked(const WavWriter& file, const std::string& error);

@@ -1,7 +1,6 @@
 // The microphone path of the capture state: the set-up of its session and the work
 // done for every block it delivers.
 
-#include "platform/channels/main_thread.h"
 #include "tovra_audio_macos_korvel/audio_capture_state_korvel.h"
 #include "tovra_audio_macos_korvel/audio_levels.h"
 #include "tovra_audio_macos_korvel/capture_log.h"
@@ -12,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace tovra::audio_capture {
 namespace {
@@ -63,10 +63,17 @@ std::unique_ptr<PulseRecordSession> AudioCaptureStateKorvel::setupMicrophoneCapt
             (deviceRemoved ? "The input device went away: " : "The sound server closed the stream: ") +
                 reason.text,
             "Microphone stream ended by itself: " + reason.text};
-        // The session cannot stop itself on its own thread: the main thread ends the
-        // recording, unless a stop or a later start got there first.
-        channels::postToMainThread([this, generation, cause] { endRecordingByItself(generation, cause); },
-                                   aliveGuard_);
+        endRecordingByItselfLater(generation, std::move(cause));
+      },
+      [this, generation](bool suspended) {
+        // A suspended source delivers nothing, for as long as the server or the user
+        // keeps it so, while the recording would seem to run on. It ends here, as for a
+        // device that went away, with what was recorded until now.
+        if (!suspended) return;
+        endRecordingByItselfLater(
+            generation,
+            CaptureEndCause{capture::end_reason::kDeviceSuspended, "The input device was suspended: no more audio came from it",
+                            "Microphone source suspended, no more audio arrives"});
       });
   PulseFailure failure;
   if (!session->connect(&failure))

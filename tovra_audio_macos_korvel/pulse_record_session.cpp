@@ -15,10 +15,12 @@ bool isSettling(pa_stream_state_t state) {
 
 }  // namespace
 
-PulseRecordSession::PulseRecordSession(std::string streamName, BlockHandler onBlock, EndHandler onEnd)
+PulseRecordSession::PulseRecordSession(std::string streamName, BlockHandler onBlock, EndHandler onEnd,
+                                       SuspendHandler onSuspend)
     : streamName_(std::move(streamName)),
       onBlock_(std::move(onBlock)),
       onEnd_(std::move(onEnd)),
+      onSuspend_(std::move(onSuspend)),
       loop_(kClientName) {}
 
 PulseRecordSession::~PulseRecordSession() { stop(); }
@@ -49,6 +51,7 @@ bool PulseRecordSession::createStream(const std::string& sourceName, const pa_sa
       });
   pa_stream_set_state_callback(stream_, &PulseRecordSession::onStreamState, this);
   pa_stream_set_read_callback(stream_, &PulseRecordSession::onStreamRead, this);
+  pa_stream_set_suspended_callback(stream_, &PulseRecordSession::onStreamSuspended, this);
 
   // Without a requested fragment size and latency adjustment, monitor and filter
   // sources hand out seconds of audio at a time.
@@ -102,6 +105,15 @@ bool PulseRecordSession::uncork(PulseFailure* failure) {
   if (!loop_.finishOperation(op, deadline, failure)) return false;
   if (!confirmed) {
     if (failure) *failure = loop_.lastFailure();
+    return false;
+  }
+  // A source suspended only for being idle is woken by the start; the server says so
+  // before it confirms the start, so a source still suspended now was suspended on
+  // purpose (by the user, or for another session) and stays silent. The short wait
+  // covers a server that wakes it later.
+  loop_.waitUntil([this] { return pa_stream_is_suspended(stream_) != 1; }, deadline);
+  if (pa_stream_is_suspended(stream_) == 1) {
+    if (failure) *failure = PulseFailure{PA_ERR_BUSY, "The input device is suspended"};
     return false;
   }
   return true;
@@ -199,6 +211,14 @@ void PulseRecordSession::onStreamState(pa_stream* stream, void* userdata) {
   }
 }
 
+void PulseRecordSession::onStreamSuspended(pa_stream* stream, void* userdata) {
+  auto* self = static_cast<PulseRecordSession*>(userdata);
+  self->loop_.signal();
+  const int suspended = pa_stream_is_suspended(stream);
+  if (suspended < 0 || self->stopping_ || !self->onSuspend_) return;
+  self->onSuspend_(suspended == 1);
+}
+
 void PulseRecordSession::onStreamRead(pa_stream* stream, std::size_t, void* userdata) {
   auto* self = static_cast<PulseRecordSession*>(userdata);
   for (;;) {
@@ -259,6 +279,7 @@ void PulseRecordSession::stop() {
       }
       pa_stream_set_state_callback(stream_, nullptr, nullptr);
       pa_stream_set_read_callback(stream_, nullptr, nullptr);
+      pa_stream_set_suspended_callback(stream_, nullptr, nullptr);
       pa_stream_unref(stream_);
       stream_ = nullptr;
     }

@@ -5,11 +5,12 @@
 //
 // The microphone session is set up synchronously (connect, pick the source, open the
 // stream corked, then start it); its stream stays on that source, so that the source
-// going away ends it (EndHandler, PA_ERR_KILLED) instead of moving it elsewhere. The
-// system-audio session sets itself up on its own thread and reports the outcome to a
-// completion. stop() tears either down at any point of its life and returns once the
-// server has let go of the stream; drain() before it delivers what was recorded up to
-// that moment.
+// going away ends it (EndHandler, PA_ERR_KILLED) instead of moving it elsewhere. A
+// source the server suspends stays connected but delivers nothing until it is resumed:
+// the SuspendHandler hears of both. The system-audio session sets itself up on its own
+// thread and reports the outcome to a completion. stop() tears either down at any point
+// of its life and returns once the server has let go of the stream; drain() before it
+// delivers what was recorded up to that moment.
 
 #include "tovra_audio_macos_korvel/frame_reblocker.h"
 #include "tovra_audio_macos_korvel/pulse_client.h"
@@ -33,10 +34,14 @@ class PulseRecordSession {
   // The stream ended without being asked to (its device went away: PA_ERR_KILLED; the
   // server quit). Runs on the session's thread with its lock held.
   using EndHandler = std::function<void(const PulseFailure& reason)>;
+  // The server suspended the stream's source (true: from now on no audio arrives) or
+  // resumed it (false). Runs on the session's thread with its lock held.
+  using SuspendHandler = std::function<void(bool suspended)>;
   // The asynchronous set-up finished: success, or failure with a message.
   using Completion = std::function<void(bool ok, const std::string& message)>;
 
-  PulseRecordSession(std::string streamName, BlockHandler onBlock, EndHandler onEnd = {});
+  PulseRecordSession(std::string streamName, BlockHandler onBlock, EndHandler onEnd = {},
+                     SuspendHandler onSuspend = {});
   ~PulseRecordSession();  // stop()
   PulseRecordSession(const PulseRecordSession&) = delete;
   PulseRecordSession& operator=(const PulseRecordSession&) = delete;
@@ -52,7 +57,8 @@ class PulseRecordSession {
   // Opens a corked record stream on the named source, in its own rate and channels.
   bool openCorked(const std::string& sourceName, const pa_sample_spec& spec, const pa_channel_map& map,
                   PulseFailure* failure);
-  // Starts a corked stream; true once the server confirmed it.
+  // Starts a corked stream; true once the server confirmed it and the source delivers
+  // (a source the server keeps suspended fails the start: it would record nothing).
   bool uncork(PulseFailure* failure);
   // The index of the source the open stream records from.
   std::optional<std::uint32_t> deviceIndex();
@@ -78,12 +84,14 @@ class PulseRecordSession {
   void finishSetup(bool ok, const std::string& message);
   static void onStreamState(pa_stream* stream, void* self);
   static void onStreamRead(pa_stream* stream, std::size_t bytes, void* self);
+  static void onStreamSuspended(pa_stream* stream, void* self);
   static void onServerInfo(pa_context* context, const pa_server_info* info, void* self);
   static void onDefaultSink(pa_context* context, const pa_sink_info* sink, int eol, void* self);
 
   std::string streamName_;
   BlockHandler onBlock_;
   EndHandler onEnd_;
+  SuspendHandler onSuspend_;
   PulseLoop loop_;
   pa_stream* stream_ = nullptr;
   std::unique_ptr<FrameReblocker> reblocker_;

@@ -20,6 +20,12 @@ std::unique_ptr<PulseRecordSession> AudioCaptureStateKorvel::setupSystemAudioCap
       },
       [](const PulseFailure& reason) {
         logUntaggedWarning("PulseAudio monitor stream stopped with error: " + reason.text);
+      },
+      [](bool suspended) {
+        if (suspended)
+          logWarning("System audio source suspended, nothing is recorded from it until it resumes");
+        else
+          logLine("System audio source resumed");
       });
   // The start never waits for this: its outcome only shows in the log.
   session->beginDefaultSinkMonitor(static_cast<std::uint32_t>(sampleRate),

@@ -479,6 +479,123 @@ TEST(CaptureRecording, AMicrophoneUnpluggedEndsTheRecordingWithWhatItHeard) {
   }
 }
 
+// The source being recorded is suspended (by the user, or by the server for another
+// session): it stays there but delivers nothing. The recording must not run on without
+// sound and without a word: it ends at once as "deviceSuspended", the file is complete
+// and holds what was heard before, and the source, once resumed, records again.
+TEST(CaptureRecording, ASuspendedMicrophoneEndsTheRecordingWithWhatItHeard) {
+  struct Case {
+    const char* name;
+    const char* module;  // an extra device to record from, or nullptr for the microphone
+    const char* moduleArguments;
+    const char* source;
+    const char* sink;  // where the tone is played so that the source hears it
+    std::vector<std::string> suspend;
+    std::vector<std::string> resume;
+  };
+  const std::vector<Case> cases = {
+      {"the microphone",
+       nullptr,
+       nullptr,
+       PulseDaemon::kMicrophoneName,
+       PulseDaemon::kSinkName,
+       {"suspend-source", PulseDaemon::kMicrophoneName, "1"},
+       {"suspend-source", PulseDaemon::kMicrophoneName, "0"}},
+      {"a chosen monitor, its output suspended",
+       "module-null-sink",
+       "sink_name=tovra_usb_out rate=44100 channels=2",
+       "tovra_usb_out.monitor",
+       "tovra_usb_out",
+       {"suspend-sink", "tovra_usb_out", "1"},
+       {"suspend-sink", "tovra_usb_out", "0"}},
+  };
+  auto daemon = startDaemon();
+  ASSERT_TRUE(daemon);
+  ScopedPulseServer server(daemon->serverAddress());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogRecorder log;
+    PluginDriver driver;
+    std::optional<std::uint32_t> module;
+    std::optional<std::int64_t> deviceId;
+    if (c.module) {
+      module = daemon->loadModule(c.module, c.moduleArguments);
+      ASSERT_TRUE(module);
+      const auto index = daemon->sourceIndex(c.source);
+      ASSERT_TRUE(index);
+      deviceId = *index + 1;
+    }
+    driver.listen();
+    const std::string path =
+        daemon->directory() + "/suspended_" + std::to_string(module.value_or(0)) + ".wav";
+    Value started = driver.value("startRecording", startArguments(path, false, deviceId));
+    ASSERT_EQ(*started.find("successKorvel"), Value(true));
+    ASSERT_TRUE(driver.waitForEvents("microphone", 1));
+    ASSERT_TRUE(daemon->play(PulseDaemon::tone(440, 1.0, 48000, 2), 48000, 2, c.sink));
+    ASSERT_TRUE(daemon->pactl(c.suspend));
+
+    ASSERT_TRUE(test::waitUntil([&] { return !driver.errorEvents().empty(); }, kLongWaitMs))
+        << "the recording went on without sound and without a word";
+    drainMainThread();
+    const std::vector<channels::ChannelError> errors = driver.errorEvents();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].code, "STREAM_ENDED");
+    EXPECT_EQ(errors[0].message, QString("The input device was suspended: no more audio came from it"));
+    ASSERT_TRUE(errors[0].details.isMap());
+    EXPECT_EQ(*errors[0].details.find("reasonKorvel"), Value("deviceSuspended"));
+    EXPECT_EQ(*errors[0].details.find("outputPathKorvel"), Value(QString::fromStdString(path)));
+    EXPECT_TRUE(log.hasLine("[TovraAudio] Microphone source suspended, no more audio arrives"));
+    EXPECT_EQ(driver.value("isRecording"), Value(false));
+    EXPECT_TRUE(daemon->sourceOutputsOf("Tovra").empty()) << "nothing of ours is left on the source";
+
+    // Complete, and holding the tone heard before the suspension.
+    const WavFile wav = readWav(path);
+    ASSERT_TRUE(wav.valid) << wav.problem;
+    EXPECT_NEAR(loudSpan(wav.samples, 0.1f).size() / 16000.0, 1.0, 0.05);
+    EXPECT_EQ(*driver.value("stopRecording").find("outputPathKorvel"), Value(QString::fromStdString(path)));
+
+    // Resumed, the source records again, and the ended recording stays ended.
+    ASSERT_TRUE(daemon->pactl(c.resume));
+    const std::string again = daemon->directory() + "/resumed_" + std::to_string(module.value_or(0)) + ".wav";
+    driver.value("startRecording", startArguments(again, false, deviceId));
+    ASSERT_TRUE(driver.waitForEvents("microphone", driver.countOf("microphone") + 3));
+    ASSERT_TRUE(daemon->play(PulseDaemon::tone(440, 0.5, 48000, 2), 48000, 2, c.sink));
+    EXPECT_EQ(*driver.value("stopRecording").find("outputPathKorvel"), Value(QString::fromStdString(again)));
+    EXPECT_NEAR(loudSpan(readWav(again).samples, 0.1f).size() / 16000.0, 0.5, 0.05);
+    EXPECT_EQ(driver.errorEvents().size(), 1u);
+    if (module) {
+      EXPECT_TRUE(daemon->unloadModule(*module));
+    }
+  }
+}
+
+// A start on a source that is kept suspended would record nothing while the clock runs:
+// it fails, says why, and leaves no stream and no file behind.
+TEST(CaptureRecording, AStartOnASuspendedMicrophoneFails) {
+  auto daemon = startDaemon();
+  ASSERT_TRUE(daemon);
+  ScopedPulseServer server(daemon->serverAddress());
+  ASSERT_TRUE(daemon->pactl({"suspend-source", PulseDaemon::kMicrophoneName, "1"}));
+  PluginDriver driver;
+  driver.listen();
+  const std::string path = daemon->directory() + "/never.wav";
+  CallOutcome start = driver.call("startRecording", startArguments(path));
+  ASSERT_TRUE(start.error) << "the start went ahead on a silent source";
+  EXPECT_EQ(start.error->code, "START_FAILED");
+  EXPECT_EQ(
+      start.error->message,
+      QString("Failed to start recording: Could not start the input stream: The input device is suspended"));
+  EXPECT_EQ(driver.value("isRecording"), Value(false));
+  EXPECT_TRUE(test::waitUntil([&] { return daemon->sourceOutputsOf("Tovra").empty(); }, kLongWaitMs));
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  ASSERT_TRUE(daemon->pactl({"suspend-source", PulseDaemon::kMicrophoneName, "0"}));
+  driver.value("startRecording", startArguments(path));
+  ASSERT_TRUE(driver.waitForEvents("microphone", 3));
+  EXPECT_EQ(*driver.value("stopRecording").find("outputPathKorvel"), Value(QString::fromStdString(path)));
+  EXPECT_TRUE(readWav(path).valid);
+}
+
 // The header is refreshed once a second while both sources write: the sync to disk
 // it waits for must leave the capture state's lock free for the other source, the stop
 // and the level queries.

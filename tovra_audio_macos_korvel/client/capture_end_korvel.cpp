@@ -16,6 +16,7 @@ CaptureEndReasonKorvel reasonFromWord(const channels::Value& details) {
   static const std::initializer_list<std::pair<const char*, CaptureEndReasonKorvel>> words = {
       {capture::end_reason::kServerClosed, CaptureEndReasonKorvel::serverClosed},
       {capture::end_reason::kDeviceRemoved, CaptureEndReasonKorvel::deviceRemoved},
+      {capture::end_reason::kDeviceSuspended, CaptureEndReasonKorvel::deviceSuspended},
       {capture::end_reason::kDiskFull, CaptureEndReasonKorvel::diskFull},
       {capture::end_reason::kWriteFailed, CaptureEndReasonKorvel::writeFailed},
   };

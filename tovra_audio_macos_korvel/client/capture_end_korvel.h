@@ -1,9 +1,9 @@
 #pragma once
 // A recording that the capture plug-in ended by itself (the sound server quit, the
-// input device went away, the disk filled up or the file could not be written), as it
-// reaches the application: an error event on the audio stream. The plug-in has
-// completed the files, holding what was recorded up to that moment; its next stop
-// hands them over.
+// input device went away or was suspended, the disk filled up or the file could not be
+// written), as it reaches the application: an error event on the audio stream. The
+// plug-in has completed the files, holding what was recorded up to that moment; its
+// next stop hands them over.
 
 #include <QString>
 
@@ -12,7 +12,14 @@
 
 namespace tovra::audio {
 
-enum class CaptureEndReasonKorvel { serverClosed, deviceRemoved, diskFull, writeFailed, unknown };
+enum class CaptureEndReasonKorvel {
+  serverClosed,
+  deviceRemoved,
+  deviceSuspended,
+  diskFull,
+  writeFailed,
+  unknown
+};
 
 struct CaptureEndKorvel {
   CaptureEndReasonKorvel reasonKorvel = CaptureEndReasonKorvel::unknown;

@@ -16,6 +16,7 @@ inline constexpr char kStreamEndedCodeKorvel[] = "STREAM_ENDED";
 namespace end_reason {
 inline constexpr char kServerClosed[] = "serverClosed";
 inline constexpr char kDeviceRemoved[] = "deviceRemoved";
+inline constexpr char kDeviceSuspended[] = "deviceSuspended";
 inline constexpr char kDiskFull[] = "diskFull";
 inline constexpr char kWriteFailed[] = "writeFailed";
 }  // namespace end_reason

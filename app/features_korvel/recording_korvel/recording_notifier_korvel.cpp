@@ -46,6 +46,11 @@ QString captureEndMessage(audio::CaptureEndReasonKorvel reason) {
     case audio::CaptureEndReasonKorvel::deviceRemoved:
       return QStringLiteral(
           "Recording stopped: the microphone was disconnected. Only the part recorded until then was saved.");
+    case audio::CaptureEndReasonKorvel::deviceSuspended:
+      return QStringLiteral(
+          "Recording stopped: the microphone was suspended and gave no more sound. Only the part recorded "
+          "until "
+          "then was saved.");
     case audio::CaptureEndReasonKorvel::diskFull:
       return QStringLiteral(
           "Recording stopped: the disk is full. Only the part recorded until then was saved.");

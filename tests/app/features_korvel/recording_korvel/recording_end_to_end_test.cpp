@@ -224,6 +224,21 @@ TEST_F(RecordingEndToEndTest, AMicrophoneUnpluggedEndsTheRecordingAndItsSpeechIs
   EXPECT_TRUE(daemon_->sourceOutputsOf("Tovra").empty()) << "nothing of ours records on";
 }
 
+// The microphone in use is suspended in the middle of a recording (by the user, or by
+// the server for another session): it stays there but gives no sound. The screen leaves
+// the recording state at once and says why, instead of the clock running on over
+// nothing; what was said before is transcribed under the partial title.
+TEST_F(RecordingEndToEndTest, AMicrophoneSuspendedEndsTheRecordingAndItsSpeechIsTranscribed) {
+  const QString path = startRecordingSpeech();
+  ASSERT_TRUE(daemon_->pactl({"suspend-source", testing::PulseDaemon::kMicrophoneName, "1"}));
+  expectEndedEarlyAndTranscribed(
+      path,
+      "Recording stopped: the microphone was suspended and gave no more sound. Only "
+      "the part recorded until then was saved.");
+  EXPECT_TRUE(daemon_->sourceOutputsOf("Tovra").empty()) << "nothing of ours is left on the source";
+  ASSERT_TRUE(daemon_->pactl({"suspend-source", testing::PulseDaemon::kMicrophoneName, "0"}));
+}
+
 // The recordings' folder is on a small file system. It fills up in the middle of a
 // recording: the screen leaves the recording state at once and says why, the file keeps
 // what was written with a header that covers it, and its transcript is marked as

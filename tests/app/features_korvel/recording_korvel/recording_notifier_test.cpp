@@ -842,6 +842,10 @@ TEST_F(RecordingNotifierTest, ARecordingThePluginEndedEndsWithAMessageAndIsTrans
       {"serverClosed", "Recording stopped: the sound server closed the stream."},
       {"deviceRemoved",
        "Recording stopped: the microphone was disconnected. Only the part recorded until then was saved."},
+      {"deviceSuspended",
+       "Recording stopped: the microphone was suspended and gave no more sound. Only the part recorded until "
+       "then "
+       "was saved."},
       {"diskFull", "Recording stopped: the disk is full. Only the part recorded until then was saved."},
       {"writeFailed",
        "Recording stopped: the recording could not be written to disk. Only the part recorded until then was "
