@@ -26,7 +26,7 @@ ButtonBaseKorvel {
     // button's press and its tooltip's delay) would show the text from before it.
     ToolTip {
         parent: control
-        visible: control.tooltip !== "" && control.hovered
+        visible: control.tooltip !== "" && control.hoverShown
         text: control.tooltip
         delay: 500
         // Shown and hidden by the hover alone, so that the binding above always holds.
@@ -39,7 +39,7 @@ ButtonBaseKorvel {
         width: 40
         height: 40
         radius: 20
-        color: ThemeKorvel.withAlpha(control.iconColor, !control.enabled ? 0 : control.pressed ? 0.10 : (control.hovered || control.visualFocus) ? 0.08 : 0)
+        color: ThemeKorvel.withAlpha(control.iconColor, !control.enabled ? 0 : control.pressed ? 0.10 : (control.hoverShown || control.visualFocus) ? 0.08 : 0)
     }
     contentItem: Item {
         IconKorvel {
