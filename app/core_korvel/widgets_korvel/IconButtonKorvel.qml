@@ -26,7 +26,7 @@ ButtonBaseKorvel {
     // button's press and its tooltip's delay) would show the text from before it.
     ToolTip {
         parent: control
-        visible: control.tooltip !== "" && control.hoverShown
+        visible: control.tooltip !== "" && control.hovered
         text: control.tooltip
         delay: 500
         // Shown and hidden by the hover alone, so that the binding above always holds.

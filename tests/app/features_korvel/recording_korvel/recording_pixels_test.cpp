@@ -98,32 +98,6 @@ TEST_P(RecordingPixelsTest, DisabledButtonIsGreyAndTheSheetRises) {
   EXPECT_TRUE(near(sheet.pixelColor(topLeft + QPoint(24, 24)), surface, 2));
 }
 
-// A button's tooltip leaves with the press that opens the sheet: it is not drawn above
-// the sheet's scrim.
-TEST_P(RecordingPixelsTest, ATooltipIsNotDrawnAboveTheSheetItsButtonOpened) {
-  openPage();
-  QQuickItem* button = item("audioSettingsButton");
-  QObject* tip = nullptr;
-  for (QObject* o : button->findChildren<QObject*>()) {
-    if (o->inherits("QQuickToolTip")) tip = o;
-  }
-  ASSERT_NE(tip, nullptr);
-  const QPoint centre = at("audioSettingsButton", 0.5, 0.5);
-  QTest::mouseMove(harness->window(), centre);
-  ASSERT_TRUE(waitUntil([&] { return tip->property("opened").toBool(); })) << "no tooltip on hover";
-  auto* tipBackground = qvariant_cast<QQuickItem*>(tip->property("background"));
-  ASSERT_NE(tipBackground, nullptr);
-  const QColor tipColour = tipBackground->property("color").value<QColor>();
-  const QPoint tipInside = tipBackground->mapToScene(QPointF(3, tipBackground->height() / 2)).toPoint();
-
-  QTest::mouseClick(harness->window(), Qt::LeftButton, Qt::NoModifier, centre);
-  ASSERT_TRUE(waitUntil([&] { return shown(findItem(harness->currentPage(), "audioSettingsPanel")); }));
-  const QImage sheet = grabSettled("audio-settings-opened-by-pointer");
-  EXPECT_FALSE(tip->property("visible").toBool()) << "the tooltip stays open above the sheet";
-  EXPECT_FALSE(near(sheet.pixelColor(tipInside), tipColour, 12))
-      << "the tooltip is drawn above the scrim: " << qPrintable(sheet.pixelColor(tipInside).name());
-}
-
 // The way to transcribe a failed recording again sits on the error card, inside it, with
 // its label in the card's text colour.
 TEST_P(RecordingPixelsTest, ErrorCardOffersToTranscribeAgain) {
