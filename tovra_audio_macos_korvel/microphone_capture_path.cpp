@@ -71,9 +71,9 @@ std::unique_ptr<PulseRecordSession> AudioCaptureStateKorvel::setupMicrophoneCapt
         // device that went away, with what was recorded until now.
         if (!suspended) return;
         endRecordingByItselfLater(
-            generation,
-            CaptureEndCause{capture::end_reason::kDeviceSuspended, "The input device was suspended: no more audio came from it",
-                            "Microphone source suspended, no more audio arrives"});
+            generation, CaptureEndCause{capture::end_reason::kDeviceSuspended,
+                                        "The input device was suspended: no more audio came from it",
+                                        "Microphone source suspended, no more audio arrives"});
       });
   PulseFailure failure;
   if (!session->connect(&failure))
