@@ -12,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
 
 #include <functional>
@@ -34,8 +33,7 @@ TEST(Host, WindowKeepsTheInterfaceFilesFrameAndIsTitledTovra) {
   auto window = MainFlutterWindow::fromInterfaceFile(QStringLiteral(":/host/main_window.json"));
   ASSERT_NE(window, nullptr);
   const QRect frame = window->geometry();
-  // The described size, as far as the screen's free area leaves room for it.
-  EXPECT_EQ(frame, description.placeOn(window->screen()->availableGeometry()));
+  EXPECT_EQ(frame.size(), QSize(description.width, description.height));
   const auto expected = [&] {
     QQuickWindow probe;
     description.applyTo(probe);
@@ -45,7 +43,7 @@ TEST(Host, WindowKeepsTheInterfaceFilesFrameAndIsTitledTovra) {
   window->show();
   ASSERT_TRUE(waitUntil([&] { return window->viewController()->rootItem() != nullptr; }))
       << "the application logic did not start";
-  // The platform may nudge a shown window's position; the size stays.
+  // The platform may nudge a shown window's position; the size stays the file's.
   EXPECT_EQ(window->geometry().size(), frame.size());
   EXPECT_EQ(window->title(), QStringLiteral("Tovra"));
   // The application's root view fills the window.

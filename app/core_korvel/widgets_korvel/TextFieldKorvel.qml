@@ -84,13 +84,28 @@ FocusScope {
         onClicked: root.trailingClicked()
     }
 
-    FieldLabelKorvel {
+    TextKorvel {
         id: labelText
         text: root.label
-        floated: root.floated
-        restX: input.leftPadding
-        fieldHeight: input.height
+        textStyle: root.floated ? ThemeKorvel.text.bodySmall : ThemeKorvel.text.bodyLarge
+        lineHeightMode: Text.ProportionalHeight
+        lineHeight: 1
+        x: root.floated ? 12 : input.leftPadding
+        y: root.floated ? -height / 2 : (input.height - height) / 2
         color: root.hasError ? ThemeKorvel.colors.error : input.activeFocus ? ThemeKorvel.colors.primary : ThemeKorvel.colors.onSurfaceVariant
+        Accessible.ignored: true
+        Behavior on y  {
+            NumberAnimation {
+                duration: 150
+                easing.type: Easing.OutCubic
+            }
+        }
+        Behavior on x  {
+            NumberAnimation {
+                duration: 150
+                easing.type: Easing.OutCubic
+            }
+        }
     }
 
     TextKorvel {

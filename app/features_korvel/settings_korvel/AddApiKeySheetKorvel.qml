@@ -206,7 +206,7 @@ Popup {
                                 }
                                 background: Rectangle {
                                     radius: 8
-                                    color: chip.selected ? ThemeKorvel.colors.secondaryContainer : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, chip.hoverShown ? 0.08 : 0)
+                                    color: chip.selected ? ThemeKorvel.colors.secondaryContainer : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, chip.hovered ? 0.08 : 0)
                                     border.width: chip.selected ? 0 : 1
                                     border.color: ThemeKorvel.colors.outline
                                 }
@@ -247,16 +247,30 @@ Popup {
                         inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
                         errorText: controller.showBaseUrl ? controller.baseUrlError : ""
                     }
-                    DropdownFieldKorvel {
+                    TextKorvel {
+                        Layout.topMargin: 16
+                        text: scroll.texts.defaultModel
+                        textStyle: ThemeKorvel.text.bodySmall
+                        color: ThemeKorvel.colors.onSurfaceVariant
+                    }
+                    ComboBox {
                         id: modelBox
                         objectName: "apiKeyModelBox"
                         Layout.fillWidth: true
-                        Layout.topMargin: 16
-                        label: scroll.texts.defaultModel
+                        Layout.topMargin: 4
                         model: controller.models
                         textRole: "title"
                         valueRole: "value"
                         currentIndex: controller.selectedModelIndex
+                        displayText: currentIndex >= 0 ? currentText : ""
+                        Accessible.name: scroll.texts.defaultModel
+                        // The box speaks for the chosen model; the text field inside it would be
+                        // a second, nameless field to a screen reader.
+                        Binding {
+                            target: modelBox.contentItem ? modelBox.contentItem.Accessible : null
+                            property: "ignored"
+                            value: true
+                        }
                         onActivated: function (i) {
                             controller.chooseModelAt(i);
                         }
