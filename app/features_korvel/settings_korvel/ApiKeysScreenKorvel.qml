@@ -240,12 +240,16 @@ PageFrameKorvel {
         objectName: "apiKeysHelpDialog"
         title: page.texts.helpTitle
         width: Math.min(page.width - 48, 480)
-        TextKorvel {
-            objectName: "apiKeysHelpText"
-            Layout.fillWidth: true
-            text: page.texts.helpText
-            textStyle: ThemeKorvel.text.bodyMedium
-            wrapMode: Text.Wrap
+        ScrollView {
+            anchors.fill: parent
+            implicitHeight: Math.min(helpText.implicitHeight, page.height * 0.6)
+            TextKorvel {
+                id: helpText
+                width: helpDialog.availableWidth
+                text: page.texts.helpText
+                textStyle: ThemeKorvel.text.bodyMedium
+                wrapMode: Text.Wrap
+            }
         }
         footer: DialogActionsKorvel {
             ButtonKorvel {

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Layouts
 import Tovra
 
 // A question in a dialog: a title, a message and the action buttons (the children) at
@@ -10,13 +9,10 @@ DialogKorvel {
     property string message
     default property alias actions: actionRow.buttons
 
-    content: [
-        DialogTextKorvel {
-            Layout.fillWidth: true
-            text: dialog.message
-            color: ThemeKorvel.colors.onSurfaceVariant
-        }
-    ]
+    contentItem: DialogTextKorvel {
+        text: dialog.message
+        color: ThemeKorvel.colors.onSurfaceVariant
+    }
     // Made with the dialog: the action row's id backs the dialog's own alias.
     // qmllint disable deferred-property-id
     footer: DialogActionsKorvel {
