@@ -45,10 +45,7 @@ void checkLockDuringSync() {
     answered->store(true);
     --askersRunning;
   }).detach();
-  // Free, the asker answers at once; under the lock, only after this sync. The wait is
-  // long enough that a busy machine's slowness is not taken for the lock (three checks
-  // fit in the caller's wait even when each one waits it out).
-  const bool free = test::waitUntil([&] { return answered->load(); }, 15000);
+  const bool free = test::waitUntil([&] { return answered->load(); }, 3000);
   ++syncsChecked;
   if (!free) ++syncsUnderTheLock;
 }
