@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <chrono>
+
 namespace tovra {
 
 enum class WhisperModel { none, tiny, base, small, medium, largeV1 };
@@ -20,10 +22,19 @@ QString modelBaseAddress();
 // Points downloads elsewhere (tests serve model files on loopback).
 void setModelBaseAddress(const QString& address);
 
+// A download gives up once nothing at all has arrived for this long (no answer, no
+// byte of the body): a slow line that keeps delivering finishes however long the whole
+// takes, a peer that stopped answering fails instead of holding the load for ever.
+inline constexpr std::chrono::seconds kModelDownloadStallLimit{30};
+std::chrono::milliseconds modelDownloadStallLimit();
+// Tests shorten the limit; downloads started afterwards use it.
+void setModelDownloadStallLimit(std::chrono::milliseconds limit);
+
 // Fetches the model's file from modelBaseAddress() into directory and gives its path.
-// The body is streamed to a temporary file beside the target and renamed only once it
-// has fully arrived with a success status; on any failure nothing is left under the
-// model's name.
+// The body is streamed to an unnamed file in directory and given the model's name only
+// once it has fully arrived with a success status; on any failure, or if the process
+// ends meanwhile, nothing is left in the folder. A failure names its cause: a full disk
+// as such, a stalled transfer with the stall limit, a file error with the system's text.
 Future<QString> downloadModel(const QString& directory, WhisperModel model);
 
 }  // namespace tovra

@@ -19,11 +19,13 @@ class ModelDirectoryTest : public ::testing::Test {
     modelDir_ = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     ASSERT_TRUE(modelDir_.startsWith(home_.path())) << modelDir_.toStdString();
     previousBase_ = tovra::modelBaseAddress();
+    previousStallLimit_ = tovra::modelDownloadStallLimit();
   }
   void TearDown() override {
     // Downloads release their network objects through the event loop.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     tovra::setModelBaseAddress(previousBase_);
+    tovra::setModelDownloadStallLimit(previousStallLimit_);
     qputenv("XDG_DATA_HOME", previousDataHome_);
   }
 
@@ -33,4 +35,5 @@ class ModelDirectoryTest : public ::testing::Test {
  private:
   QByteArray previousDataHome_;
   QString previousBase_;
+  std::chrono::milliseconds previousStallLimit_{};
 };

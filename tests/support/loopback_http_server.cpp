@@ -359,6 +359,12 @@ LoopbackResponse LoopbackResponse::cutAfter(qint64 bytes) const {
   return r;
 }
 
+LoopbackResponse LoopbackResponse::stallAfter(qint64 bytes) const {
+  LoopbackResponse r = *this;
+  r.stallAfterBytes = bytes;
+  return r;
+}
+
 LoopbackResponse LoopbackResponse::withoutLength() const {
   LoopbackResponse r = *this;
   r.unannounced = true;
@@ -433,6 +439,11 @@ class LoopbackHttpServer::Worker : public QObject {
     return server_->serverPort();
   }
 
+  void setReceivePace(qint64 bytes, std::chrono::milliseconds interval) {
+    paceBytes_ = bytes;
+    paceInterval_ = interval;
+  }
+
   void closeConnections() {
     const auto open = connections_;
     for (auto& [socket, conn] : open) drop(socket);
@@ -468,9 +479,30 @@ class LoopbackHttpServer::Worker : public QObject {
     while (QTcpSocket* socket = server_->nextPendingConnection()) {
       socket->setParent(this);
       connections_[socket] = Connection{};
-      connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onData(socket); });
+      connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+        if (paceBytes_ == 0) onData(socket);
+      });
+      if (paceBytes_ > 0) pace(socket);
       connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forget(socket); });
     }
+  }
+
+  // Takes at most paceBytes_ a turn: Qt stops taking from the system once its buffer
+  // holds that much, so the client's bytes wait in the socket until the next turn. Once
+  // the pace is lifted, the connection reads at full speed.
+  void pace(QTcpSocket* socket) {
+    socket->setReadBufferSize(paceBytes_);
+    auto* turns = new QTimer(socket);
+    connect(turns, &QTimer::timeout, this, [this, socket, turns] {
+      if (paceBytes_ > 0) {
+        onData(socket, paceBytes_);
+        return;
+      }
+      turns->deleteLater();
+      socket->setReadBufferSize(0);
+      onData(socket);
+    });
+    turns->start(paceInterval_);
   }
 
   void forget(QTcpSocket* socket) {
@@ -484,10 +516,13 @@ class LoopbackHttpServer::Worker : public QObject {
     socket->deleteLater();
   }
 
-  void onData(QTcpSocket* socket) {
+  // Takes what the client sent, at most `limit` bytes of it when positive.
+  void onData(QTcpSocket* socket, qint64 limit = 0) {
     auto it = connections_.find(socket);
     if (it == connections_.end()) return;
-    it->second.buffer.append(socket->readAll());
+    const QByteArray taken = limit > 0 ? socket->read(limit) : socket->readAll();
+    if (taken.isEmpty()) return;
+    it->second.buffer.append(taken);
     processBuffer(socket);
   }
 
@@ -638,6 +673,12 @@ class LoopbackHttpServer::Worker : public QObject {
       drip(socket, response.body, response.dripEvery, closeAfter);
       return;
     }
+    if (response.stallAfterBytes) {
+      // The connection stays busy and open: nothing more is sent on it, and it ends
+      // only when the client drops it or the service stops.
+      socket->write(out + response.body.left(qMax<qint64>(0, *response.stallAfterBytes)));
+      return;
+    }
     if (response.cutAfterBytes) {
       out += response.body.left(qMax<qint64>(0, *response.cutAfterBytes));
     } else {
@@ -687,6 +728,8 @@ class LoopbackHttpServer::Worker : public QObject {
   QTcpServer* server_ = nullptr;
   std::map<QTcpSocket*, Connection> connections_;
   QSet<QTcpSocket*> expectAnswered_;
+  qint64 paceBytes_ = 0;
+  std::chrono::milliseconds paceInterval_{0};
 };
 
 // ---------------------------------------------------------------------------------
@@ -721,6 +764,14 @@ void LoopbackHttpServer::stop() {
   delete thread_;
   thread_ = nullptr;
   worker_ = nullptr;
+}
+
+void LoopbackHttpServer::setReceivePace(qint64 bytes, std::chrono::milliseconds interval) {
+  if (!thread_) return;
+  Worker* worker = worker_;
+  QMetaObject::invokeMethod(
+      worker, [worker, bytes, interval] { worker->setReceivePace(bytes, interval); },
+      Qt::BlockingQueuedConnection);
 }
 
 void LoopbackHttpServer::closeConnections() {

@@ -113,6 +113,10 @@ struct LoopbackResponse {
   std::shared_ptr<LoopbackGate> gate;      // answer only once this gate is open
   std::optional<qint64> cutAfterBytes;     // announce the whole body, send only this many
                                            // bytes of it, then drop the connection
+  std::optional<qint64> stallAfterBytes;   // announce the whole body, send only this many
+                                           // bytes of it, then say nothing more while
+                                           // keeping the connection open (a peer that
+                                           // stopped, as SIGSTOP does)
   bool hangUp = false;                     // drop the connection without any answer
   std::chrono::milliseconds dripEvery{0};  // send the body one byte at a time, this far apart
   bool unannounced = false;                // no Content-Length: the body ends when the
@@ -133,6 +137,7 @@ struct LoopbackResponse {
   LoopbackResponse withDelay(std::chrono::milliseconds wait) const;
   LoopbackResponse heldBy(std::shared_ptr<LoopbackGate> until) const;
   LoopbackResponse cutAfter(qint64 bytes) const;
+  LoopbackResponse stallAfter(qint64 bytes) const;
   LoopbackResponse drippedEvery(std::chrono::milliseconds interval) const;
   LoopbackResponse withoutLength() const;
 };
@@ -194,6 +199,12 @@ class LoopbackHttpServer {
   // Spins the calling thread's event loop until `count` requests have arrived.
   bool waitForRequestCount(int count, int timeoutMs = 20000) const;
   void clearRequests();
+
+  // Connections accepted from now on take at most `bytes` of what the client sends
+  // every `interval`, as a slow line does: the client's sending waits on the service
+  // (the system's socket buffers, several megabytes, still take a burst first). Zero
+  // bytes lifts the pace, for the paced connections too.
+  void setReceivePace(qint64 bytes, std::chrono::milliseconds interval);
 
   // Drops every open connection (the listener stays).
   void closeConnections();

@@ -45,7 +45,10 @@ void checkLockDuringSync() {
     answered->store(true);
     --askersRunning;
   }).detach();
-  const bool free = test::waitUntil([&] { return answered->load(); }, 3000);
+  // Free, the asker answers at once; under the lock, only after this sync. The wait is
+  // long enough that a busy machine's slowness is not taken for the lock (three checks
+  // fit in the caller's wait even when each one waits it out).
+  const bool free = test::waitUntil([&] { return answered->load(); }, 15000);
   ++syncsChecked;
   if (!free) ++syncsUnderTheLock;
 }

@@ -186,11 +186,21 @@ Future<ApiClientKorvel::Outcome> ApiClientKorvel::transmit(const Request& reques
   connectTimer->start(limits_.connectMs);
 
   // Qt's transfer time-out restarts with every byte, so a service that trickles could
-  // hold the request forever; the exchange as a whole has a deadline.
+  // hold the request forever; the exchange as a whole has a deadline. A recording goes
+  // out as fast as the line carries it, which for a long meeting on a slow line takes
+  // longer than any fixed deadline: while it moves, only its silence is bounded (Qt's
+  // time-out), and the deadline runs from its last byte, for the answer.
   auto* deadline = new QTimer(reply);
   deadline->setSingleShot(true);
   connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
-  deadline->start(exchangeLimitMs(request));
+  const int limitMs = exchangeLimitMs(request);
+  if (request.upload) {
+    connect(reply, &QNetworkReply::uploadProgress, deadline, [deadline, limitMs](qint64 sent, qint64 total) {
+      if (total > 0 && sent >= total && !deadline->isActive()) deadline->start(limitMs);
+    });
+  } else {
+    deadline->start(limitMs);
+  }
 
   // An answer too long to be one of the service's is cut off before it fills memory;
   // its status still counts, its body does not.

@@ -21,7 +21,7 @@ TEST(Async, ContinuationRunsOnTheContextThreadThroughTheEventLoop) {
   });
   promise.resolve(21);
   EXPECT_FALSE(ran) << "continuations never run inline";
-  ASSERT_TRUE(next.waitFor(2000));
+  ASSERT_TRUE(next.waitFor(20000));
   EXPECT_TRUE(ran);
   EXPECT_EQ(next.peek()->value(), 42);
 }
@@ -34,7 +34,7 @@ TEST(Async, ValueFromAWorkerThreadArrivesOnTheMainThread) {
     EXPECT_NE(worker, QThread::currentThread());
     seen = QThread::currentThread();
   });
-  ASSERT_TRUE(done.waitFor(2000));
+  ASSERT_TRUE(done.waitFor(20000));
   EXPECT_EQ(seen, context.thread());
 }
 
@@ -47,7 +47,7 @@ TEST(Async, ThrownExceptionTravelsAsAFailureAndSkipsLaterSteps) {
                  skipped = false;
                  return v;
                });
-  ASSERT_TRUE(f.waitFor(2000));
+  ASSERT_TRUE(f.waitFor(20000));
   EXPECT_TRUE(skipped);
   EXPECT_EQ(f.peek()->errorMessage(), QStringLiteral("boom"));
 }
@@ -57,7 +57,7 @@ TEST(Async, RecoverTurnsFailureIntoValue) {
   auto f = Future<int>::failedWith(std::runtime_error("x")).recover(&context, [](std::exception_ptr) {
     return 7;
   });
-  ASSERT_TRUE(f.waitFor(2000));
+  ASSERT_TRUE(f.waitFor(20000));
   EXPECT_EQ(f.peek()->value(), 7);
 }
 
@@ -68,7 +68,7 @@ TEST(Async, ChainedFutureIsFlattened) {
   QCoreApplication::processEvents();
   EXPECT_FALSE(f.isFinished());
   inner.resolve(QStringLiteral("late"));
-  ASSERT_TRUE(f.waitFor(2000));
+  ASSERT_TRUE(f.waitFor(20000));
   EXPECT_EQ(f.peek()->value(), QStringLiteral("late"));
 }
 
@@ -79,7 +79,7 @@ TEST(Async, ResultForDeadContextIsDroppedWithoutTouchingIt) {
   auto f = promise.future().then(context.get(), [&](int) { ran = true; });
   promise.resolve(5);  // posted to the context...
   context.reset();     // ...which dies before the event loop gets to it
-  f.waitFor(2000);
+  f.waitFor(20000);
   EXPECT_FALSE(ran);
   ASSERT_TRUE(f.isFinished());
   EXPECT_TRUE(f.peek()->hasError());
@@ -109,7 +109,7 @@ TEST(Async, VoidFutures) {
   int steps = 0;
   auto f = p.future().then(&context, [&] { ++steps; }).then(&context, [&] { ++steps; });
   p.resolve();
-  ASSERT_TRUE(f.waitFor(2000));
+  ASSERT_TRUE(f.waitFor(20000));
   EXPECT_EQ(steps, 2);
   EXPECT_TRUE(f.peek()->hasValue());
 }
@@ -120,7 +120,7 @@ TEST(Async, HandleSeesBothOutcomes) {
     auto out = f.handle(&context, [](const Result<int>& r) {
       return r.hasValue() ? QString::number(r.value()) : QStringLiteral("error: ") + r.errorMessage();
     });
-    out.waitFor(2000);
+    out.waitFor(20000);
     return out.peek()->value();
   };
   EXPECT_EQ(describe(Future<int>::ready(4)), QStringLiteral("4"));

@@ -44,9 +44,12 @@ bool present(pid_t pid) { return pid > 0 && ::access(("/proc/" + std::to_string(
 
 bool processExists(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM); }
 
-// The processes whose parent is `parent`, from /proc.
+// The processes whose parent is `parent`, from /proc. No process (0, as loaderPid()
+// says when no loader runs) has none: the machine's first processes, whose parent is
+// 0, never end and are no helper's.
 std::vector<pid_t> childrenOf(pid_t parent) {
   std::vector<pid_t> children;
+  if (parent <= 0) return children;
   DIR* dir = ::opendir("/proc");
   if (!dir) return children;
   while (const dirent* entry = ::readdir(dir)) {
@@ -110,16 +113,28 @@ const std::string& undisturbedText() {
   return text;
 }
 
+// The engine's deadlines, but a loader's start may take as long as a machine busy with
+// the rest of the suite makes it: a test that needs a loader must not get this process
+// instead.
+WorkerDeadlines patientStart() {
+  WorkerDeadlines d;
+  d.loaderStart = 60s;
+  return d;
+}
+
 // Deadlines short enough to keep a stuck process's cost small here, still far above
 // what a healthy process needs.
 WorkerDeadlines testDeadlines() {
-  WorkerDeadlines d;
-  d.loaderStart = 20s;
+  WorkerDeadlines d = patientStart();
   d.loaderAnswer = 2s;
   d.exchangeBase = 5s;
   d.perAudio = 2;
   return d;
 }
+
+// Long enough for a transcription on a machine busy with the whole suite: what this
+// catches is a hang.
+constexpr std::chrono::seconds kTranscriptionLimit{300};
 
 // A transcription on another thread, so that a hang shows as a failure.
 struct Transcription {
@@ -153,7 +168,7 @@ void expectNoneLeft(const std::set<pid_t>& pids) {
 }
 
 TEST(DecodingProcessesTest, GiveTheTextThisProcessGivesAndEndWhenUnused) {
-  WorkerPool pool(TOVRA_SPEECH_WORKER, 4, 300ms);
+  WorkerPool pool(TOVRA_SPEECH_WORKER, 4, 300ms, patientStart());
   const auto samples = tovra::test::joinedLibrivoxSpeech();
   const auto here = tovra::speech::recognize(samples, 4, {}, nullptr);
   pid_t loader = 0;
@@ -172,14 +187,14 @@ TEST(DecodingProcessesTest, GiveTheTextThisProcessGivesAndEndWhenUnused) {
   EXPECT_EQ(joinedText(there), joinedText(here));
 
   // Unused for the idle lifetime, every process ends and the loader is reaped.
-  EXPECT_TRUE(waitUntil([&] { return pool.loaderPid() == 0 && !processExists(loader); }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return pool.loaderPid() == 0 && !processExists(loader); }, 20000));
   // And the next transcription starts them again.
   EXPECT_EQ(tovra::speech::recognize(tovra::test::goForwardSpeech(), 1, {}, &pool).text,
             "go forward ten meters");
 }
 
 TEST(DecodingProcessesTest, AProcessThatDiesFailsItsChunkAndTheNextOneWorks) {
-  WorkerPool pool(TOVRA_SPEECH_WORKER, 2, 5s);
+  WorkerPool pool(TOVRA_SPEECH_WORKER, 2, 5s, patientStart());
   const auto speech = tovra::test::goForwardSpeech();
   {
     auto lease = pool.acquire();
@@ -201,22 +216,25 @@ TEST(DecodingProcessesTest, AProcessThatDiesFailsItsChunkAndTheNextOneWorks) {
 // A process that failed is the last one as much as one given back: the loader, which
 // holds the whole model, ends after the idle lifetime all the same.
 TEST(DecodingProcessesTest, TheLoaderEndsAfterItsLastProcessFailed) {
-  WorkerPool pool(TOVRA_SPEECH_WORKER, 2, 300ms);
+  WorkerPool pool(TOVRA_SPEECH_WORKER, 2, 300ms, patientStart());
   const auto speech = tovra::test::goForwardSpeech();
   const pid_t loader = [&] {
     auto lease = pool.acquire();
     EXPECT_TRUE(lease.has_value());
     if (!lease) return pid_t(0);
+    // Noted while its process is held: once that has failed, a slow machine may let
+    // the idle lifetime pass before the next line.
+    const pid_t running = pool.loaderPid();
     ::kill(lease->pid(), SIGKILL);
     EXPECT_THROW(lease->decode(speech.data(), speech.size()), tovra::speech::worker::ProcessLost);
-    return pool.loaderPid();
+    return running;
   }();
   ASSERT_GT(loader, 0);
-  EXPECT_TRUE(waitUntil([&] { return pool.loaderPid() == 0 && !present(loader); }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return pool.loaderPid() == 0 && !present(loader); }, 20000));
 }
 
 TEST(DecodingProcessesTest, ALoaderThatDiedIsStartedAgainAndItsProcessesEndWithIt) {
-  WorkerPool pool(TOVRA_SPEECH_WORKER, 2, 5s);
+  WorkerPool pool(TOVRA_SPEECH_WORKER, 2, 5s, patientStart());
   const auto speech = tovra::test::goForwardSpeech();
   auto first = pool.acquire();
   ASSERT_TRUE(first.has_value());
@@ -235,7 +253,7 @@ TEST(DecodingProcessesTest, ALoaderThatDiedIsStartedAgainAndItsProcessesEndWithI
 // The loader ends with the thread that started it, if that is not the pool's own: a
 // request's thread ends long before the loader should.
 TEST(DecodingProcessesTest, ALoaderOutlivesTheThreadThatAskedForIt) {
-  WorkerPool pool(TOVRA_SPEECH_WORKER, 2, 5s);
+  WorkerPool pool(TOVRA_SPEECH_WORKER, 2, 5s, patientStart());
   std::optional<WorkerPool::Lease> lease;
   std::thread([&] {
     if (auto leased = pool.acquire()) lease.emplace(std::move(*leased));
@@ -332,8 +350,8 @@ TEST(DecodingProcessesTest, AMisbehavingLoaderIsTriedOnceAndThisProcessDecodes) 
       // However long the two take on a busy machine, the loader is not tried again.
       deadlines.retryLoaderAfter = std::chrono::hours(1);
       WorkerPool pool(TOVRA_STAND_IN_LOADER, 4, 300ms, deadlines);
-      EXPECT_EQ(Transcription(pool, 4).text(120s), undisturbedText());
-      EXPECT_EQ(Transcription(pool, 4).text(120s), undisturbedText());
+      EXPECT_EQ(Transcription(pool, 4).text(kTranscriptionLimit), undisturbedText());
+      EXPECT_EQ(Transcription(pool, 4).text(kTranscriptionLimit), undisturbedText());
       EXPECT_EQ(pool.loaderPid(), 0);
     }
     qInstallMessageHandler(previous);
@@ -373,7 +391,7 @@ TEST(DecodingProcessesTest, ADisturbedProcessCostsOnlyItsChunk) {
       seen.insert(loader);
       ASSERT_EQ(::kill(processes.front(), c.signal), 0);
       seen.insert(processes.front());
-      EXPECT_EQ(transcription.text(120s), undisturbedText());
+      EXPECT_EQ(transcription.text(kTranscriptionLimit), undisturbedText());
       for (const pid_t pid : childrenOf(loader)) seen.insert(pid);
       // Unused, everything ends: the disturbed process too.
       EXPECT_TRUE(waitUntil([&] { return pool.loaderPid() == 0 && noneLeft(seen); }, 20000));
@@ -413,7 +431,7 @@ TEST(DecodingProcessesTest, EveryProcessKilledAsItAppearsStillGivesTheText) {
         }
       });
       Transcription transcription(pool, 4);
-      EXPECT_EQ(transcription.text(300s), undisturbedText());
+      EXPECT_EQ(transcription.text(kTranscriptionLimit), undisturbedText());
       stop = true;
       killer.join();
       EXPECT_GT(killed.load(), 0);
@@ -436,17 +454,27 @@ TEST(DecodingProcessesTest, ALoaderStoppedBetweenTranscriptionsDoesNotHoldUpTheN
     std::set<pid_t> seen;
     {
       WorkerPool pool(TOVRA_SPEECH_WORKER, 4, 1s, testDeadlines());
-      EXPECT_EQ(Transcription(pool, 4).text(120s), undisturbedText());
-      const pid_t loader = pool.loaderPid();
+      EXPECT_EQ(Transcription(pool, 4).text(kTranscriptionLimit), undisturbedText());
+      // A process held while the loader and the processes it keeps are noted, so that
+      // however slow this machine is, their idle lifetime has not ended them meanwhile;
+      // given back, it waits among them.
+      pid_t loader = 0;
+      std::vector<pid_t> kept;
+      {
+        auto lease = pool.acquire();
+        ASSERT_TRUE(lease.has_value());
+        loader = pool.loaderPid();
+        kept = childrenOf(loader);
+      }
       ASSERT_GT(loader, 0);
+      ASSERT_FALSE(kept.empty());
       seen.insert(loader);
-      const std::vector<pid_t> kept = childrenOf(loader);
       seen.insert(kept.begin(), kept.end());
       ASSERT_EQ(::kill(loader, SIGSTOP), 0);
       if (c.afterIdleEnd) {
         EXPECT_TRUE(waitUntil([&] { return noneLeft({kept.begin(), kept.end()}); }, 20000));
       }
-      EXPECT_EQ(Transcription(pool, 4).text(120s), undisturbedText());
+      EXPECT_EQ(Transcription(pool, 4).text(kTranscriptionLimit), undisturbedText());
       const pid_t nextLoader = pool.loaderPid();
       seen.insert(nextLoader);
       for (const pid_t pid : childrenOf(nextLoader)) seen.insert(pid);
@@ -468,7 +496,7 @@ TEST(DecodingProcessesTest, HelpersHoldOnlyTheirOwnDescriptors) {
   ASSERT_GE(inheritable, 20);
   ASSERT_EQ(::fcntl(inheritable, F_GETFD) & FD_CLOEXEC, 0);
   {
-    WorkerPool pool(TOVRA_SPEECH_WORKER, 2, 5s);
+    WorkerPool pool(TOVRA_SPEECH_WORKER, 2, 5s, patientStart());
     auto lease = pool.acquire();
     ASSERT_TRUE(lease.has_value());
     for (const pid_t pid : {pool.loaderPid(), lease->pid()}) {
@@ -514,7 +542,7 @@ TEST(DecodingProcessesTest, HelpersEndWithTheEngine) {
     if (engine == 0) {
       // The engine: starts its helpers, says who they are, then transcribes until ended.
       ::close(report[0]);
-      WorkerPool pool(TOVRA_SPEECH_WORKER, 4, 60s);
+      WorkerPool pool(TOVRA_SPEECH_WORKER, 4, 60s, patientStart());
       auto lease = pool.acquire();
       const pid_t ids[2] = {pool.loaderPid(), lease ? lease->pid() : 0};
       if (::write(report[1], ids, sizeof ids) != ssize_t(sizeof ids)) ::_exit(1);

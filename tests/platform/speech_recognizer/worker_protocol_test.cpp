@@ -51,6 +51,10 @@ struct Case {
   std::function<void(int)> process;
   Outcome outcome;
   std::string text;
+  // It says nothing until the engine gives up, so only the deadline ends the exchange.
+  // The others answer or go away by themselves, and get a deadline that no delay of a
+  // loaded machine reaches, so that what they say is what the exchange sees.
+  bool silent = false;
 };
 
 TEST(WorkerProtocolTest, OnlyAWellFormedAnswerInTimeIsUsed) {
@@ -90,7 +94,7 @@ TEST(WorkerProtocolTest, OnlyAWellFormedAnswerInTimeIsUsed) {
          char byte;
          ::recv(fd, &byte, 1, 0);
        },
-       Outcome::Lost, ""},
+       Outcome::Lost, "", true},
       // More than the socket holds: the engine's sending must not wait for ever either.
       {"never reads", 16000 * 60,
        [](int fd) {
@@ -98,7 +102,7 @@ TEST(WorkerProtocolTest, OnlyAWellFormedAnswerInTimeIsUsed) {
          pollfd p{fd, POLLRDHUP, 0};
          ::poll(&p, 1, 30000);
        },
-       Outcome::Lost, ""},
+       Outcome::Lost, "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -110,7 +114,7 @@ TEST(WorkerProtocolTest, OnlyAWellFormedAnswerInTimeIsUsed) {
     });
     const std::vector<std::int16_t> samples(c.samples, 100);
     const auto started = std::chrono::steady_clock::now();
-    const auto deadline = started + 500ms;
+    const auto deadline = started + (c.silent ? 500ms : 60s);
     try {
       const auto chunk = worker::decodeRemotely(pair[0], samples.data(), samples.size(), deadline);
       EXPECT_EQ(c.outcome, Outcome::Chunk);
@@ -125,7 +129,9 @@ TEST(WorkerProtocolTest, OnlyAWellFormedAnswerInTimeIsUsed) {
       EXPECT_EQ(e.what(), c.text);
     }
     // Its deadline, and not much more: nothing waits for the stand-in to give up.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    if (c.silent) {
+      EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    }
     ::close(pair[0]);
     process.join();
   }
@@ -179,7 +185,10 @@ TEST(WorkerProtocolTest, TheLoaderSaysItIsLoadingThenWhetherItLoaded) {
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, pair), 0);
     c.loader(pair[1]);
     if (!c.holds) ::close(pair[1]);
-    const auto status = worker::receiveLoaderStatus(pair[0], std::chrono::steady_clock::now() + 300ms);
+    // What the stand-in said is in the socket already: only one that holds its end
+    // silent waits out the deadline, and the others must not miss it on a busy machine.
+    const auto status =
+        worker::receiveLoaderStatus(pair[0], std::chrono::steady_clock::now() + (c.holds ? 2s : 60s));
     if (c.holds) ::close(pair[1]);
     ::close(pair[0]);
     ASSERT_EQ(status.has_value(), c.answered);
