@@ -32,6 +32,8 @@ namespace {
 
 constexpr int kWaitMs = 60000;
 constexpr int kTranscriptionWaitMs = 180000;
+// How long a program that ends with the session bus may take to do so.
+constexpr int kBusEndWaitMs = 15000;
 
 // The processes below pid, children first found through /proc.
 std::set<pid_t> descendantsOf(pid_t pid) {
@@ -234,11 +236,8 @@ std::string describe(const std::set<pid_t>& pids) {
   return text;
 }
 
-// Waits for the program to end after end() and checks that nothing it started is left.
-void expectEndWithNothingLeft(RunningProgram& program, const std::function<void()>& end) {
-  const std::set<pid_t> helpers = descendantsOf(program.pid());
-  end();
-  ASSERT_TRUE(program.process().waitForFinished(kWaitMs)) << "the program is still running";
+// The program has ended: its helper processes end too, and no record stream is left.
+void expectNothingLeft(RunningProgram& program, const std::set<pid_t>& helpers) {
   std::set<pid_t> left;
   EXPECT_TRUE(waitUntil(
       [&] {
@@ -250,6 +249,14 @@ void expectEndWithNothingLeft(RunningProgram& program, const std::function<void(
       kWaitMs))
       << "left behind:" << describe(left);
   EXPECT_TRUE(program.daemon().sourceOutputsOf("Tovra").empty()) << "a record stream outlived the program";
+}
+
+// Waits for the program to end after end() and checks that nothing it started is left.
+void expectEndWithNothingLeft(RunningProgram& program, const std::function<void()>& end) {
+  const std::set<pid_t> helpers = descendantsOf(program.pid());
+  end();
+  ASSERT_TRUE(program.process().waitForFinished(kWaitMs)) << "the program is still running";
+  expectNothingLeft(program, helpers);
 }
 
 // Sends the signal; the program must end by itself, as on an ordinary quit.
@@ -296,20 +303,30 @@ TEST(PoliteQuit, ARecordingUnderWayIsFinishedBeforeTheProgramEnds) {
   }
 }
 
-// The session's bus goes away under the program (a logout can end it first). A library
-// holding a GLib connection to it (the keychain's) then ends the program with a SIGTERM
-// of its own: a polite quit like any other, the recording finished and nothing left.
-// Off for now: the program ends with the bus only when something in it already holds a
-// GLib connection to that bus, which depends on the run; in the suite's run it kept
-// running, and the check needs a way to tell the two apart.
-TEST(PoliteQuit, DISABLED_ARecordingOutlivesTheSessionBus) {
+// The session's bus goes away under the program (a logout can end it first). Whether the
+// program ends with it depends on the run: a library holding a GLib connection to the bus
+// (the keychain's) raises a SIGTERM of its own, a polite quit like any other; with no such
+// connection the program goes on. Either way the recording is not lost: it is finished
+// and nothing is left, or it goes on being written until the program is asked to quit.
+TEST(PoliteQuit, ARecordingOutlivesTheSessionBus) {
   RunningProgram program;
   ASSERT_TRUE(program.started());
   const QString path = program.startRecording();
   ASSERT_FALSE(path.isEmpty());
   const WavSizes before = waitForUncoveredAudio(path);
-  expectEndWithNothingLeft(program, [&] { program.bus().stop(); });
-  EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit) << "ended by a signal";
+  const std::set<pid_t> helpers = descendantsOf(program.pid());
+  program.bus().stop();
+  if (program.process().waitForFinished(kBusEndWaitMs)) {
+    EXPECT_EQ(program.process().exitStatus(), QProcess::NormalExit) << "ended by a signal";
+    expectNothingLeft(program, helpers);
+    expectComplete(path, before);
+    return;
+  }
+  // Still running: the recording must still be taking sound, and end whole on a quit.
+  const qint64 atBusEnd = readSizes(path).fileBytes;
+  EXPECT_TRUE(waitUntil([&] { return readSizes(path).fileBytes > atBusEnd + 16000; }, kWaitMs))
+      << "the recording stopped taking sound when the bus went away";
+  quitWith(program, SIGTERM);
   expectComplete(path, before);
 }
 
