@@ -95,7 +95,11 @@ class ScreenFit : public QObject {
     if (!screen || !window_.isVisible() || window_.visibility() != QWindow::Windowed) return;
     const QRect fitted =
         fitFramedWindow(window_.geometry(), window_.frameMargins(), screen->availableGeometry(), minimum_);
-    if (fitted == window_.geometry()) return;
+    if (fitted == window_.geometry()) {
+      qCDebug(lcViews) << "Window left where it is, on the screen's free area" << screen->availableGeometry()
+                       << ":" << window_.frameGeometry();
+      return;
+    }
     qCDebug(lcViews) << "Window moved onto the screen's free area" << screen->availableGeometry() << ":"
                      << window_.frameGeometry() << "->" << fitted.marginsAdded(window_.frameMargins());
     window_.setGeometry(fitted);

@@ -20,14 +20,8 @@ command -v xdotool > /dev/null || fail "needs xdotool (scripts/install-deps.sh i
 [ "$(id -u)" -eq 0 ] || skip "Xorg with a configuration of its own runs only as root"
 
 work=$(mktemp -d /tmp/tovra-screen-changes.XXXXXX)
-pids=()
-stop_all() {
-  local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  pids=()
-}
-trap 'stop_all; rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+trap 'x_stop_all; rm -rf "$work"' EXIT
 
 cat > "$work/dummy.conf" <<'CONF'
 Section "ServerFlags"
@@ -59,65 +53,22 @@ Section "Screen"
 EndSection
 CONF
 
-wait_for() {
-  local tenths=$1
-  shift
-  for _ in $(seq "$tenths"); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  "$@"
-}
-
-app_window() {
-  local id
-  for id in $(xwininfo -root -tree 2>/dev/null | awk '/"Tovra":/ {print $1}'); do
-    if xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -qx "_NET_WM_PID(CARDINAL) = $app"; then
-      echo "$id"
-      return 0
-    fi
-  done
-  return 1
-}
-
-# The window's frame in device pixels: "x y width height".
-frame_of() {
-  local info extents left right top bottom x y w h
-  info=$(xwininfo -id "$window") || return 1
-  x=$(sed -n 's/.*Absolute upper-left X: *\(-\?[0-9]*\).*/\1/p' <<< "$info")
-  y=$(sed -n 's/.*Absolute upper-left Y: *\(-\?[0-9]*\).*/\1/p' <<< "$info")
-  w=$(sed -n 's/.*Width: *\([0-9]*\).*/\1/p' <<< "$info")
-  h=$(sed -n 's/.*Height: *\([0-9]*\).*/\1/p' <<< "$info")
-  extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ' ')
-  [ -n "$extents" ] || return 1
-  IFS=, read -r left right top bottom <<< "$extents"
-  echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"
-}
-
-# Whether the frame lies wholly within "x y width height".
-frame_within() {
-  local ax ay aw ah fx fy fw fh
-  read -r ax ay aw ah <<< "$1"
-  frame=$(frame_of) || return 1
-  read -r fx fy fw fh <<< "$frame"
-  [ "$fx" -ge "$ax" ] && [ "$fy" -ge "$ay" ] && [ $((fx + fw)) -le $((ax + aw)) ] && [ $((fy + fh)) -le $((ay + ah)) ]
-}
-
 # An X server with a virtual card, openbox, and the program at its first start.
 start_all() {
-  : > "$work/display"
-  Xorg -displayfd 5 -config "$work/dummy.conf" -noreset -nolisten tcp -logfile "$work/xorg.log" \
-    5> "$work/display" > "$work/xorg.out" 2>&1 &
-  pids+=($!)
-  wait_for 150 test -s "$work/display" || skip "Xorg did not start: $(tail -n 5 "$work/xorg.out")"
-  export DISPLAY=:$(head -n1 "$work/display")
+  # The server shares the console's virtual terminal and never switches to one of its
+  # own: it draws nothing there, and a test must not take the machine's console.
+  local status=0
+  x_start_server "$work/xorg.out" Xorg -config "$work/dummy.conf" -logfile "$work/xorg.log" \
+    -sharevts -novtswitch || status=$?
+  # Where Xorg cannot run at all (no console to share, no permission) it ends at once.
+  [ "$status" -ne 2 ] || skip "Xorg did not start: $(tail -n 5 "$work/xorg.out")"
+  [ "$status" -eq 0 ] || fail "Xorg did not serve within two minutes: $(tail -n 5 "$work/xorg.out")"
   xrandr --output DUMMY0 --mode 1920x1080 --fb 1920x1080
-  mkdir -p "$work/home"
-  HOME=$work/home openbox --sm-disable > "$work/openbox.log" 2>&1 &
-  pids+=($!)
-  wait_for 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' ||
-    fail "openbox did not start: $(cat "$work/openbox.log")"
+  x_start_window_manager "$work/home"
 }
+# The program at its first start, once it has fitted its framed window to the screen (it
+# says so in its log): a move made before that could be undone by that first fit.
+fitted() { grep -q "Window moved onto the screen's free area\|Window left where it is" "$work/app.log"; }
 start_program() {
   mkdir -p "$work/runtime"
   chmod 700 "$work/runtime"
@@ -126,20 +77,24 @@ start_program() {
     XDG_DATA_HOME="$work/home/.local/share" XDG_CACHE_HOME="$work/home/.cache" QT_QPA_PLATFORM=xcb \
     LIBGL_ALWAYS_SOFTWARE=1 QT_LOGGING_RULES="tovra.views.debug=true" "$program" > "$work/app.log" 2>&1 &
   app=$!
-  pids+=($app)
-  wait_for 300 app_window > /dev/null || { cat "$work/app.log"; fail "no window"; }
-  window=$(app_window)
-  wait_for 100 frame_within "0 0 1920 1080" || fail "the first window is not on the screen: $frame"
+  x_pids+=("$app")
+  x_await 120 "$app" -- app_window "$app" > /dev/null || {
+    cat "$work/app.log"
+    fail "no window"
+  }
+  window=$(app_window "$app")
+  x_await 60 "$app" -- fitted || fail "the first window was never fitted to its screen: $(tail -n 5 "$work/app.log")"
+  x_await 60 "$app" -- frame_within "$window" "0 0 1920 1080" || fail "the first window is not on the screen: $frame"
 }
 
 failures=0
 check() {
   local what=$1 area=$2
   frame=""
-  if wait_for 100 frame_within "$area"; then
+  if x_await 60 "$app" -- frame_within "$window" "$area"; then
     echo "   $what: frame $frame"
   else
-    echo "FAIL: $what: the frame (x y width height) is $frame, not within $area" >&2
+    echo "FAIL: $what: the frame (x y width height, then the window's size) is $frame, not within $area" >&2
     tail -n 5 "$work/app.log" >&2
     failures=$((failures + 1))
   fi
@@ -150,7 +105,7 @@ start_all
 start_program
 xrandr --output DUMMY0 --mode 1024x640 --fb 1024x640
 check "after the screen shrank" "0 0 1024 640"
-stop_all
+x_stop_all
 
 echo "== the window's monitor goes away"
 start_all
@@ -162,14 +117,14 @@ start_program
 # is unplugged.
 xdotool windowmove "$window" 1960 40
 on_second() {
-  frame=$(frame_of) || return 1
+  frame=$(frame_of "$window") || return 1
   [ "${frame%% *}" -ge 1920 ]
 }
-wait_for 100 on_second || fail "the window did not move to the second monitor: $frame"
+x_await 60 "$app" -- on_second || fail "the window did not move to the second monitor: $frame"
 echo "   on the second monitor: frame $frame"
 xrandr --delmonitor tovra-right
 xrandr --fb 1920x1080
 check "after its monitor went away" "0 0 1920 1080"
-stop_all
+x_stop_all
 [ "$failures" -eq 0 ] || fail "$failures case(s)"
 echo "PASS"
