@@ -30,11 +30,10 @@ for case in "1366x768 1.5 -" "1024x640 2 -" "1024x640 1 -" "1920x1080 1 1100x780
     "$program" > "$work/app.log" 2>&1 &
   app=$!
   x_pids+=("$app")
-  x_await 120 "$app" -- app_window "$app" > /dev/null || {
+  x_await 120 "$app" -- app_window "$app" || {
     cat "$work/app.log"
     fail "no window on $screen at $scale"
   }
-  window=$(app_window "$app")
   frame=""
   if x_await 60 "$app" -- frame_within "$window" "0 0 $screen_w $screen_h"; then
     read -r fx fy fw fh cw ch <<< "$frame"

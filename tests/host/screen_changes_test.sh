@@ -78,11 +78,10 @@ start_program() {
     LIBGL_ALWAYS_SOFTWARE=1 QT_LOGGING_RULES="tovra.views.debug=true" "$program" > "$work/app.log" 2>&1 &
   app=$!
   x_pids+=("$app")
-  x_await 120 "$app" -- app_window "$app" > /dev/null || {
+  x_await 120 "$app" -- app_window "$app" || {
     cat "$work/app.log"
     fail "no window"
   }
-  window=$(app_window "$app")
   x_await 60 "$app" -- fitted || fail "the first window was never fitted to its screen: $(tail -n 5 "$work/app.log")"
   x_await 60 "$app" -- frame_within "$window" "0 0 1920 1080" || fail "the first window is not on the screen: $frame"
 }

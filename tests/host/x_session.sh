@@ -8,6 +8,11 @@
 
 x_pids=()
 
+# A command that fails where no check expects it ends the script (set -e); say where, so
+# that no failure ends without a word.
+set -E
+trap 'echo "FAIL: line $LINENO of ${BASH_SOURCE[0]##*/}: $BASH_COMMAND" >&2' ERR
+
 # Stops what this script started (and only that), latest first, and waits for it.
 x_stop_all() {
   local i
@@ -72,12 +77,14 @@ x_start_window_manager() {
   x_await 120 "$wm" -- wm_serves || fail "openbox did not start: $(cat "$work/openbox.log")"
 }
 
-# app_window PID: the client window titled Tovra that carries PID.
+# app_window PID: finds the client window titled Tovra that carries PID and leaves it in
+# `window`. Found once and kept: a listing of the window tree can miss a window the
+# window manager is framing at that moment.
 app_window() {
   local id
   for id in $(xwininfo -root -tree 2> /dev/null | awk '/"Tovra":/ {print $1}'); do
     if xprop -id "$id" _NET_WM_PID 2> /dev/null | grep -qx "_NET_WM_PID(CARDINAL) = $1"; then
-      echo "$id"
+      window=$id
       return 0
     fi
   done
