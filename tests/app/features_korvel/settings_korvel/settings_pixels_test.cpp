@@ -627,8 +627,10 @@ TEST_P(SettingsScreensPixels, AddKeySheetModelFieldIsOutlinedAsTheFieldsAbove) {
 
   const QColor sheet = themeRole("surfaceContainerLow");
   const QColor outline = themeRole("outline");
-  const QRect name = sceneRectOf(item("apiKeyNameFieldInput"));
+  // Both measured after the picture's frame: a layout pass still pending before it
+  // (a loaded machine) would give the two fields different sizes.
   QImage image = picture("api-keys-add-sheet-model");
+  const QRect name = sceneRectOf(item("apiKeyNameFieldInput"));
   QRect field = sceneRectOf(box);
   EXPECT_EQ(field.height(), name.height());
   EXPECT_EQ(field.left(), name.left());
