@@ -23,7 +23,8 @@ RUN_PACKAGES=(
   fonts-inter fonts-material-design-icons-iconfont
 )
 
-# Tests: a private sound server and its tools, a keyring, a headless display, the
+# Tests: a private sound server and its tools, a keyring, a headless display, an X server
+# with a virtual card and the tools that change its screens, a small window manager, the
 # accessibility bus and its client library (what a screen reader hears), test speech, the test and benchmark libraries, the sanitizer toolchain with its
 # symbolizer, the formatter, and the validators and packaging tools of the package
 # checks.
@@ -33,7 +34,7 @@ TEST_PACKAGES=(
   pulseaudio pulseaudio-utils sox
   pocketsphinx-testdata
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcpp-httplib-dev
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils openbox xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils xdotool
   at-spi2-core libatspi2.0-dev
   clang libclang-rt-14-dev llvm-14 clang-format-14
   desktop-file-utils appstream debootstrap

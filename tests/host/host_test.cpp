@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include <functional>
@@ -33,7 +34,8 @@ TEST(Host, WindowKeepsTheInterfaceFilesFrameAndIsTitledTovra) {
   auto window = MainFlutterWindow::fromInterfaceFile(QStringLiteral(":/host/main_window.json"));
   ASSERT_NE(window, nullptr);
   const QRect frame = window->geometry();
-  EXPECT_EQ(frame.size(), QSize(description.width, description.height));
+  // The described size, as far as the screen's free area leaves room for it.
+  EXPECT_EQ(frame, description.placeOn(window->screen()->availableGeometry()));
   const auto expected = [&] {
     QQuickWindow probe;
     description.applyTo(probe);
@@ -43,7 +45,7 @@ TEST(Host, WindowKeepsTheInterfaceFilesFrameAndIsTitledTovra) {
   window->show();
   ASSERT_TRUE(waitUntil([&] { return window->viewController()->rootItem() != nullptr; }))
       << "the application logic did not start";
-  // The platform may nudge a shown window's position; the size stays the file's.
+  // The platform may nudge a shown window's position; the size stays.
   EXPECT_EQ(window->geometry().size(), frame.size());
   EXPECT_EQ(window->title(), QStringLiteral("Tovra"));
   // The application's root view fills the window.

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QQuickItem>
 #include <QSGRendererInterface>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,23 @@ class ScreenFixtureBase : public ::testing::Test {
       if (i->inherits("QQuickPopupItem") && i->isVisible()) return false;
     }
     return true;
+  }
+
+  // The item of the tooltip open in the window (its popup's item), or null.
+  QQuickItem* openedTooltip() const {
+    for (QQuickItem* i : visualItems(harness->window()->contentItem())) {
+      QObject* popup = i->inherits("QQuickPopupItem") ? i->parent() : nullptr;
+      if (popup && popup->inherits("QQuickToolTip") && popup->property("opened").toBool()) return i;
+    }
+    return nullptr;
+  }
+
+  // Rests the pointer on the item's centre, coming from elsewhere: a move to where the
+  // pointer already is brings no hover.
+  void restPointerOn(QQuickItem* target) {
+    QTest::mouseMove(harness->window(), QPoint(4, harness->window()->height() - 4));
+    QTest::mouseMove(harness->window(),
+                     target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
   }
 
   // The navigator exists and is not in the middle of a page transition.

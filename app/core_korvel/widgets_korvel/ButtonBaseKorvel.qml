@@ -12,6 +12,12 @@ T.AbstractButton {
     property real focusRingRadius: 0
     property real focusRingOffset: 2
     readonly property real focusRingWidth: 2
+    // The hover the button shows (its hover layer, its tooltip): a press ends it until the
+    // pointer leaves the button or moves over it again. Qt keeps a button hovered while a popup its
+    // press opened covers it, and after that popup closes, until the pointer next moves,
+    // wherever the pointer then is.
+    readonly property bool hoverShown: hovered && !hoverEndedByPress
+    property bool hoverEndedByPress: false
 
     // A press from the keyboard or a screen reader: a click without a pointer.
     function activate() {
@@ -34,6 +40,25 @@ T.AbstractButton {
     Keys.onEnterPressed: event => {
         if (!event.isAutoRepeat)
             control.activate();
+    }
+    onPressedChanged: {
+        if (control.pressed)
+            control.hoverEndedByPress = true;
+    }
+    onHoveredChanged: {
+        if (!control.hovered)
+            control.hoverEndedByPress = false;
+    }
+    // Hover events still come while a popup covers the button, at the place of the press:
+    // only a pointer that moved away from there brings the hover back.
+    HoverHandler {
+        id: hoverAfterPress
+        enabled: control.hoverEnabled && control.hoverEndedByPress
+        onPointChanged: {
+            const moved = Math.abs(hoverAfterPress.point.position.x - control.pressX) + Math.abs(hoverAfterPress.point.position.y - control.pressY);
+            if (!control.pressed && moved > 4)
+                control.hoverEndedByPress = false;
+        }
     }
 
     Rectangle {

@@ -110,7 +110,7 @@ ButtonBaseKorvel {
         Rectangle {
             anchors.fill: parent
             radius: control.radius
-            color: ThemeKorvel.withAlpha(control.contentColor, !control.enabled ? 0 : control.pressed ? 0.10 : (control.hovered || control.visualFocus) ? 0.08 : 0)
+            color: ThemeKorvel.withAlpha(control.contentColor, !control.enabled ? 0 : control.pressed ? 0.10 : (control.hoverShown || control.visualFocus) ? 0.08 : 0)
         }
     }
 }

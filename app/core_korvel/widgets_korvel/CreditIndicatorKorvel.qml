@@ -58,7 +58,7 @@ Item {
             onClicked: root.tapKorvel()
             background: Rectangle {
                 radius: 12
-                color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, tapArea.pressed ? 0.10 : tapArea.hovered ? 0.08 : 0)
+                color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, tapArea.pressed ? 0.10 : tapArea.hoverShown ? 0.08 : 0)
             }
         }
 

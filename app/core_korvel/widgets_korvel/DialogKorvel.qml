@@ -40,7 +40,18 @@ T.Dialog {
     bottomPadding: dialog.inset
     spacing: 0
 
-    readonly property real wantedWidth: Math.max(contentWidth + leftPadding + rightPadding, implicitHeaderWidth, implicitFooterWidth)
+    // The title's width on one line, measured apart from the shown title: a wrapped
+    // text's implicit width follows the width it is given, and the dialog's width
+    // follows the title.
+    readonly property TextMetrics titleMetrics: TextMetrics {
+        text: dialog.title
+        font.family: ThemeKorvel.text.headlineSmall.family
+        font.pixelSize: ThemeKorvel.text.headlineSmall.size
+        font.weight: ThemeKorvel.text.headlineSmall.weight
+        font.letterSpacing: ThemeKorvel.text.headlineSmall.letterSpacing
+    }
+    readonly property real titleWidth: title !== "" ? Math.ceil(titleMetrics.advanceWidth) + 2 * inset : 0
+    readonly property real wantedWidth: Math.max(contentWidth + leftPadding + rightPadding, titleWidth, implicitFooterWidth)
     width: Math.max(minimumWidth, Math.min(maximumWidth, wantedWidth, parent ? parent.width - 2 * windowMargin : maximumWidth))
     implicitHeight: contentHeight + topPadding + bottomPadding + (header && header.visible ? implicitHeaderHeight : 0) + (footer && footer.visible ? implicitFooterHeight : 0)
     height: parent ? Math.min(implicitHeight, parent.height - 2 * windowMargin) : implicitHeight

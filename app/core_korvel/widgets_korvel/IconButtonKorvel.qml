@@ -39,7 +39,7 @@ ButtonBaseKorvel {
         width: 40
         height: 40
         radius: 20
-        color: ThemeKorvel.withAlpha(control.iconColor, !control.enabled ? 0 : control.pressed ? 0.10 : (control.hovered || control.visualFocus) ? 0.08 : 0)
+        color: ThemeKorvel.withAlpha(control.iconColor, !control.enabled ? 0 : control.pressed ? 0.10 : (control.hoverShown || control.visualFocus) ? 0.08 : 0)
     }
     contentItem: Item {
         IconKorvel {

@@ -96,6 +96,6 @@ ButtonBaseKorvel {
         }
     }
     background: Rectangle {
-        color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, !tile.interactive ? 0 : tile.pressed ? 0.10 : (tile.hovered || tile.visualFocus) ? 0.08 : 0)
+        color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, !tile.interactive ? 0 : tile.pressed ? 0.10 : (tile.hoverShown || tile.visualFocus) ? 0.08 : 0)
     }
 }

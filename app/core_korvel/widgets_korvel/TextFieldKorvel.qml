@@ -84,28 +84,13 @@ FocusScope {
         onClicked: root.trailingClicked()
     }
 
-    TextKorvel {
+    FieldLabelKorvel {
         id: labelText
         text: root.label
-        textStyle: root.floated ? ThemeKorvel.text.bodySmall : ThemeKorvel.text.bodyLarge
-        lineHeightMode: Text.ProportionalHeight
-        lineHeight: 1
-        x: root.floated ? 12 : input.leftPadding
-        y: root.floated ? -height / 2 : (input.height - height) / 2
+        floated: root.floated
+        restX: input.leftPadding
+        fieldHeight: input.height
         color: root.hasError ? ThemeKorvel.colors.error : input.activeFocus ? ThemeKorvel.colors.primary : ThemeKorvel.colors.onSurfaceVariant
-        Accessible.ignored: true
-        Behavior on y  {
-            NumberAnimation {
-                duration: 150
-                easing.type: Easing.OutCubic
-            }
-        }
-        Behavior on x  {
-            NumberAnimation {
-                duration: 150
-                easing.type: Easing.OutCubic
-            }
-        }
     }
 
     TextKorvel {

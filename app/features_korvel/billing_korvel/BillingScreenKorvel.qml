@@ -123,7 +123,7 @@ PageFrameKorvel {
                         // tint needs for the words to read.
                         TextKorvel {
                             objectName: "billingStatus"
-                            visible: controller.plan.statusKind !== PlanStatusKindKorvel.NoLine
+                            visible: controller.plan.statusText !== ""
                             text: controller.plan.statusText
                             textStyle: ThemeKorvel.text.bodyMedium
                             color: controller.plan.statusKind === PlanStatusKindKorvel.NoSubscription ? ThemeKorvel.colors.onSurfaceVariant : ThemeKorvel.legibleText(controller.plan.statusKind === PlanStatusKindKorvel.Canceling ? ThemeKorvel.fixed.orange : ThemeKorvel.fixed.green, ThemeKorvel.over(planCard.color, ThemeKorvel.colors.surface))
@@ -343,6 +343,8 @@ PageFrameKorvel {
                     ButtonBaseKorvel {
                         id: segment
                         required property intervalOption modelData
+                        required property int index
+                        readonly property bool first: index === 0
                         objectName: "interval_" + segment.modelData.value
                         readonly property bool selected: controller.interval === segment.modelData.value
                         text: segment.modelData.label
@@ -371,11 +373,27 @@ PageFrameKorvel {
                                 color: segment.selected ? ThemeKorvel.colors.onSecondaryContainer : ThemeKorvel.colors.onSurface
                             }
                         }
-                        background: Rectangle {
-                            radius: 0
-                            color: segment.selected ? ThemeKorvel.colors.secondaryContainer : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, segment.hovered ? 0.08 : 0)
-                            border.width: 1
-                            border.color: ThemeKorvel.colors.outline
+                        // The two parts make one pill: each draws the whole pill, cut at its
+                        // inner edge, so that only the outer ends are round; the first part's
+                        // inner edge is the line between them.
+                        background: Item {
+                            clip: true
+                            Rectangle {
+                                x: segment.first ? 0 : -radius
+                                width: parent.width + radius
+                                height: parent.height
+                                radius: height / 2
+                                color: segment.selected ? ThemeKorvel.colors.secondaryContainer : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, segment.hoverShown ? 0.08 : 0)
+                                border.width: 1
+                                border.color: ThemeKorvel.colors.outline
+                            }
+                            Rectangle {
+                                visible: segment.first
+                                x: parent.width - 1
+                                width: 1
+                                height: parent.height
+                                color: ThemeKorvel.colors.outline
+                            }
                         }
                     }
                 }

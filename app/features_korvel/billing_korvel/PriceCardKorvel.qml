@@ -122,7 +122,7 @@ ButtonBaseKorvel {
         Rectangle {
             anchors.fill: parent
             radius: 12
-            color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, card.pressed ? 0.10 : card.hovered ? 0.08 : 0)
+            color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, card.pressed ? 0.10 : card.hoverShown ? 0.08 : 0)
         }
         BoxShadowKorvel {
             visible: card.option.recommended

@@ -106,7 +106,7 @@ PageFrameKorvel {
                         onClicked: page.nav.push(ScreensKorvel.recording)
                         background: Rectangle {
                             radius: 20
-                            color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onPrimary, newNoteButton.pressed ? 0.16 : newNoteButton.hovered ? 0.08 : 0)
+                            color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onPrimary, newNoteButton.pressed ? 0.16 : newNoteButton.hoverShown ? 0.08 : 0)
                         }
                     }
 

@@ -61,9 +61,12 @@ Item {
             readonly property audioSettingsTextsKorvel texts: controller.texts
             readonly property color modeColor: controller.modeAccent === AudioSettingsControllerKorvel.PrimaryAccent ? ThemeKorvel.colors.primary : controller.modeAccent === AudioSettingsControllerKorvel.OrangeAccent ? ThemeKorvel.fixed.orange : ThemeKorvel.fixed.green
 
+            // The scrim takes the hover too: the page's controls under it lose theirs, and
+            // with it their tooltips.
             MouseArea {
                 objectName: "audioSettingsScrim"
                 anchors.fill: parent
+                hoverEnabled: true
                 onClicked: sheet.close()
                 Rectangle {
                     anchors.fill: parent

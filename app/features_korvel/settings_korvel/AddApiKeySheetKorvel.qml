@@ -206,7 +206,7 @@ Popup {
                                 }
                                 background: Rectangle {
                                     radius: 8
-                                    color: chip.selected ? ThemeKorvel.colors.secondaryContainer : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, chip.hovered ? 0.08 : 0)
+                                    color: chip.selected ? ThemeKorvel.colors.secondaryContainer : ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, chip.hoverShown ? 0.08 : 0)
                                     border.width: chip.selected ? 0 : 1
                                     border.color: ThemeKorvel.colors.outline
                                 }
@@ -247,30 +247,16 @@ Popup {
                         inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
                         errorText: controller.showBaseUrl ? controller.baseUrlError : ""
                     }
-                    TextKorvel {
-                        Layout.topMargin: 16
-                        text: scroll.texts.defaultModel
-                        textStyle: ThemeKorvel.text.bodySmall
-                        color: ThemeKorvel.colors.onSurfaceVariant
-                    }
-                    ComboBox {
+                    DropdownFieldKorvel {
                         id: modelBox
                         objectName: "apiKeyModelBox"
                         Layout.fillWidth: true
-                        Layout.topMargin: 4
+                        Layout.topMargin: 16
+                        label: scroll.texts.defaultModel
                         model: controller.models
                         textRole: "title"
                         valueRole: "value"
                         currentIndex: controller.selectedModelIndex
-                        displayText: currentIndex >= 0 ? currentText : ""
-                        Accessible.name: scroll.texts.defaultModel
-                        // The box speaks for the chosen model; the text field inside it would be
-                        // a second, nameless field to a screen reader.
-                        Binding {
-                            target: modelBox.contentItem ? modelBox.contentItem.Accessible : null
-                            property: "ignored"
-                            value: true
-                        }
                         onActivated: function (i) {
                             controller.chooseModelAt(i);
                         }

@@ -52,6 +52,6 @@ ButtonBaseKorvel {
         }
     }
     background: Rectangle {
-        color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, row.pressed ? 0.10 : (row.hovered || row.visualFocus) ? 0.08 : 0)
+        color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, row.pressed ? 0.10 : (row.hoverShown || row.visualFocus) ? 0.08 : 0)
     }
 }

@@ -46,7 +46,7 @@ Item {
             onClicked: card.chooseRequested(card.model.mode)
             background: Rectangle {
                 radius: 12
-                color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, !tapArea.enabled ? 0 : tapArea.pressed ? 0.10 : (tapArea.hovered || tapArea.visualFocus) ? 0.08 : 0)
+                color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, !tapArea.enabled ? 0 : tapArea.pressed ? 0.10 : (tapArea.hoverShown || tapArea.visualFocus) ? 0.08 : 0)
             }
         }
 

@@ -65,7 +65,7 @@ ButtonBaseKorvel {
     }
     background: Rectangle {
         radius: 12
-        color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, option.pressed ? 0.10 : option.hovered ? 0.08 : 0)
+        color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, option.pressed ? 0.10 : option.hoverShown ? 0.08 : 0)
         border.width: option.plan.recommended ? 2 : 1
         border.color: option.plan.recommended ? ThemeKorvel.colors.primary : ThemeKorvel.colors.outline
     }

@@ -216,7 +216,7 @@ PageFrameKorvel {
                     Rectangle {
                         anchors.fill: parent
                         radius: ThemeKorvel.measures.cardRadius
-                        color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, card.pressed ? 0.10 : (card.hovered || card.visualFocus) ? 0.08 : 0)
+                        color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onSurface, card.pressed ? 0.10 : (card.hoverShown || card.visualFocus) ? 0.08 : 0)
                     }
                 }
 

@@ -459,7 +459,7 @@ Item {
                                 Rectangle {
                                     anchors.fill: parent
                                     radius: 20
-                                    color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onPrimary, !sendButton.enabled ? 0 : sendButton.pressed ? 0.10 : (sendButton.hovered || sendButton.visualFocus) ? 0.08 : 0)
+                                    color: ThemeKorvel.withAlpha(ThemeKorvel.colors.onPrimary, !sendButton.enabled ? 0 : sendButton.pressed ? 0.10 : (sendButton.hoverShown || sendButton.visualFocus) ? 0.08 : 0)
                                 }
                             }
                             contentItem: Item {
@@ -500,7 +500,7 @@ Item {
         Accessible.selected: current
 
         background: Rectangle {
-            color: ThemeKorvel.withAlpha(tab.tint, tab.pressed ? 0.10 : (tab.hovered || tab.visualFocus) ? 0.08 : 0)
+            color: ThemeKorvel.withAlpha(tab.tint, tab.pressed ? 0.10 : (tab.hoverShown || tab.visualFocus) ? 0.08 : 0)
             Rectangle {
                 anchors.left: parent.left
                 anchors.right: parent.right

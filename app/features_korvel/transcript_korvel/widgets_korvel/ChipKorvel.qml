@@ -29,7 +29,7 @@ ButtonBaseKorvel {
         Rectangle {
             anchors.fill: parent
             radius: parent.radius
-            color: ThemeKorvel.withAlpha(chip.contentColor, chip.pressed ? 0.10 : (chip.hovered || chip.visualFocus) ? 0.08 : 0)
+            color: ThemeKorvel.withAlpha(chip.contentColor, chip.pressed ? 0.10 : (chip.hoverShown || chip.visualFocus) ? 0.08 : 0)
         }
     }
     // Made with the chip: the ids inside size the chip itself.

@@ -7,6 +7,7 @@
 #include "app/features_korvel/billing_korvel/billing_providers_korvel.h"
 #include "app/features_korvel/billing_korvel/billing_screen_controller_korvel.h"
 #include "tests/app/features_korvel/screen_fixture.h"
+#include "tests/support/qml_warnings.h"
 #include "tests/support/recording_url_launcher.h"
 #include "tests/support/signal_counts.h"
 
@@ -164,6 +165,18 @@ TEST_F(BillingScreenTest, BothRequestsStartTogetherAndThePlanCardFollowsTierAndS
   }
   // The refresh asked for the prices again too, whatever the plan.
   EXPECT_EQ(service.count(kPricesPath), service.count(kSubscriptionPath));
+}
+
+// Opening the page, for a plan with a status line and for one without, logs no warning
+// of its views (no script error, no binding loop).
+TEST_F(BillingScreenTest, OpeningThePageLogsNoViewWarning) {
+  QmlWarnings warnings;
+  openBilling(plan("free", "none"));
+  ASSERT_TRUE(waitUntil([&] { return priceCardCount() == 2; }, kScreenWaitMs));
+  ASSERT_EQ(shownText("billingStatus"), QStringLiteral("No subscription"));
+  refreshWith(plan("pro", "past_due"));
+  ASSERT_TRUE(waitHidden("billingStatus"));
+  EXPECT_EQ(warnings.kept(), QStringList());
 }
 
 TEST_F(BillingScreenTest, UsageBarsTurnRedOnlyAboveNinetyPercent) {

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
+#include <cmath>
+
 namespace tovra::test {
 namespace {
 
@@ -94,6 +98,32 @@ TEST_P(RecordingPixelsTest, DisabledButtonIsGreyAndTheSheetRises) {
   // Rounded top corners: the very corner shows the dimmed page, a little inside the sheet.
   EXPECT_FALSE(near(sheet.pixelColor(topLeft + QPoint(1, 1)), surface, 2));
   EXPECT_TRUE(near(sheet.pixelColor(topLeft + QPoint(24, 24)), surface, 2));
+}
+
+// The sheet covers the button that opened it, tooltip and all: with the pointer resting
+// where the button was, the button's tooltip closes once the sheet is up and the scrim
+// is what is drawn where it stood.
+TEST_P(RecordingPixelsTest, TheSheetCoversTheSettingsButtonsTooltip) {
+  openPage();
+  const QImage page = grabSettled("idle-before-tooltip");
+  restPointerOn(item("audioSettingsButton"));
+  ASSERT_TRUE(waitUntil([&] { return openedTooltip() != nullptr; }));
+  const QRect tip = openedTooltip()
+                        ->mapRectToScene(QRectF(0, 0, openedTooltip()->width(), openedTooltip()->height()))
+                        .toAlignedRect();
+  harness->click(item("audioSettingsButton"));
+  ASSERT_TRUE(waitUntil([&] { return shown(findItem(harness->currentPage(), "audioSettingsPanel")); }));
+  EXPECT_TRUE(waitUntil([&] { return openedTooltip() == nullptr; }));
+  const QImage sheet = grabSettled("audio-settings-tooltip");
+  // Inside the tooltip's left edge: the page as it was, under the scrim.
+  const QPoint edge(tip.left() + 3, tip.center().y());
+  const QColor scrim = app::ThemeKorvel::instance()->colors()->value("scrim").value<QColor>();
+  const QColor under = page.pixelColor(edge);
+  const auto dimmed = [&](int base, int over) { return int(std::lround(base * 0.46 + over * 0.54)); };
+  const QColor expected(dimmed(under.red(), scrim.red()), dimmed(under.green(), scrim.green()),
+                        dimmed(under.blue(), scrim.blue()));
+  EXPECT_TRUE(near(sheet.pixelColor(edge), expected))
+      << qPrintable(sheet.pixelColor(edge).name()) << " instead of " << qPrintable(expected.name());
 }
 
 // The way to transcribe a failed recording again sits on the error card, inside it, with

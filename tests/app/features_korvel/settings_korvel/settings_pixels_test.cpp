@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <tuple>
+
 namespace tovra::test {
 namespace {
 
@@ -31,6 +33,30 @@ QColor over(const QColor& colour, double alpha, const QColor& under) {
   return QColor::fromRgbF(float(colour.redF() * alpha + under.redF() * (1 - alpha)),
                           float(colour.greenF() * alpha + under.greenF() * (1 - alpha)),
                           float(colour.blueF() * alpha + under.blueF() * (1 - alpha)));
+}
+
+// Of the pixels within one of `at`, the nearest to `colour` and the furthest from it: an
+// item's edge lies on a fractional place, so the line drawn along it may fall on either
+// neighbouring pixel.
+QColor nearestAround(const QImage& image, const QPoint& at, const QColor& colour) {
+  QColor best = image.pixelColor(at);
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      const QColor c = image.pixelColor(at + QPoint(dx, dy));
+      if (colourDistance(c, colour) < colourDistance(best, colour)) best = c;
+    }
+  }
+  return best;
+}
+QColor furthestAround(const QImage& image, const QPoint& at, const QColor& colour) {
+  QColor worst = image.pixelColor(at);
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      const QColor c = image.pixelColor(at + QPoint(dx, dy));
+      if (colourDistance(c, colour) > colourDistance(worst, colour)) worst = c;
+    }
+  }
+  return worst;
 }
 
 // A switch as drawn: its track's size, and its thumb's diameter, centre and colour, read
@@ -138,6 +164,14 @@ class SettingsScreensPixels : public ScreenTest, public ::testing::WithParamInte
   static std::pair<QColor, QColor> cardEdge(const QImage& image, const QRect& card) {
     const int y = card.center().y();
     return {image.pixelColor(card.left(), y), image.pixelColor(card.left() + 2, y)};
+  }
+  // A text button on a dialog shows no state layer: the surface around its label is the
+  // dialog's own.
+  void expectNoHoverLayer(const QString& button, const QImage& image) {
+    const QRect area = rectOf(button);
+    const QPoint beside(area.left() + 5, area.center().y());
+    EXPECT_LT(colourDistance(image.pixelColor(beside), themeRole("surfaceContainerHigh")), 4)
+        << qPrintable(button) << " wears a hover layer: " << qPrintable(image.pixelColor(beside).name());
   }
   void closePopup() {
     harness->pressKey(Qt::Key_Escape);
@@ -258,6 +292,15 @@ TEST_P(SettingsScreensPixels, LicensesListAndTheTextOfOne) {
   click("licensesCloseButton");
   ASSERT_TRUE(waitHidden("licensesCloseButton"));
   EXPECT_TRUE(isShown("aboutCloseButton")) << "closing the licenses closes only them";
+  // "View licenses" wears no hover layer once the pointer has left it for the licenses,
+  // whether they were closed with Close or with a click beside them.
+  expectNoHoverLayer("aboutLicensesButton", picture("settings-about-after-licenses"));
+  click("aboutLicensesButton");
+  ASSERT_TRUE(waitShown("licenseRow0"));
+  QTest::mouseClick(harness->window(), Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+  ASSERT_TRUE(waitHidden("licensesCloseButton"));
+  ASSERT_TRUE(isShown("aboutCloseButton")) << "a click beside the licenses closes only them";
+  expectNoHoverLayer("aboutLicensesButton", picture("settings-about-after-licenses-outside"));
 }
 
 // The Material 3 switch in its four states: a 52 by 32 track, the thumb inside it (16
@@ -461,6 +504,29 @@ TEST_P(SettingsScreensPixels, Billing) {
     EXPECT_LT(colourDistance(ink, themeRole("onSurface")), 16)
         << qPrintable(shownText) << " " << qPrintable(ink.name());
   }
+  // The interval toggle is one pill: round at its outer ends (a corner's pixel shows the
+  // page), square where its two parts meet (the line between them runs to the top).
+  scrollIntoView(item("interval_month"));
+  const QImage toggle = picture("billing-free-toggle");
+  const QRect month = rectOf("interval_month");
+  const QRect year = rectOf("interval_year");
+  const QColor page = toggle.pixelColor(month.left() - 6, month.center().y());
+  const QColor outline = themeRole("outline");
+  for (const QPoint corner : {month.topLeft() + QPoint(3, 3), month.bottomLeft() + QPoint(3, -3),
+                              year.topRight() + QPoint(-3, 3), year.bottomRight() + QPoint(-3, -3)}) {
+    const QColor shown = furthestAround(toggle, corner, page);
+    EXPECT_LT(colourDistance(shown, page), 8)
+        << "a square end at " << corner.x() << "," << corner.y() << ": " << qPrintable(shown.name());
+  }
+  // The outline, smoothed at the ends' outermost columns: nearer the outline than the page.
+  const int halfway = colourDistance(page, outline) / 2;
+  EXPECT_LT(colourDistance(nearestAround(toggle, {month.left(), month.center().y()}, outline), outline),
+            halfway);
+  EXPECT_LT(colourDistance(nearestAround(toggle, {year.right(), year.center().y()}, outline), outline),
+            halfway);
+  EXPECT_LT(colourDistance(nearestAround(toggle, {month.right(), month.top() + 1}, outline), outline),
+            halfway)
+      << "the parts do not meet square";
   // The yearly card's monthly equivalent is muted.
   tap("interval_year");
   ASSERT_TRUE(waitShown("priceCard_py"));
@@ -534,6 +600,78 @@ TEST_P(SettingsScreensPixels, ApiKeysAndTheAddKeySheet) {
   expectDialogShape(picture("api-keys-help"),
                     {"API keys help", item("apiKeysHelpGotIt"), item("apiKeysHelpGotIt"), true, std::nullopt},
                     themeRole("surfaceContainerHigh"));
+}
+
+// "Default Model (optional)" is an outlined field with its label inside, drawn as the
+// Name field above it: the same outline and height, no fill of its own; the label rests
+// inside while no model is chosen and floats onto the outline, in a gap of it, at the
+// place the Name field's label floats to, once one is.
+TEST_P(SettingsScreensPixels, AddKeySheetModelFieldIsOutlinedAsTheFieldsAbove) {
+  startApp(answers::user());
+  ASSERT_TRUE(waitShown("avatarCircle"));
+  click("avatarCircle");
+  click("accountSheetApiKeys");
+  ASSERT_TRUE(waitForPage("apiKeysScreen", 2));
+  tap("addKeyFor_openai");
+  ASSERT_TRUE(waitShown("apiKeyModelBox"));
+  QQuickItem* box = item("apiKeyModelBox");
+  QQuickItem* nameField = item("apiKeyNameField");
+  ASSERT_TRUE(waitSettled(box));
+  const QString labelText = QStringLiteral("Default Model (optional)");
+  QQuickItem* label = findItemByText(box, labelText);
+  ASSERT_NE(label, nullptr) << "the label is not inside the field";
+  QQuickItem* nameLabel = findItemByText(nameField, QStringLiteral("Name"));
+  ASSERT_NE(nameLabel, nullptr);
+  // The pointer on the scrim above the sheet, hovering nothing.
+  QTest::mouseMove(harness->window(), QPoint(4, 4));
+
+  const QColor sheet = themeRole("surfaceContainerLow");
+  const QColor outline = themeRole("outline");
+  // Both measured after the picture's frame: a layout pass still pending before it
+  // (a loaded machine) would give the two fields different sizes.
+  QImage image = picture("api-keys-add-sheet-model");
+  const QRect name = sceneRectOf(item("apiKeyNameFieldInput"));
+  QRect field = sceneRectOf(box);
+  EXPECT_EQ(field.height(), name.height());
+  EXPECT_EQ(field.left(), name.left());
+  EXPECT_EQ(field.width(), name.width());
+  const int middle = field.center().y();
+  EXPECT_LT(colourDistance(image.pixelColor(field.left(), middle), outline), 24)
+      << qPrintable(image.pixelColor(field.left(), middle).name());
+  EXPECT_LT(colourDistance(image.pixelColor(field.left(), middle),
+                           image.pixelColor(name.left(), name.center().y())),
+            12);
+  EXPECT_LT(colourDistance(image.pixelColor(field.left() + 3, middle), sheet), 6) << "the field has a fill";
+  EXPECT_LT(colourDistance(nearestAround(image, {field.center().x(), field.top()}, outline), outline), 24)
+      << "no outline along the top";
+  QRect resting = sceneRectOf(label);
+  EXPECT_TRUE(field.contains(resting)) << "the label does not rest inside the field";
+  EXPECT_NEAR(resting.center().y(), field.center().y(), 2);
+
+  // The label floats where the Name field's does, over a gap in the outline.
+  box->forceActiveFocus();
+  harness->pressKey(Qt::Key_Down);
+  ASSERT_TRUE(waitUntil([&] { return box->property("displayText").toString() == "Whisper (Transcription)"; },
+                        kScreenWaitMs));
+  // The focus on the key field: the two measured fields wear their resting outline.
+  item("apiKeyField")->forceActiveFocus();
+  ASSERT_TRUE(
+      waitUntil([&] { return !box->hasActiveFocus() && qFuzzyCompare(label->y(), -label->height() / 2); },
+                kScreenWaitMs));
+  image = picture("api-keys-add-sheet-model-chosen");
+  field = sceneRectOf(box);
+  const QRect floated = sceneRectOf(label);
+  const QRect nameFloated = sceneRectOf(nameLabel);
+  EXPECT_EQ(floated.left() - field.left(), nameFloated.left() - name.left());
+  EXPECT_EQ(floated.center().y() - field.top(), nameFloated.center().y() - name.top());
+  EXPECT_EQ(floated.height(), nameFloated.height());
+  for (const auto& [what, edge, shown] :
+       {std::tuple{"model", field, floated}, std::tuple{"name", name, nameFloated}}) {
+    EXPECT_LT(colourDistance(furthestAround(image, {shown.left() - 2, edge.top()}, sheet), sheet), 8)
+        << what << ": no gap";
+    EXPECT_LT(colourDistance(nearestAround(image, {shown.right() + 8, edge.top()}, outline), outline), 24)
+        << what << ": no outline after the label";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, SettingsScreensPixels, ::testing::Values(false, true), [](const auto& info) {

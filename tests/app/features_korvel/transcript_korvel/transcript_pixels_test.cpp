@@ -59,12 +59,7 @@ class TranscriptPixelsTest : public TranscriptScreenTest, public ::testing::With
     for (size_t i = 1; i < tops.size(); ++i) pitches.push_back(tops[i] - tops[i - 1]);
     return pitches;
   }
-  // Rests the pointer on the item, coming from elsewhere: a move to where the pointer
-  // already is brings no hover.
-  void restPointerOn(const QString& name) {
-    QTest::mouseMove(harness->window(), QPoint(4, harness->window()->height() - 4));
-    QTest::mouseMove(harness->window(), at(item(name), 0.5, 0.5));
-  }
+  void restPointerOn(const QString& name) { ScreenFixtureBase::restPointerOn(item(name)); }
   // The text of the tooltip drawn in the window, once one shows for the pointer resting
   // on the item. Now and then the pointer moves by a pixel inside the item: on a display
   // shared with other windows the item may have lost the hover to one of them.
@@ -79,10 +74,8 @@ class TranscriptPixelsTest : public TranscriptScreenTest, public ::testing::With
             QTest::mouseMove(harness->window(), at(item(over), 0.5, 0.5) + offset);
             sinceNudge.start();
           }
-          for (QQuickItem* i : visualItems(harness->window()->contentItem())) {
-            QObject* popup = i->inherits("QQuickPopupItem") ? i->parent() : nullptr;
-            if (!popup || !popup->inherits("QQuickToolTip") || !popup->property("opened").toBool()) continue;
-            for (QQuickItem* t : visualItems(i)) {
+          if (QQuickItem* tip = openedTooltip()) {
+            for (QQuickItem* t : visualItems(tip)) {
               if (t->inherits("QQuickText") && shown(t)) shownText = t->property("text").toString();
             }
           }

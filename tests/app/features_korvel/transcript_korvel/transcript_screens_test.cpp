@@ -1,6 +1,8 @@
 // The transcript list, the detail screen and the AI panel in the real window
 // (offscreen), driven by real mouse and key events against the loopback service.
 
+#include "tests/support/qml_warnings.h"
+#include "tests/support/qt_printers.h"
 #include "transcript_screen_support.h"
 
 #include <QClipboard>
@@ -288,6 +290,20 @@ TEST_F(TranscriptDetailScreenTest, CopyAndShare) {
   ASSERT_TRUE(waitUntil([&] { return message() == "Transcript copied to clipboard"; }, kScreenWaitMs));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "Line one\n<b>two</b>");
   app::MessengerKorvel::instance()->clearAll();
+}
+
+// Opening a transcript and its share dialog logs no warning of the views (no binding
+// loop while the dialog sizes itself to its message).
+TEST_F(TranscriptDetailScreenTest, OpeningATranscriptAndSharingLogNoViewWarning) {
+  QmlWarnings warnings;
+  startSignedIn();
+  openDetail("Text", "Title");
+  click("shareTranscriptButton");
+  ASSERT_TRUE(waitShown("shareDialogCopy"));
+  ASSERT_TRUE(waitSettled(item("shareDialogCopy")));
+  click("shareDialogCancel");
+  ASSERT_TRUE(waitUntil([&] { return popupsClosed(); }, kScreenWaitMs)) << "the dialog did not close";
+  EXPECT_EQ(warnings.kept(), QStringList());
 }
 
 TEST_F(TranscriptDetailScreenTest, SignedOutSharingOnlySaysWhyNot) {
