@@ -1,16 +1,24 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Layouts
 import QtQuick.Templates as T
 import Tovra
 
 // The one shape of every modal dialog: a rounded surface in the middle of the window,
 // an optional headline title, the content, and an optional row of actions (a
 // DialogActionsKorvel as its footer). As wide as its content asks, within the bounds
-// the design allows and the window leaves. Escape or a tap outside closes it without a
-// change.
+// the design allows and the window leaves; as tall as its content within the window,
+// the title and the actions staying put and the content scrolling between them when
+// the window is too short for it. Escape or a tap outside closes it without a change.
 T.Dialog {
     id: dialog
+    // The content: its items stand in a column as wide as the dialog leaves them.
+    default property alias content: body.data
+    // False for content that scrolls by itself (a list): it then takes the height between
+    // the title and the actions (Layout.fillHeight), and the column does not scroll.
+    property bool scrollsContent: true
     // What a screen reader calls the dialog: its title, else a name given for it.
     property string spokenName: title
     // The Material 3 dialog's measures.
@@ -43,7 +51,9 @@ T.Dialog {
     readonly property real wantedWidth: Math.max(contentWidth + leftPadding + rightPadding, implicitHeaderWidth, implicitFooterWidth)
     width: Math.max(minimumWidth, Math.min(maximumWidth, wantedWidth, parent ? parent.width - 2 * windowMargin : maximumWidth))
     implicitHeight: contentHeight + topPadding + bottomPadding + (header && header.visible ? implicitHeaderHeight : 0) + (footer && footer.visible ? implicitFooterHeight : 0)
-    height: parent ? Math.min(implicitHeight, parent.height - 2 * windowMargin) : implicitHeight
+    // A short window leaves less room above and below, so that the content keeps some.
+    readonly property real verticalMargin: parent && parent.height < 480 ? 8 : windowMargin
+    height: parent ? Math.min(implicitHeight, parent.height - 2 * verticalMargin) : implicitHeight
 
     enter: Transition {
         NumberAnimation {
@@ -60,6 +70,31 @@ T.Dialog {
             to: 0
             duration: 100
             easing.type: Easing.InCubic
+        }
+    }
+
+    // Made with the dialog: the column's id backs the dialog's content.
+    // qmllint disable deferred-property-id
+    contentItem: Flickable {
+        // qmllint enable deferred-property-id
+        id: scroller
+        objectName: "dialogContent"
+        implicitWidth: body.implicitWidth
+        implicitHeight: body.implicitHeight
+        contentWidth: width
+        contentHeight: body.height
+        clip: true
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        interactive: contentHeight > height
+        ScrollBar.vertical: ScrollBar {
+        }
+
+        ColumnLayout {
+            id: body
+            width: scroller.width
+            height: dialog.scrollsContent ? implicitHeight : scroller.height
+            spacing: 0
         }
     }
 

@@ -65,6 +65,9 @@ Item {
                 objectName: "audioSettingsScrim"
                 anchors.fill: parent
                 onClicked: sheet.close()
+                // The sheet is modal: a wheel that the sheet's content leaves (at its end,
+                // or beside it) stops here, above the page.
+                onWheel: wheel => wheel.accepted = true
                 Rectangle {
                     anchors.fill: parent
                     color: ThemeKorvel.withAlpha(ThemeKorvel.colors.scrim, 0.54)

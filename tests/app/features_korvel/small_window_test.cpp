@@ -1,8 +1,11 @@
-// Every page and sheet in the smallest window the main window allows, and in a window as
-// large as a small laptop screen, at the scale factor the test command sets
+// Every page, sheet and dialog in the smallest window the main window allows, and in a
+// window as large as a small laptop screen, at the scale factor the test command sets
 // (QT_SCALE_FACTOR): the user brings each control into sight by turning the mouse wheel
-// one step at a time over the part of the page that scrolls. Offscreen platform.
+// one step at a time over the part of the page that scrolls, or with the keyboard: Tab
+// and the page keys. Offscreen platform.
 
+#include "app/core_korvel/theme_korvel/theme_korvel.h"
+#include "app/features_korvel/settings_korvel/third_party_licenses_korvel.h"
 #include "platform/embedder/window_description.h"
 #include "recording_korvel/recording_screen_support.h"
 
@@ -14,6 +17,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
 namespace tovra::test {
 namespace {
@@ -170,6 +174,120 @@ class SmallWindowTest : public RecordingScreenFixture {
   }
 
   void SetUp() override { clock_.start(); }
+
+  // Starts the application in a window of that size, signed in or not, and waits for the
+  // home page; finish() closes it and forgets the sign-in.
+  void startAt(QSize size, bool signedIn) {
+    windowSize = size;
+    if (signedIn) service.signIn();
+    startApp();
+    ASSERT_NE(harness, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return shown(named("newNoteCard")) && settled(); }, kWaitMs));
+  }
+  void finish() {
+    closeApp();
+    service.storeTokens(std::nullopt, std::nullopt);
+  }
+
+  // --- the ways to the pages, sheets and dialogs ---------------------------------------
+
+  void toSettings() {
+    open("homeSettingsButton");
+    ASSERT_TRUE(pageShown("settingsScreen"));
+  }
+  void toBilling() {
+    open("homeAvatar");
+    ASSERT_TRUE(waitUntil([&] { return popupOpened(named("accountSheetBilling")); }, kWaitMs));
+    open("accountSheetBilling");
+    ASSERT_TRUE(pageShown("billingScreen"));
+    ASSERT_TRUE(
+        waitUntil([&] { return !shown(findItem(harness->currentPage(), "billingLoading")); }, kWaitMs));
+  }
+  void toTranscriptionSettings() {
+    openPage();
+    open("transcriptionSettingsButton");
+    ASSERT_TRUE(pageShown("transcriptionSettingsScreen"));
+  }
+  void toRecordingWithTranscript() {
+    openPage();
+    RecordingStateKorvel state;
+    state.isModelLoadedKorvel = true;
+    QStringList lines;
+    for (int i = 1; i <= 30; ++i) lines << QStringLiteral("Line %1 of what was said in the meeting.").arg(i);
+    state.transcriptKorvel = lines.join('\n');
+    scripted().show(state);
+  }
+  void toAudioSheet() {
+    plugin->answer(
+        "listAudioDevices",
+        channels::Value(channels::Value::List{FakeCapturePlugin::device(4, "Built-in Microphone", true)}));
+    toRecordingWithTranscript();
+    open("audioSettingsButton");
+    ASSERT_TRUE(waitUntil([&] { return shown(named("deviceDropdown")); }, kWaitMs));
+  }
+  // Clicks the control and waits for the popup that holds `inside` to have opened.
+  void openPopup(const QString& control, const QString& inside) {
+    open(control);
+    ASSERT_TRUE(waitUntil([&] { return popupOpened(named(inside)); }, kWaitMs)) << inside.toStdString();
+  }
+  void toLicenses() {
+    toSettings();
+    openPopup("settingsAboutTile", "aboutLicensesButton");
+    openPopup("aboutLicensesButton", "licenseRow0");
+  }
+
+  // --- the keyboard --------------------------------------------------------------------
+
+  // The window takes the keyboard, as the one a user types into.
+  bool takeKeyboard() {
+    harness->window()->requestActivate();
+    return waitUntil([&] { return harness->window()->isActive(); }, kWaitMs);
+  }
+  QQuickItem* focused() const { return harness->window()->activeFocusItem(); }
+  // One key, as a user presses it, once what it set moving has stopped.
+  void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    ASSERT_TRUE(takeKeyboard()) << "the window never became active";
+    harness->pressKey(key, modifiers);
+    harness->grab();
+    waitForRest();
+  }
+  // The name of the focused control, or of the nearest named item around it (a text
+  // field's input lies inside the named field).
+  QString focusedName() const {
+    for (QQuickItem* i = focused(); i; i = i->parentItem()) {
+      if (!i->objectName().isEmpty()) return i->objectName();
+    }
+    return QString();
+  }
+  // Moves the focus with Tab until the named control (or an item inside it) holds it.
+  bool tabTo(const QString& name) {
+    for (int i = 0; i < 150; ++i) {
+      if (focusedName().startsWith(name)) return true;
+      press(Qt::Key_Tab);
+    }
+    return false;
+  }
+  // The innermost view around the item that scrolls up and down.
+  static QQuickItem* scrollingView(QQuickItem* item) {
+    for (QQuickItem* p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
+      if (p->inherits("QQuickFlickable") && range(p).second - range(p).first > 0.5) return p;
+    }
+    return nullptr;
+  }
+  // The lowest and highest place a view's content may take.
+  static std::pair<qreal, qreal> range(QQuickItem* view) {
+    const qreal lowest = view->property("originY").toReal() - view->property("topMargin").toReal();
+    const qreal highest = view->property("originY").toReal() + view->property("contentHeight").toReal() +
+                          view->property("bottomMargin").toReal() - view->height();
+    return {lowest, std::max(lowest, highest)};
+  }
+  // The popup (dialog, sheet) that holds the item, as the item that draws it.
+  static QQuickItem* popupOf(QQuickItem* item) {
+    for (QQuickItem* i = item; i; i = i->parentItem()) {
+      if (i->inherits("QQuickPopupItem")) return i;
+    }
+    return nullptr;
+  }
 
   // How many fatal failures the test has had so far.
   static int fatalFailures() {
@@ -338,17 +456,13 @@ TEST_F(SmallWindowTest, EveryControlComesIntoSightWithTheWheel) {
     for (const Row& row : rows) {
       SCOPED_TRACE(testing::Message() << row.what << " in a " << size.width() << " x " << size.height()
                                       << " window at scale " << scale);
-      windowSize = size;
-      if (row.signedIn) service.signIn();
-      startApp();
-      ASSERT_NE(harness, nullptr);
-      ASSERT_TRUE(waitUntil([&] { return shown(named("newNoteCard")) && settled(); }, kWaitMs));
+      startAt(size, row.signedIn);
+      ASSERT_FALSE(HasFatalFailure()) << "the application did not start";
       const int failedBefore = fatalFailures();
       row.reach();
       if (fatalFailures() > failedBefore) {
         // The page could not be reached: the rows after it still run.
-        closeApp();
-        service.storeTokens(std::nullopt, std::nullopt);
+        finish();
         continue;
       }
       for (const QString& control : row.controls) EXPECT_TRUE(wheelIntoSight(control));
@@ -360,9 +474,508 @@ TEST_F(SmallWindowTest, EveryControlComesIntoSightWithTheWheel) {
         EXPECT_TRUE(wheelIntoSight(lowest, lowest->objectName()))
             << "the end of " << row.holder.toStdString();
       }
-      closeApp();
-      service.storeTokens(std::nullopt, std::nullopt);
+      finish();
     }
+  }
+}
+
+// The last row of the licenses list.
+QString lastLicenseRow() {
+  return QStringLiteral("licenseRow%1").arg(app::thirdPartyComponentsKorvel().size() - 1);
+}
+
+// The main window's first size and its smallest.
+std::vector<QSize> firstAndSmallest() { return {QSize(1100, 780), smallestWindow()}; }
+
+// Tab takes the focus through the controls of a page, sheet or dialog; after every press
+// the control that holds it is wholly in sight, inside the window and every view that
+// clips it, in the window's first size and its smallest.
+TEST_F(SmallWindowTest, TheControlTabReachesIsWhollyInSight) {
+  struct Row {
+    const char* what;
+    bool signedIn;
+    std::function<void()> reach;
+    // Controls Tab must reach (an item whose name starts so).
+    std::vector<QString> controls;
+  };
+  const std::vector<Row> rows = {
+      {"settings page",
+       true,
+       [this] { toSettings(); },
+       {"settingsAboutTile", "settingsPrivacyTile", "settingsTermsTile", "settingsHelpTile",
+        "settingsSignOutTile"}},
+      {"billing page",
+       true,
+       [this] {
+         answerBilling("free", "none");
+         toBilling();
+         ASSERT_TRUE(shown(named("subscribeButton_price_team_m")));
+       },
+       {"priceCard_price_pro_m", "subscribeButton_price_pro_m", "priceCard_price_team_m",
+        "subscribeButton_price_team_m"}},
+      {"transcription settings page",
+       false,
+       [this] { toTranscriptionSettings(); },
+       {"priorityTile", "audioQualityTile", "diarizationTile", "wordTimestampsTile"}},
+      {"recording page with a transcript",
+       false,
+       [this] { toRecordingWithTranscript(); },
+       {"copyTranscriptButton", "saveTranscriptButton", "aiFeaturesButton"}},
+      {"audio-settings sheet",
+       false,
+       [this] { toAudioSheet(); },
+       {"deviceDropdown", "systemAudioRow", "changeModeButton"}},
+      {"account sheet",
+       true,
+       [this] { openPopup("homeAvatar", "accountSheetHeader"); },
+       {"accountSheetSettings", "accountSheetApiKeys", "accountSheetBilling", "accountSheetSignOut"}},
+      {"sign-in page",
+       false,
+       [this] {
+         open("homeAvatar");
+         ASSERT_TRUE(pageShown("loginScreen"));
+       },
+       {"loginEmailField", "loginPasswordField", "loginSubmitButton", "signUpButton",
+        "continueWithoutAccountButton"}},
+      {"upgrade dialog",
+       true,
+       [this] {
+         toSettings();
+         openPopup("creditCardTap", "upgradeCancelButton");
+       },
+       {"planOptionPro", "planOptionTeam", "planOptionBYOK", "upgradeCancelButton"}},
+      {"about dialog",
+       false,
+       [this] {
+         toSettings();
+         openPopup("settingsAboutTile", "aboutCloseButton");
+       },
+       {"aboutLicensesButton", "aboutCloseButton"}},
+      {"licenses list",
+       false,
+       [this] { toLicenses(); },
+       {"licenseRow0", lastLicenseRow(), "licensesCloseButton"}},
+  };
+  for (const QSize& size : firstAndSmallest()) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(testing::Message()
+                   << row.what << " in a " << size.width() << " x " << size.height() << " window");
+      startAt(size, row.signedIn);
+      ASSERT_FALSE(HasFatalFailure()) << "the application did not start";
+      const int failedBefore = fatalFailures();
+      row.reach();
+      if (fatalFailures() == failedBefore) {
+        std::vector<QString> missing = row.controls;
+        std::set<QString> outOfSight;
+        for (int n = 0; n < 150 && !missing.empty() && !HasFatalFailure(); ++n) {
+          press(Qt::Key_Tab);
+          QQuickItem* focus = focused();
+          if (!focus || !focus->activeFocusOnTab()) continue;
+          const QString name = focusedName();
+          std::erase_if(missing, [&](const QString& c) { return name.startsWith(c); });
+          QQuickItem* view = scrollingView(focus);
+          if (view && focus->height() > view->height()) continue;
+          if (!wholeInSight(focus) && outOfSight.insert(name).second) {
+            const QRectF r = sceneRect(focus);
+            const QRectF seen = inSight(focus);
+            ADD_FAILURE() << "Tab gives the focus to " << name.toStdString() << " at y " << r.top() << " to "
+                          << r.bottom() << ", of which " << seen.height() << " of " << r.height()
+                          << " is in sight (window " << harness->window()->height() << " high)";
+          }
+        }
+        EXPECT_TRUE(missing.empty())
+            << "Tab never reaches "
+            << QStringList(missing.begin(), missing.end()).join(QStringLiteral(", ")).toStdString();
+      }
+      finish();
+    }
+  }
+}
+
+// The page keys that no control takes scroll the view that holds the focus (or, when it
+// holds none, the page's): Page Down and Page Up by most of a page, Down and Up by a
+// step, End and Home (with or without Ctrl) to the end and the start. In a text field
+// they are the field's: the view stays.
+TEST_F(SmallWindowTest, ThePageKeysScrollTheViewThatHoldsTheFocus) {
+  enum class Moves { pageDown, stepDown, toEnd, pageUp, stepUp, toStart, stays };
+  struct Key {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    // From the start of the view (else from its end), and what it does there.
+    bool fromStart;
+    Moves moves;
+  };
+  const std::vector<Key> keys = {
+      {"Page Down", Qt::Key_PageDown, Qt::NoModifier, true, Moves::pageDown},
+      {"Down", Qt::Key_Down, Qt::NoModifier, true, Moves::stepDown},
+      {"End", Qt::Key_End, Qt::NoModifier, true, Moves::toEnd},
+      {"Ctrl+End", Qt::Key_End, Qt::ControlModifier, true, Moves::toEnd},
+      {"Page Up", Qt::Key_PageUp, Qt::NoModifier, false, Moves::pageUp},
+      {"Up", Qt::Key_Up, Qt::NoModifier, false, Moves::stepUp},
+      {"Home", Qt::Key_Home, Qt::NoModifier, false, Moves::toStart},
+      {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, false, Moves::toStart},
+  };
+  struct Row {
+    const char* what;
+    QSize size;
+    bool signedIn;
+    std::function<void()> reach;
+    // Where Tab leaves the focus first (empty: no Tab), and an item in the view the keys
+    // must scroll.
+    QString focus;
+    QString inView;
+    // The focus is in a text field: every key leaves the view where it is.
+    bool textField = false;
+  };
+  const QSize first(1100, 780);
+  const QSize smallest = smallestWindow();
+  const std::vector<Row> rows = {
+      {"settings page, focus on a tile", first, true, [this] { toSettings(); }, "settingsTranscriptionTile",
+       "settingsHelpTile"},
+      {"settings page, focus on the back button", first, true, [this] { toSettings(); }, "appBarBack",
+       "settingsHelpTile"},
+      {"billing page, no focus", first, true,
+       [this] {
+         answerBilling("free", "none");
+         toBilling();
+         ASSERT_TRUE(shown(named("subscribeButton_price_team_m")));
+       },
+       "", "billingPlanCard"},
+      {"transcription settings page", smallest, false, [this] { toTranscriptionSettings(); },
+       "modeCardTap_local", "aboutModesCard"},
+      {"audio-settings sheet", smallest, false, [this] { toAudioSheet(); }, "systemAudioRow",
+       "changeModeButton"},
+      {"upgrade dialog", smallest, true,
+       [this] {
+         toSettings();
+         openPopup("creditCardTap", "upgradeCancelButton");
+       },
+       "planOptionPro", "planOptionBYOK"},
+      {"licenses list", smallest, false, [this] { toLicenses(); }, "licenseRow0", "licenseRow0"},
+      {"sign-in page, focus in the e-mail field", smallest, false,
+       [this] {
+         open("homeAvatar");
+         ASSERT_TRUE(pageShown("loginScreen"));
+       },
+       "loginEmailField", "continueWithoutAccountButton", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.what << " in a " << row.size.width() << " x " << row.size.height()
+                                    << " window");
+    startAt(row.size, row.signedIn);
+    ASSERT_FALSE(HasFatalFailure()) << "the application did not start";
+    const int failedBefore = fatalFailures();
+    row.reach();
+    QQuickItem* view = fatalFailures() == failedBefore ? scrollingView(named(row.inView)) : nullptr;
+    EXPECT_NE(view, nullptr) << "nothing around " << row.inView.toStdString() << " scrolls";
+    if (view && (row.focus.isEmpty() || tabTo(row.focus))) {
+      QPointer<QQuickItem> holder = focused();
+      const auto [start, end] = range(view);
+      const qreal page = view->height();
+      for (const Key& key : keys) {
+        SCOPED_TRACE(key.name);
+        // The focus where Tab left it, the view at one of its ends.
+        if (holder) holder->forceActiveFocus(Qt::TabFocusReason);
+        harness->grab();
+        const qreal from = key.fromStart ? start : end;
+        view->setProperty("contentY", from);
+        waitForRest();
+        press(key.key, key.modifiers);
+        const qreal at = view->property("contentY").toReal();
+        const qreal moved = at - from;
+        switch (row.textField ? Moves::stays : key.moves) {
+          case Moves::pageDown:
+            EXPECT_GE(moved, std::min(end - start, page / 2))
+                << "moved " << moved << " of a " << page << " page";
+            break;
+          case Moves::pageUp:
+            EXPECT_GE(-moved, std::min(end - start, page / 2))
+                << "moved " << moved << " of a " << page << " page";
+            break;
+          case Moves::stepDown:
+            EXPECT_GT(moved, 0);
+            EXPECT_LT(moved, page / 2);
+            break;
+          case Moves::stepUp:
+            EXPECT_LT(moved, 0);
+            EXPECT_GT(moved, -page / 2);
+            break;
+          case Moves::toEnd:
+            EXPECT_NEAR(at, end, 0.5);
+            break;
+          case Moves::toStart:
+            EXPECT_NEAR(at, start, 0.5);
+            break;
+          case Moves::stays:
+            EXPECT_NEAR(at, from, 0.5);
+            break;
+        }
+      }
+    } else if (view) {
+      ADD_FAILURE() << "Tab never reaches " << row.focus.toStdString();
+    }
+    finish();
+  }
+}
+
+// Every dialog in the smallest window: the dialog lies in the window with its title and
+// its actions in it, nothing of its content is drawn over them, and the wheel brings
+// every control of its content into sight.
+TEST_F(SmallWindowTest, EveryDialogScrollsItsContentBetweenItsTitleAndItsActions) {
+  struct Row {
+    const char* what;
+    bool signedIn;
+    std::function<void()> reach;
+    // An item on the dialog, then the controls the wheel must bring into sight.
+    QString inside;
+    std::vector<QString> controls;
+  };
+  const std::vector<Row> rows = {
+      {"theme dialog",
+       false,
+       [this] {
+         toSettings();
+         openPopup("settingsThemeTile", "themeOption0");
+       },
+       "themeOption0",
+       {"themeOption0", "themeOption2"}},
+      {"about dialog",
+       false,
+       [this] {
+         toSettings();
+         openPopup("settingsAboutTile", "aboutCloseButton");
+       },
+       "aboutCloseButton",
+       {"aboutLicensesButton", "aboutCloseButton"}},
+      {"upgrade dialog",
+       true,
+       [this] {
+         toSettings();
+         openPopup("creditCardTap", "upgradeCancelButton");
+       },
+       "upgradeCancelButton",
+       {"planOptionPro", "planOptionTeam", "planOptionBYOK", "upgradeCancelButton"}},
+      {"sign-out confirmation",
+       true,
+       [this] {
+         toSettings();
+         openPopup("settingsSignOutTile", "signOutConfirmButton");
+       },
+       "signOutConfirmButton",
+       {"signOutCancelButton", "signOutConfirmButton"}},
+      {"API-keys help",
+       true,
+       [this] {
+         toSettings();
+         open("settingsApiKeysTile");
+       },
+       "",
+       {}},
+      {"delete confirmation",
+       true,
+       [this] {
+         answerTranscripts(2);
+         open("viewAllButton");
+         ASSERT_TRUE(pageShown("transcriptListScreen"));
+         QQuickItem* entry = named("transcriptRow_t2");
+         ASSERT_NE(entry, nullptr);
+         // What a swipe towards the start asks.
+         QMetaObject::invokeMethod(entry, "askToDelete");
+         ASSERT_TRUE(waitUntil([&] { return popupOpened(named("deleteDialogConfirm")); }, kWaitMs));
+       },
+       "deleteDialogConfirm",
+       {"deleteDialogCancel", "deleteDialogConfirm"}},
+      {"share dialog",
+       true,
+       [this] {
+         toRecordingWithTranscript();
+         open("aiFeaturesButton");
+         ASSERT_TRUE(pageShown("transcriptDetailScreen"));
+         openPopup("shareTranscriptButton", "shareDialogCopy");
+       },
+       "shareDialogCopy",
+       {"shareDialogCancel", "shareDialogCopy"}},
+  };
+  const QSize smallest = smallestWindow();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.what << " in the smallest window");
+    startAt(smallest, row.signedIn);
+    ASSERT_FALSE(HasFatalFailure()) << "the application did not start";
+    const int failedBefore = fatalFailures();
+    row.reach();
+    QString inside = row.inside;
+    std::vector<QString> controls = row.controls;
+    if (row.inside.isEmpty()) {
+      // The API-keys page's help, opened from its app bar once the page is there.
+      ASSERT_TRUE(pageShown("apiKeysScreen"));
+      openPopup("apiKeysHelpButton", "apiKeysHelpGotIt");
+      inside = QStringLiteral("apiKeysHelpGotIt");
+      controls = {"apiKeysHelpText", "apiKeysHelpGotIt"};
+    }
+    QQuickItem* popup = fatalFailures() == failedBefore ? popupOf(named(inside)) : nullptr;
+    EXPECT_NE(popup, nullptr) << "no dialog holds " << inside.toStdString();
+    if (popup) {
+      const QRectF window(QPointF(0, 0), QSizeF(harness->window()->size()));
+      const QRectF frame = sceneRect(popup);
+      EXPECT_TRUE(window.contains(frame)) << "the dialog at " << frame.top() << " to " << frame.bottom()
+                                          << " leaves the " << window.height() << " high window";
+      // The title and the actions, as the dialog places them.
+      QObject* dialog = popup->parent();
+      std::vector<QQuickItem*> fixed;
+      for (const char* part : {"header", "footer"}) {
+        auto* item = dialog->property(part).value<QQuickItem*>();
+        if (!item || !shown(item) || item->height() <= 0) continue;
+        fixed.push_back(item);
+        EXPECT_TRUE(frame.contains(sceneRect(item))) << "the dialog's " << part << " leaves its frame";
+      }
+      auto* content = dialog->property("contentItem").value<QQuickItem*>();
+      ASSERT_NE(content, nullptr);
+      // Nothing of the content is drawn over the title or the actions.
+      for (QQuickItem* i : visualItems(content)) {
+        if (!shown(i) || i->width() <= 0 || i->height() <= 0 || !i->inherits("QQuickText")) continue;
+        const QRectF seen = inSight(i);
+        for (QQuickItem* part : fixed) {
+          const QRectF over = seen & sceneRect(part);
+          EXPECT_TRUE(over.width() < 0.5 || over.height() < 0.5)
+              << "\"" << i->property("text").toString().left(40).toStdString() << "\" is drawn over the "
+              << (part == dialog->property("footer").value<QQuickItem*>() ? "actions" : "title");
+        }
+      }
+      for (const QString& control : controls) EXPECT_TRUE(wheelIntoSight(control));
+      if (QQuickItem* lowest = lowestNamed(content)) {
+        EXPECT_TRUE(wheelIntoSight(lowest, lowest->objectName())) << "the end of the dialog's content";
+      }
+      // For a reviewer: the dialog at its end, in both themes.
+      if (qEnvironmentVariableIsSet("TOVRA_SCREENSHOT_DIR")) {
+        for (const bool dark : {false, true}) {
+          app::ThemeKorvel::setForcedDark(dark);
+          waitUntil([&] { return app::ThemeKorvel::instance()->dark() == dark; }, kWaitMs);
+          harness->settledGrab().save(QStringLiteral("%1/dialog-%2-%3.png")
+                                          .arg(qEnvironmentVariable("TOVRA_SCREENSHOT_DIR"),
+                                               QString::fromLatin1(row.what).replace(' ', '-'),
+                                               dark ? "dark" : "light"));
+        }
+        app::ThemeKorvel::setForcedDark(std::nullopt);
+      }
+    }
+    finish();
+  }
+}
+
+// The wheel moves the licenses list and a license's text, in the window's first size too.
+// Disabled: the licenses dialog opens over the about dialog, and Qt 6.4's overlay hands
+// the wheel to neither of its views yet (a drag, Tab and the page keys move them).
+TEST_F(SmallWindowTest, DISABLED_TheLicensesListAndTextMoveWithTheWheel) {
+  for (const QSize& size : firstAndSmallest()) {
+    SCOPED_TRACE(testing::Message() << "a " << size.width() << " x " << size.height() << " window");
+    startAt(size, false);
+    ASSERT_FALSE(HasFatalFailure()) << "the application did not start";
+    toLicenses();
+    for (const QString& viewName : {QStringLiteral("licensesList"), QStringLiteral("licenseTextView")}) {
+      if (viewName == "licenseTextView") {
+        open("licenseRow0");
+        ASSERT_TRUE(waitUntil([&] { return shown(named("licenseText")); }, kWaitMs));
+      }
+      QQuickItem* view = named(viewName);
+      ASSERT_NE(view, nullptr) << viewName.toStdString();
+      const qreal before = view->property("contentY").toReal();
+      ASSERT_GT(range(view).second - range(view).first, 0)
+          << viewName.toStdString() << " has nothing to scroll";
+      for (int notch = 0; notch < 10; ++notch) wheelStep(inSight(view).center(), true);
+      EXPECT_GT(view->property("contentY").toReal(), before)
+          << "ten notches of the wheel over " << viewName.toStdString() << " move nothing";
+    }
+    closeApp();
+  }
+}
+
+// A modal sheet or dialog keeps the wheel to itself: turned over it (at its end and past
+// it) or over its scrim, the wheel leaves the page beneath where it was.
+TEST_F(SmallWindowTest, TheWheelOverAModalSheetLeavesThePageBeneath) {
+  struct Row {
+    const char* what;
+    bool signedIn;
+    std::function<void()> reach;
+    // An item on the sheet or dialog, and one on the page beneath it that scrolls.
+    QString onTop;
+    QString beneath;
+  };
+  const std::vector<Row> rows = {
+      {"audio-settings sheet", false, [this] { toAudioSheet(); }, "audioSettingsPanel",
+       "copyTranscriptButton"},
+      {"account sheet", true, [this] { openPopup("homeAvatar", "accountSheetHeader"); }, "accountSheetHeader",
+       "viewAllButton"},
+      {"upgrade dialog", true,
+       [this] {
+         toSettings();
+         openPopup("creditCardTap", "upgradeCancelButton");
+       },
+       "upgradeCancelButton", "settingsHelpTile"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    startAt(smallestWindow(), row.signedIn);
+    ASSERT_FALSE(HasFatalFailure()) << "the application did not start";
+    row.reach();
+    QQuickItem* top = named(row.onTop);
+    ASSERT_NE(top, nullptr);
+    // The page's views: every one that holds the item beneath.
+    std::vector<QQuickItem*> pageViews;
+    for (QQuickItem* i : visualItems(harness->currentPage())) {
+      if (i->inherits("QQuickFlickable")) pageViews.push_back(i);
+    }
+    std::map<QQuickItem*, qreal> before;
+    for (QQuickItem* v : pageViews) before[v] = v->property("contentY").toReal();
+    // Over the sheet, down past its end and back up past its start; then over the top of
+    // the window, where the scrim lies over the page.
+    QQuickItem* panel = popupOf(top) ? popupOf(top) : top;
+    const QPointF onSheet = inSight(panel).center();
+    for (int notch = 0; notch < 20; ++notch) wheelStep(onSheet, true);
+    for (int notch = 0; notch < 20; ++notch) wheelStep(onSheet, false);
+    for (int notch = 0; notch < 5; ++notch) wheelStep(QPointF(harness->window()->width() / 2.0, 4), true);
+    for (QQuickItem* v : pageViews) {
+      EXPECT_NEAR(v->property("contentY").toReal(), before[v], 0.5)
+          << "the wheel over the " << row.what << " moved " << v->objectName().toStdString() << " beneath it";
+    }
+    finish();
+  }
+}
+
+// A window made smaller while the keyboard holds a control of a dialog, a sheet or a page
+// keeps that control in sight.
+TEST_F(SmallWindowTest, AWindowMadeSmallerKeepsTheFocusedControlInSight) {
+  struct Row {
+    const char* what;
+    bool signedIn;
+    std::function<void()> reach;
+    QString control;
+  };
+  const std::vector<Row> rows = {
+      {"upgrade dialog", true,
+       [this] {
+         toSettings();
+         openPopup("creditCardTap", "upgradeCancelButton");
+       },
+       "planOptionBYOK"},
+      {"audio-settings sheet", false, [this] { toAudioSheet(); }, "changeModeButton"},
+      {"settings page", false, [this] { toSettings(); }, "settingsThemeTile"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    startAt(QSize(1100, 780), row.signedIn);
+    ASSERT_FALSE(HasFatalFailure()) << "the application did not start";
+    row.reach();
+    ASSERT_TRUE(tabTo(row.control)) << "Tab never reaches " << row.control.toStdString();
+    QQuickItem* focus = focused();
+    ASSERT_TRUE(wholeInSight(focus));
+    harness->window()->resize(smallestWindow());
+    ASSERT_TRUE(waitUntil([&] { return harness->window()->size() == smallestWindow(); }, kWaitMs));
+    harness->grab();
+    waitForRest();
+    EXPECT_TRUE(waitUntil([&] { return focus->hasActiveFocus() && wholeInSight(focus); }, kWaitMs))
+        << row.control.toStdString() << " is out of sight in the smaller window";
+    finish();
   }
 }
 

@@ -497,6 +497,8 @@ Item {
         focusPolicy: Qt.StrongFocus
         Accessible.role: Accessible.PageTab
         Accessible.name: label
+        // A tab's role brings no "Press" of its own: offered here, once.
+        Accessible.onPressAction: tab.activate()
         Accessible.selected: current
 
         background: Rectangle {
