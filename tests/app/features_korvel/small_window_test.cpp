@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace tovra::test {
 namespace {
@@ -863,10 +864,9 @@ TEST_F(SmallWindowTest, EveryDialogScrollsItsContentBetweenItsTitleAndItsActions
   }
 }
 
-// The wheel moves the licenses list and a license's text, in the window's first size too.
-// Disabled: the licenses dialog opens over the about dialog, and Qt 6.4's overlay hands
-// the wheel to neither of its views yet (a drag, Tab and the page keys move them).
-TEST_F(SmallWindowTest, DISABLED_TheLicensesListAndTextMoveWithTheWheel) {
+// The wheel moves the licenses list and a license's text, in the window's first size too:
+// they open over the about dialog, which must not keep the wheel from them.
+TEST_F(SmallWindowTest, TheLicensesListAndTextMoveWithTheWheel) {
   for (const QSize& size : firstAndSmallest()) {
     SCOPED_TRACE(testing::Message() << "a " << size.width() << " x " << size.height() << " window");
     startAt(size, false);
@@ -925,19 +925,29 @@ TEST_F(SmallWindowTest, TheWheelOverAModalSheetLeavesThePageBeneath) {
     for (QQuickItem* i : visualItems(harness->currentPage())) {
       if (i->inherits("QQuickFlickable")) pageViews.push_back(i);
     }
+    // The sheet's own views scroll; every other view of the page stays where it was.
+    QQuickItem* panel = popupOf(top) ? popupOf(top) : top;
+    std::erase_if(pageViews, [panel](QQuickItem* v) { return panel->isAncestorOf(v); });
     std::map<QQuickItem*, qreal> before;
     for (QQuickItem* v : pageViews) before[v] = v->property("contentY").toReal();
+    // Looked at after each turn: a page moved down past the sheet's end and back up past
+    // its start would be where it was at the end.
+    const auto pageStayed = [&](const char* turn) {
+      for (QQuickItem* v : pageViews) {
+        EXPECT_NEAR(v->property("contentY").toReal(), before[v], 0.5)
+            << "the wheel " << turn << " the " << row.what << " moved " << v->objectName().toStdString()
+            << " beneath it";
+      }
+    };
     // Over the sheet, down past its end and back up past its start; then over the top of
     // the window, where the scrim lies over the page.
-    QQuickItem* panel = popupOf(top) ? popupOf(top) : top;
     const QPointF onSheet = inSight(panel).center();
     for (int notch = 0; notch < 20; ++notch) wheelStep(onSheet, true);
+    pageStayed("down past the end of");
     for (int notch = 0; notch < 20; ++notch) wheelStep(onSheet, false);
+    pageStayed("up past the start of");
     for (int notch = 0; notch < 5; ++notch) wheelStep(QPointF(harness->window()->width() / 2.0, 4), true);
-    for (QQuickItem* v : pageViews) {
-      EXPECT_NEAR(v->property("contentY").toReal(), before[v], 0.5)
-          << "the wheel over the " << row.what << " moved " << v->objectName().toStdString() << " beneath it";
-    }
+    pageStayed("over the scrim of");
     finish();
   }
 }
