@@ -42,17 +42,22 @@ T.Dialog {
     Material.foreground: ThemeKorvel.colors.onSurface
     Material.background: ThemeKorvel.colors.surfaceContainerHigh
 
+    // A short window leaves less room around the title and the actions, so that the
+    // content keeps some: a list shows more than one row.
+    readonly property bool compact: parent ? parent.height < 480 : false
+    readonly property real edgeGap: compact ? 12 : inset
+
     leftPadding: dialog.inset
     rightPadding: dialog.inset
-    topPadding: title !== "" ? dialog.titleGap : dialog.inset
-    bottomPadding: dialog.inset
+    topPadding: title !== "" ? (compact ? 8 : dialog.titleGap) : dialog.edgeGap
+    bottomPadding: compact ? 8 : dialog.inset
     spacing: 0
 
     readonly property real wantedWidth: Math.max(contentWidth + leftPadding + rightPadding, implicitHeaderWidth, implicitFooterWidth)
     width: Math.max(minimumWidth, Math.min(maximumWidth, wantedWidth, parent ? parent.width - 2 * windowMargin : maximumWidth))
     implicitHeight: contentHeight + topPadding + bottomPadding + (header && header.visible ? implicitHeaderHeight : 0) + (footer && footer.visible ? implicitFooterHeight : 0)
-    // A short window leaves less room above and below, so that the content keeps some.
-    readonly property real verticalMargin: parent && parent.height < 480 ? 8 : windowMargin
+    // And less room above and below the dialog.
+    readonly property real verticalMargin: compact ? 8 : windowMargin
     height: parent ? Math.min(implicitHeight, parent.height - 2 * verticalMargin) : implicitHeight
 
     enter: Transition {
@@ -111,10 +116,17 @@ T.Dialog {
         text: dialog.title
         textStyle: ThemeKorvel.text.headlineSmall
         wrapMode: Text.Wrap
-        topPadding: dialog.inset
+        topPadding: dialog.edgeGap
         leftPadding: dialog.inset
         rightPadding: dialog.inset
         Accessible.role: Accessible.Heading
+    }
+    // The actions keep as little room beneath them as the title above it.
+    Binding {
+        target: dialog.footer
+        property: "bottomGap"
+        value: dialog.edgeGap
+        when: dialog.footer !== null
     }
     // A screen reader names the dialog by its title (the popup's item is its content's parent).
     Binding {

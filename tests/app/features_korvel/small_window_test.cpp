@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -44,18 +45,19 @@ class SmallWindowTest : public RecordingScreenFixture {
   static QRectF sceneRect(QQuickItem* item) {
     return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
   }
-  // What of the item a user sees: its rectangle cut by the window and by every ancestor
-  // that clips (a scrolling view shows only what lies inside it).
-  QRectF inSight(QQuickItem* item) const {
+  // What of the item (or of that part of it, in its own coordinates) a user sees: its
+  // rectangle cut by the window and by every ancestor that clips (a scrolling view shows
+  // only what lies inside it).
+  QRectF inSight(QQuickItem* item, std::optional<QRectF> part = std::nullopt) const {
     QRectF area(QPointF(0, 0), QSizeF(harness->window()->size()));
     for (QQuickItem* p = item->parentItem(); p; p = p->parentItem()) {
       if (p->clip()) area &= sceneRect(p);
     }
-    return sceneRect(item) & area;
+    return (part ? item->mapRectToScene(*part) : sceneRect(item)) & area;
   }
-  bool wholeInSight(QQuickItem* item) const {
-    const QRectF all = sceneRect(item);
-    const QRectF seen = inSight(item);
+  bool wholeInSight(QQuickItem* item, std::optional<QRectF> part = std::nullopt) const {
+    const QRectF all = part ? item->mapRectToScene(*part) : sceneRect(item);
+    const QRectF seen = inSight(item, part);
     return all.height() > 0 && qAbs(seen.height() - all.height()) < 0.5 &&
            qAbs(seen.width() - all.width()) < 0.5;
   }
@@ -110,37 +112,82 @@ class SmallWindowTest : public RecordingScreenFixture {
   }
 
   // Turns the wheel over the item's scrolling view, one notch at a time, until the item
-  // is wholly in sight; fails when a notch no longer moves anything.
+  // is wholly in sight; fails when a notch no longer moves anything, or when the notches
+  // carry it past the view one way and the other. An item taller than its view (a long
+  // text) is read by turning the wheel: its top, then its end, come wholly into sight.
   ::testing::AssertionResult wheelIntoSight(QQuickItem* target, const QString& name) {
     if (!target) return ::testing::AssertionFailure() << name.toStdString() << " is not shown";
     // What the window shows now has been laid out.
     harness->grab();
-    int idle = 0;
-    for (int notch = 0; notch < 400; ++notch) {
-      if (wholeInSight(target)) return ::testing::AssertionSuccess();
-      QQuickItem* area = scrollArea(target);
-      if (!area)
-        return ::testing::AssertionFailure()
-               << name.toStdString() << " is out of sight and nothing around it scrolls";
-      const QRectF view = inSight(area);
-      if (view.isEmpty())
-        return ::testing::AssertionFailure() << name.toStdString() << ": its scrolling view is out of sight";
-      const bool down = sceneRect(target).center().y() > view.center().y();
-      const auto before = positions();
-      wheelStep(view.center(), down);
-      idle = positions() == before ? idle + 1 : 0;
-      if (idle == 2) {
-        const QRectF r = sceneRect(target);
-        return ::testing::AssertionFailure()
-               << name.toStdString() << " stays out of sight (at y " << r.top() << " to " << r.bottom()
-               << ", seen " << view.top() << " to " << view.bottom() << ", window "
-               << harness->window()->height() << " high) after " << notch
-               << " notches: the wheel moves nothing";
+    QQuickItem* area = scrollArea(target);
+    const qreal seenHigh = area ? inSight(area).height() : harness->window()->height();
+    std::vector<std::optional<QRectF>> parts = {std::nullopt};
+    if (target->height() > seenHigh) {
+      // Strips of half the view leave room for a notch's step.
+      const qreal strip = seenHigh / 2;
+      parts = {QRectF(0, 0, target->width(), strip),
+               QRectF(0, target->height() - strip, target->width(), strip)};
+    }
+    for (const std::optional<QRectF>& part : parts) {
+      const char* which = !part ? "" : part->top() == 0 ? " (its top)" : " (its end)";
+      int idle = 0;
+      int turns = 0;
+      std::optional<bool> lastDown;
+      for (int notch = 0;; ++notch) {
+        if (wholeInSight(target, part)) break;
+        if (notch == 400)
+          return ::testing::AssertionFailure()
+                 << name.toStdString() << which << " is not in sight after 400 notches";
+        area = scrollArea(target);
+        if (!area)
+          return ::testing::AssertionFailure()
+                 << name.toStdString() << which << " is out of sight and nothing around it scrolls";
+        const QRectF view = inSight(area);
+        if (view.isEmpty())
+          return ::testing::AssertionFailure()
+                 << name.toStdString() << which << ": its scrolling view is out of sight";
+        const QRectF r = part ? target->mapRectToScene(*part) : sceneRect(target);
+        const bool down = r.center().y() > view.center().y();
+        turns += (lastDown && *lastDown != down) ? 1 : 0;
+        lastDown = down;
+        if (turns >= 4)
+          return ::testing::AssertionFailure()
+                 << name.toStdString() << which << " at y " << r.top() << " to " << r.bottom()
+                 << " never lies wholly in the view (" << view.top() << " to " << view.bottom()
+                 << "): the notches carry it past one way and the other";
+        const auto before = positions();
+        wheelStep(view.center(), down);
+        idle = positions() == before ? idle + 1 : 0;
+        if (idle == 2) {
+          return ::testing::AssertionFailure()
+                 << name.toStdString() << which << " stays out of sight (at y " << r.top() << " to "
+                 << r.bottom() << ", seen " << view.top() << " to " << view.bottom() << ", window "
+                 << harness->window()->height() << " high) after " << notch
+                 << " notches: the wheel moves nothing";
+        }
       }
     }
-    return ::testing::AssertionFailure() << name.toStdString() << " is not in sight after 400 notches";
+    return ::testing::AssertionSuccess();
   }
   ::testing::AssertionResult wheelIntoSight(const QString& name) { return wheelIntoSight(named(name), name); }
+  // Turns the wheel over the list, one notch at a time, until its row of that name (made
+  // only as it comes near) is there, then until it is wholly in sight.
+  ::testing::AssertionResult wheelListTo(QQuickItem* list, const QString& row) {
+    harness->grab();
+    int idle = 0;
+    for (int notch = 0; notch < 400; ++notch) {
+      QQuickItem* item = findItem(list, row);
+      if (item && shown(item)) return wheelIntoSight(item, row);
+      const auto before = positions();
+      wheelStep(inSight(list).center(), true);
+      idle = positions() == before ? idle + 1 : 0;
+      if (idle == 2)
+        return ::testing::AssertionFailure()
+               << row.toStdString() << " never comes: the wheel takes the list no further after " << notch
+               << " notches";
+    }
+    return ::testing::AssertionFailure() << row.toStdString() << " is not there after 400 notches";
+  }
 
   // Brings the control into sight with the wheel and clicks it.
   void open(const QString& name) {
@@ -315,11 +362,45 @@ QSize smallestWindow() {
   return description ? QSize(description->minimumWidth, description->minimumHeight) : QSize();
 }
 
-TEST_F(SmallWindowTest, EveryControlComesIntoSightWithTheWheel) {
-  const qreal scale =
-      qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1.0;
-  const QSize smallest = smallestWindow();
-  ASSERT_TRUE(smallest.isValid()) << "the interface file names no smallest size";
+// The window sizes the tables run in: the main window's first size, its smallest, and
+// one that fills a 1024 x 640 screen at the scale factor the test command sets.
+enum class Sized { first, smallest, smallScreen };
+// The scale factor the test command sets.
+qreal scaleFactor() {
+  return qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                                                      : 1.0;
+}
+QSize windowSized(Sized sized) {
+  const qreal scale = scaleFactor();
+  switch (sized) {
+    case Sized::first:
+      return QSize(1100, 780);
+    case Sized::smallest:
+      return smallestWindow();
+    case Sized::smallScreen:
+      return QSize(qRound(1024 / scale), qRound(640 / scale));
+  }
+  return QSize();
+}
+std::string sizeName(const ::testing::TestParamInfo<Sized>& info) {
+  switch (info.param) {
+    case Sized::first:
+      return "FirstSize";
+    case Sized::smallest:
+      return "Smallest";
+    case Sized::smallScreen:
+      return "SmallScreen";
+  }
+  return "";
+}
+
+// A table run once for each window size.
+class SmallWindowWheelTest : public SmallWindowTest, public ::testing::WithParamInterface<Sized> {};
+class SmallWindowTabTest : public SmallWindowTest, public ::testing::WithParamInterface<Sized> {};
+
+TEST_P(SmallWindowWheelTest, EveryControlComesIntoSightWithTheWheel) {
+  const qreal scale = scaleFactor();
+  ASSERT_TRUE(smallestWindow().isValid()) << "the interface file names no smallest size";
 
   RecordingStateKorvel withTranscript;
   withTranscript.isModelLoadedKorvel = true;
@@ -451,9 +532,8 @@ TEST_F(SmallWindowTest, EveryControlComesIntoSightWithTheWheel) {
        {"transcriptContent"},
        "transcriptDetailScreen"},
   };
-  // The smallest window, and a window that fills a 1024 x 640 screen.
-  const std::vector<QSize> sizes = {smallest, QSize(qRound(1024 / scale), qRound(640 / scale))};
-  for (const QSize& size : sizes) {
+  {
+    const QSize size = windowSized(GetParam());
     for (const Row& row : rows) {
       SCOPED_TRACE(testing::Message() << row.what << " in a " << size.width() << " x " << size.height()
                                       << " window at scale " << scale);
@@ -479,6 +559,9 @@ TEST_F(SmallWindowTest, EveryControlComesIntoSightWithTheWheel) {
     }
   }
 }
+// The smallest window, and a window that fills a 1024 x 640 screen.
+INSTANTIATE_TEST_SUITE_P(Sizes, SmallWindowWheelTest, ::testing::Values(Sized::smallest, Sized::smallScreen),
+                         sizeName);
 
 // The last row of the licenses list.
 QString lastLicenseRow() {
@@ -486,12 +569,12 @@ QString lastLicenseRow() {
 }
 
 // The main window's first size and its smallest.
-std::vector<QSize> firstAndSmallest() { return {QSize(1100, 780), smallestWindow()}; }
+std::vector<QSize> firstAndSmallest() { return {windowSized(Sized::first), windowSized(Sized::smallest)}; }
 
 // Tab takes the focus through the controls of a page, sheet or dialog; after every press
 // the control that holds it is wholly in sight, inside the window and every view that
 // clips it, in the window's first size and its smallest.
-TEST_F(SmallWindowTest, TheControlTabReachesIsWhollyInSight) {
+TEST_P(SmallWindowTabTest, TheControlTabReachesIsWhollyInSight) {
   struct Row {
     const char* what;
     bool signedIn;
@@ -557,7 +640,8 @@ TEST_F(SmallWindowTest, TheControlTabReachesIsWhollyInSight) {
        [this] { toLicenses(); },
        {"licenseRow0", lastLicenseRow(), "licensesCloseButton"}},
   };
-  for (const QSize& size : firstAndSmallest()) {
+  {
+    const QSize size = windowSized(GetParam());
     for (const Row& row : rows) {
       SCOPED_TRACE(testing::Message()
                    << row.what << " in a " << size.width() << " x " << size.height() << " window");
@@ -592,6 +676,8 @@ TEST_F(SmallWindowTest, TheControlTabReachesIsWhollyInSight) {
     }
   }
 }
+INSTANTIATE_TEST_SUITE_P(Sizes, SmallWindowTabTest, ::testing::Values(Sized::first, Sized::smallest),
+                         sizeName);
 
 // The page keys that no control takes scroll the view that holds the focus (or, when it
 // holds none, the page's): Page Down and Page Up by most of a page, Down and Up by a
@@ -797,6 +883,11 @@ TEST_F(SmallWindowTest, EveryDialogScrollsItsContentBetweenItsTitleAndItsActions
        },
        "shareDialogCopy",
        {"shareDialogCancel", "shareDialogCopy"}},
+      {"licenses dialog",
+       false,
+       [this] { toLicenses(); },
+       "licensesCloseButton",
+       {"licensesIntro", "licenseRow0", "licensesCloseButton"}},
   };
   const QSize smallest = smallestWindow();
   for (const Row& row : rows) {
@@ -888,6 +979,25 @@ TEST_F(SmallWindowTest, TheLicensesListAndTextMoveWithTheWheel) {
     }
     closeApp();
   }
+}
+
+// The licenses list in the smallest window leaves room for more than one row (two whole
+// rows, between the dialog's title and its actions), and the wheel takes it to its last
+// row.
+TEST_F(SmallWindowTest, TheLicensesListShowsWholeRowsInTheSmallestWindow) {
+  startAt(smallestWindow(), false);
+  ASSERT_FALSE(HasFatalFailure()) << "the application did not start";
+  toLicenses();
+  QQuickItem* list = named("licensesList");
+  QQuickItem* first = named("licenseRow0");
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(first, nullptr);
+  // The room the list takes between the dialog's title and its actions.
+  const qreal room = inSight(list).height();
+  EXPECT_GE(room, 2 * first->height())
+      << "the list is " << room << " high in a " << harness->window()->height() << " high window: room for "
+      << room / first->height() << " rows of " << first->height();
+  EXPECT_TRUE(wheelListTo(list, lastLicenseRow()));
 }
 
 // A modal sheet or dialog keeps the wheel to itself: turned over it (at its end and past
