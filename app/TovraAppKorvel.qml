@@ -4,7 +4,8 @@ import QtQuick.Controls.Material
 import Tovra
 
 // The application's root view: the Material look in the current theme, the navigator
-// whose start page is the home screen, and the host of the transient messages.
+// whose start page is the home screen, the host of the transient messages, and what
+// keeps the keyboard's place in sight.
 Item {
     id: app
     objectName: "tovraApp"
@@ -28,6 +29,11 @@ Item {
         anchors.fill: parent
         initialItem: HomeScreenKorvel {
         }
+    }
+
+    // The keyboard's control always in sight, and the page keys, on every page, sheet
+    // and dialog of the window.
+    KeyboardScrollKorvel {
     }
 
     // Transient messages, above every page so that they outlive the page that sent them.

@@ -1,7 +1,8 @@
 // Reads one application's accessible tree over the AT-SPI bus, the way a screen reader
 // such as Orca does, and prints it: one line per visible node,
-// "depth<TAB>role<TAB>flags<TAB>name", where flags holds "e" for a node that takes typed
-// text. Given an action and a name, it does that action (as a screen reader's activate
+// "depth<TAB>role<TAB>flags<TAB>actions<TAB>name", where flags holds "e" for a node that
+// takes typed text and actions are the names of the actions it offers, in its order,
+// joined by commas. Given an action and a name, it does that action (as a screen reader's activate
 // command does "Press") on the visible node of that name that offers it, instead.
 // It runs as a process of its own because an application that reads itself over the
 // bus from its own main thread would wait on itself.
@@ -34,6 +35,25 @@ std::string oneLine(const char* text) {
   return out;
 }
 
+// The names of the actions the node offers, in its order, joined by commas.
+std::string actionNames(AtspiAccessible* node) {
+  AtspiAction* actions = atspi_accessible_get_action_iface(node);
+  if (!actions) return "";
+  GError* error = nullptr;
+  const int count = atspi_action_get_n_actions(actions, &error);
+  g_clear_error(&error);
+  std::string names;
+  for (int i = 0; i < count; ++i) {
+    gchar* name = atspi_action_get_action_name(actions, i, &error);
+    g_clear_error(&error);
+    if (i > 0) names += ',';
+    names += oneLine(name);
+    g_free(name);
+  }
+  g_object_unref(actions);
+  return names;
+}
+
 void print(AtspiAccessible* node, int depth) {
   if (!node || depth > kMaxDepth) return;
   AtspiStateSet* states = atspi_accessible_get_state_set(node);
@@ -47,7 +67,8 @@ void print(AtspiAccessible* node, int depth) {
   g_clear_error(&error);
   gchar* name = atspi_accessible_get_name(node, &error);
   g_clear_error(&error);
-  std::printf("%d\t%s\t%s\t%s\n", depth, oneLine(role).c_str(), editable ? "e" : "", oneLine(name).c_str());
+  std::printf("%d\t%s\t%s\t%s\t%s\n", depth, oneLine(role).c_str(), editable ? "e" : "",
+              actionNames(node).c_str(), oneLine(name).c_str());
   g_free(role);
   g_free(name);
   const int count = atspi_accessible_get_child_count(node, &error);

@@ -28,11 +28,20 @@ T.AbstractButton {
         control.clicked();
     }
 
+    // Qt 6.4's buttons answer the screen reader's press with success and do nothing. Its
+    // accessible item calls these when a screen reader asks for the action of that name,
+    // and offers each action once: "Press" for a button, "Toggle" (and "Press") for a
+    // check box or radio button. Handlers of the Accessible signals would offer their
+    // actions a second time, and on every button.
+    function accessiblePressAction() {
+        control.activate();
+    }
+    function accessibleToggleAction() {
+        control.activate();
+    }
+
     focusPolicy: Qt.StrongFocus
-    // Qt 6.4's buttons answer the screen reader's press with success and do nothing, and
-    // take only space from the keyboard.
-    Accessible.onPressAction: control.activate()
-    Accessible.onToggleAction: control.activate()
+    // Buttons of Qt 6.4 take only space from the keyboard.
     Keys.onReturnPressed: event => {
         if (!event.isAutoRepeat)
             control.activate();

@@ -8,9 +8,11 @@ Item {
     // The dialog's inset, and the gap between two buttons.
     readonly property real inset: 24
     readonly property real gap: 8
+    // The room beneath the buttons, to the dialog's edge (less in a short window).
+    property real bottomGap: inset
 
     implicitWidth: row.implicitWidth + 2 * actions.inset
-    implicitHeight: row.implicitHeight + actions.inset
+    implicitHeight: row.implicitHeight + actions.bottomGap
 
     Row {
         id: row

@@ -68,6 +68,9 @@ Item {
                 anchors.fill: parent
                 hoverEnabled: true
                 onClicked: sheet.close()
+                // The sheet is modal: a wheel that the sheet's content leaves (at its end,
+                // or beside it) stops here, above the page.
+                onWheel: wheel => wheel.accepted = true
                 Rectangle {
                     anchors.fill: parent
                     color: ThemeKorvel.withAlpha(ThemeKorvel.colors.scrim, 0.54)

@@ -240,16 +240,12 @@ PageFrameKorvel {
         objectName: "apiKeysHelpDialog"
         title: page.texts.helpTitle
         width: Math.min(page.width - 48, 480)
-        ScrollView {
-            anchors.fill: parent
-            implicitHeight: Math.min(helpText.implicitHeight, page.height * 0.6)
-            TextKorvel {
-                id: helpText
-                width: helpDialog.availableWidth
-                text: page.texts.helpText
-                textStyle: ThemeKorvel.text.bodyMedium
-                wrapMode: Text.Wrap
-            }
+        TextKorvel {
+            objectName: "apiKeysHelpText"
+            Layout.fillWidth: true
+            text: page.texts.helpText
+            textStyle: ThemeKorvel.text.bodyMedium
+            wrapMode: Text.Wrap
         }
         footer: DialogActionsKorvel {
             ButtonKorvel {

@@ -14,50 +14,60 @@ DialogKorvel {
     }
 
     title: licenses.title
+    // It opens over the about dialog: above it in the window's overlay.
+    z: 1
     onClosed: licenses.back()
 
-    // Both views scroll inside the same frame, so the dialog keeps its size between them.
-    // Made with the dialog: the ids inside keep the list and the terms in step.
-    // qmllint disable deferred-property-id
-    contentItem: Item {
-        // qmllint enable deferred-property-id
+    // Both views fill the room between the title and the actions and scroll within it,
+    // so the dialog keeps its size between them.
+    scrollsContent: false
+
+    Item {
+        Layout.fillWidth: true
+        Layout.fillHeight: true
         implicitWidth: dialog.maximumWidth - dialog.leftPadding - dialog.rightPadding
         implicitHeight: 420
 
-        ColumnLayout {
+        ListView {
+            id: list
+            objectName: "licensesList"
             anchors.fill: parent
             visible: licenses.chosen < 0
-            spacing: 8
+            clip: true
+            model: licenses.components
+            boundsBehavior: Flickable.StopAtBounds
+            // Up and Down scroll the list as they do every view, not an unseen current row.
+            keyNavigationEnabled: false
+            // The introduction scrolls with the rows: it lives in the view's top margin,
+            // as Qt 6.4 builds no header from a bound component.
+            topMargin: intro.height + 8
+            ScrollBar.vertical: ScrollBar {
+            }
+
             TextKorvel {
-                Layout.fillWidth: true
+                id: intro
+                objectName: "licensesIntro"
+                parent: list.contentItem
+                y: list.originY - list.topMargin
+                width: list.width - 12
                 text: licenses.texts.intro
                 textStyle: ThemeKorvel.text.bodyMedium
                 color: ThemeKorvel.colors.onSurfaceVariant
                 wrapMode: Text.Wrap
             }
-            ListView {
-                id: list
-                objectName: "licensesList"
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                clip: true
-                model: licenses.components
-                boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {
-                }
-                delegate: ListTileKorvel {
-                    id: row
-                    required property int index
-                    required property licenseEntry modelData
-                    objectName: "licenseRow" + row.index
-                    width: list.width
-                    leftPadding: 0
-                    rightPadding: 8
-                    text: row.modelData.name
-                    subtitle: row.modelData.license
-                    trailingIcon: "chevron_right"
-                    onClicked: licenses.choose(row.index)
-                }
+
+            delegate: ListTileKorvel {
+                id: row
+                required property int index
+                required property licenseEntry modelData
+                objectName: "licenseRow" + row.index
+                width: list.width
+                leftPadding: 0
+                rightPadding: 8
+                text: row.modelData.name
+                subtitle: row.modelData.license
+                trailingIcon: "chevron_right"
+                onClicked: licenses.choose(row.index)
             }
         }
 

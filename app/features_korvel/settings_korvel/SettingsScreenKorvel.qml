@@ -279,6 +279,12 @@ PageFrameKorvel {
         id: aboutDialog
         objectName: "aboutDialog"
         spokenName: page.texts.aboutApp
+        // The licenses open over it, modal themselves: the window's overlay hands the
+        // wheel only to the topmost modal popup, so the about dialog stops being one
+        // while they lie over it (still dimmed, closed only by its own buttons).
+        modal: !licensesDialog.visible
+        dim: true
+        closePolicy: licensesDialog.visible ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
         ColumnLayout {
             spacing: 16
             RowLayout {

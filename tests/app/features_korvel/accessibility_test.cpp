@@ -113,6 +113,8 @@ struct HeardNode {
   QString role;  // AT-SPI's role name: "push button", "password text"...
   bool editable = false;
   QString name;
+  // The actions it offers, in its order.
+  QStringList actions = {};
 };
 
 // What a user acts on, by AT-SPI's role names; a text node counts when it takes typing.
@@ -148,9 +150,9 @@ std::optional<std::vector<HeardNode>> hearOverTheBus(QString& why) {
   for (const QString& line :
        QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
     const QStringList fields = line.split('\t');
-    if (fields.size() < 4) continue;
-    nodes.push_back(
-        {fields[0].toInt(), fields[1], fields[2].contains('e'), fields.mid(3).join(' ').trimmed()});
+    if (fields.size() < 5) continue;
+    nodes.push_back({fields[0].toInt(), fields[1], fields[2].contains('e'), fields.mid(4).join(' ').trimmed(),
+                     fields[3].split(',', Qt::SkipEmptyParts)});
   }
   return nodes;
 }
@@ -183,10 +185,21 @@ std::vector<HeardNode> heardScreen(const std::vector<HeardNode>& all, const QStr
   return below;
 }
 
+// The actions (but SetFocus, which whatever takes the focus offers) a control of that
+// AT-SPI role offers a screen reader, in their order; empty for roles this does not fix.
+QStringList actionsFor(const QString& role) {
+  if (role == "push button") return {QStringLiteral("Press")};
+  if (role == "check box" || role == "radio button")
+    return {QStringLiteral("Toggle"), QStringLiteral("Press")};
+  if (role == "page tab") return {QStringLiteral("Press")};
+  return {};
+}
+
 QString treeText(const std::vector<HeardNode>& nodes) {
   QString out;
   for (const HeardNode& n : nodes)
-    out += QString(n.depth * 2, ' ') + n.role + (n.editable ? " (editable)" : "") + ": " + n.name + '\n';
+    out += QString(n.depth * 2, ' ') + n.role + (n.editable ? " (editable)" : "") + ": " + n.name + " [" +
+           n.actions.join(',') + "]\n";
   return out;
 }
 
@@ -212,6 +225,8 @@ void PrintTo(const Screen& s, std::ostream* os) { *os << s.name; }
 // steps the tables below are written in.
 class ScreensFixture : public RecordingScreenFixture {
  public:
+  using RecordingScreenFixture::answerBilling;
+  using RecordingScreenFixture::answerTranscripts;
   using RecordingScreenFixture::container;
   using RecordingScreenFixture::harness;
   using RecordingScreenFixture::popupOpened;
@@ -282,33 +297,6 @@ class ScreensFixture : public RecordingScreenFixture {
     scripted().show(state);
     harness->grab();
   }
-  // The billing service's answers: this plan, a month's usage and three prices.
-  void answerBilling(const QString& tier, const QString& status) {
-    service.answer(
-        "GET", QStringLiteral("/api-korvel/billing-korvel/subscription"),
-        answers::success(
-            {{"subscriptionKorvel", QJsonObject{{"tierKorvel", tier},
-                                                {"statusKorvel", status},
-                                                {"cancelAtPeriodEndKorvel", false},
-                                                {"currentPeriodEndKorvel", "2025-04-01T00:00:00Z"}}},
-             {"usageKorvel", QJsonObject{{"transcriptionMinutesUsedKorvel", 12},
-                                         {"transcriptionMinutesLimitKorvel", 600},
-                                         {"storageBytesUsedKorvel", 1536},
-                                         {"storageBytesLimitKorvel", 500LL * 1024 * 1024},
-                                         {"llmTokensUsedKorvel", 12345}}}}));
-    QJsonArray prices;
-    for (const auto& [id, priceTier, interval, amount] :
-         {std::tuple{"price_pro_m", "pro", "month", 1500}, std::tuple{"price_team_m", "team", "month", 2500},
-          std::tuple{"price_pro_y", "pro", "year", 14400}}) {
-      prices.append(QJsonObject{{"idKorvel", id},
-                                {"tierKorvel", priceTier},
-                                {"intervalKorvel", interval},
-                                {"amountKorvel", amount},
-                                {"featuresKorvel", QJsonArray{"600 minutes", "Priority support"}}});
-    }
-    service.answer("GET", QStringLiteral("/api-korvel/billing-korvel/prices"),
-                   answers::success({{"pricesKorvel", prices}}));
-  }
   // The transcript detail screen as the list opens it, in a window this wide.
   void openDetail(int width) {
     harness->window()->resize(width, harness->window()->height());
@@ -324,19 +312,6 @@ class ScreensFixture : public RecordingScreenFixture {
     press("appBarBack");
     waitHome();
     open(page);
-  }
-  void answerTranscripts(int count) {
-    QJsonArray list;
-    for (int n = 1; n <= count; ++n) {
-      list.append(QJsonObject{{"idKorvel", QStringLiteral("t%1").arg(n)},
-                              {"titleKorvel", QStringLiteral("Transcript %1").arg(n)},
-                              {"previewKorvel", QStringLiteral("Preview of transcript %1").arg(n)},
-                              {"createdAtKorvel", "2025-03-07T10:00:00Z"},
-                              {"durationSecondsKorvel", 60 * n},
-                              {"wordCountKorvel", 10 * n},
-                              {"hasSummaryKorvel", n % 2 == 0}});
-    }
-    service.answer("GET", kTranscriptsPath, answers::success({{"transcriptsKorvel", list}}));
   }
   // Types into the named text field as a user would.
   void typeInto(const QString& field, const QString& text) {
@@ -462,6 +437,24 @@ TEST_P(AccessibilityTest, EveryControlIsNamedOnceAndPagesAndMetersSpeak) {
   for (const auto& [name, count] : heardByName)
     EXPECT_EQ(count, 1) << "over AT-SPI \"" << name.toStdString() << "\" names " << count << " controls";
   EXPECT_FALSE(heardByName.empty()) << "a screen reader hears no control";
+  // Each control offers each of its actions once, and "Toggle" only where a press turns
+  // something on or off.
+  for (const HeardNode& node : onScreen) {
+    if (!isHeardControl(node)) continue;
+    const QStringList expected = actionsFor(node.role);
+    QStringList offered = node.actions;
+    EXPECT_LE(offered.removeAll(QStringLiteral("SetFocus")), 1)
+        << node.role.toStdString() << " \"" << node.name.toStdString() << "\" offers SetFocus twice";
+    if (!expected.isEmpty()) {
+      EXPECT_EQ(offered, expected) << node.role.toStdString() << " \"" << node.name.toStdString()
+                                   << "\" offers " << node.actions.join(',').toStdString();
+    } else {
+      EXPECT_EQ(offered.removeDuplicates(), 0) << node.role.toStdString() << " \"" << node.name.toStdString()
+                                               << "\" offers " << node.actions.join(',').toStdString();
+      EXPECT_FALSE(offered.contains(QStringLiteral("Toggle")))
+          << node.role.toStdString() << " \"" << node.name.toStdString() << "\" offers a Toggle";
+    }
+  }
   EXPECT_EQ(heardPasswords, screen.passwordFields) << "the fields that hide what is typed, over AT-SPI";
   if (HasFailure()) std::cout << "over AT-SPI:\n" << treeText(onScreen).toStdString();
 }

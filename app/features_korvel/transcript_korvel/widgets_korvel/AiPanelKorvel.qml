@@ -495,6 +495,8 @@ Item {
         height: 72
         hoverEnabled: true
         focusPolicy: Qt.StrongFocus
+        // Qt 6.4 tells a screen reader that any button is a push button, whatever role is
+        // set here, and offers its "Press" (carried out by the base's press action).
         Accessible.role: Accessible.PageTab
         Accessible.name: label
         Accessible.selected: current

@@ -1,5 +1,6 @@
 pragma ComponentBehavior: Bound
 import QtQuick
+import QtQuick.Layouts
 import Tovra
 
 // A question in a dialog: a title, a message and the action buttons (the children) at
@@ -9,10 +10,13 @@ DialogKorvel {
     property string message
     default property alias actions: actionRow.buttons
 
-    contentItem: DialogTextKorvel {
-        text: dialog.message
-        color: ThemeKorvel.colors.onSurfaceVariant
-    }
+    content: [
+        DialogTextKorvel {
+            Layout.fillWidth: true
+            text: dialog.message
+            color: ThemeKorvel.colors.onSurfaceVariant
+        }
+    ]
     // Made with the dialog: the action row's id backs the dialog's own alias.
     // qmllint disable deferred-property-id
     footer: DialogActionsKorvel {

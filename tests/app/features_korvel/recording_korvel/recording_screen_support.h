@@ -9,7 +9,11 @@
 #include "tests/support/screen_fixture_base.h"
 
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QQmlProperty>
+
+#include <tuple>
 
 namespace tovra::test {
 
@@ -128,6 +132,49 @@ class RecordingScreenFixture : public ScreenFixtureBase {
   static QString textOf(QQuickItem* item) { return item ? item->property("text").toString() : QString(); }
 
   app::MessengerKorvel& messages() { return *app::MessengerKorvel::instance(); }
+
+  // The billing service's answers: this plan, a month's usage and three prices.
+  void answerBilling(const QString& tier, const QString& status) {
+    service.answer(
+        "GET", QStringLiteral("/api-korvel/billing-korvel/subscription"),
+        answers::success(
+            {{"subscriptionKorvel", QJsonObject{{"tierKorvel", tier},
+                                                {"statusKorvel", status},
+                                                {"cancelAtPeriodEndKorvel", false},
+                                                {"currentPeriodEndKorvel", "2025-04-01T00:00:00Z"}}},
+             {"usageKorvel", QJsonObject{{"transcriptionMinutesUsedKorvel", 12},
+                                         {"transcriptionMinutesLimitKorvel", 600},
+                                         {"storageBytesUsedKorvel", 1536},
+                                         {"storageBytesLimitKorvel", 500LL * 1024 * 1024},
+                                         {"llmTokensUsedKorvel", 12345}}}}));
+    QJsonArray prices;
+    for (const auto& [id, priceTier, interval, amount] :
+         {std::tuple{"price_pro_m", "pro", "month", 1500}, std::tuple{"price_team_m", "team", "month", 2500},
+          std::tuple{"price_pro_y", "pro", "year", 14400}}) {
+      prices.append(QJsonObject{{"idKorvel", id},
+                                {"tierKorvel", priceTier},
+                                {"intervalKorvel", interval},
+                                {"amountKorvel", amount},
+                                {"featuresKorvel", QJsonArray{"600 minutes", "Priority support"}}});
+    }
+    service.answer("GET", QStringLiteral("/api-korvel/billing-korvel/prices"),
+                   answers::success({{"pricesKorvel", prices}}));
+  }
+  // The transcript list's answer: this many transcripts.
+  void answerTranscripts(int count) {
+    QJsonArray list;
+    for (int n = 1; n <= count; ++n) {
+      list.append(QJsonObject{{"idKorvel", QStringLiteral("t%1").arg(n)},
+                              {"titleKorvel", QStringLiteral("Transcript %1").arg(n)},
+                              {"previewKorvel", QStringLiteral("Preview of transcript %1").arg(n)},
+                              {"createdAtKorvel", "2025-03-07T10:00:00Z"},
+                              {"durationSecondsKorvel", 60 * n},
+                              {"wordCountKorvel", 10 * n},
+                              {"hasSummaryKorvel", n % 2 == 0}});
+    }
+    service.answer("GET", QStringLiteral("/api-korvel/transcripts-korvel"),
+                   answers::success({{"transcriptsKorvel", list}}));
+  }
 
   // The window's size in device-independent pixels, set before startApp.
   QSize windowSize{1100, 780};
