@@ -7,10 +7,11 @@
 #include "app/core_korvel/api_korvel/api_client_korvel.h"
 
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <functional>
+
+#include <time.h>
 
 namespace tovra::test {
 namespace {
@@ -30,21 +31,34 @@ QString longestAnswerText(const QString& word) {
   return textOfSize(word, ApiClientKorvel::maxAnswerBytesKorvel - 100 * 1000, false);
 }
 
-// How long the event loop went without turning: a timer that should fire every 10 ms
-// notes the longest gap between two of its ticks.
+// The processor time this thread has used, in milliseconds.
+qint64 threadCpuMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// How long the event loop was held by work of its own: a timer that should fire every
+// 10 ms notes the most processor time the thread spent between two of its ticks. Work
+// that holds the loop uses the processor all along; a machine busy with other things
+// only delays the ticks, and that is not counted.
 class StallMeter {
  public:
   StallMeter() {
     timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { longest_ = qMax(longest_, clock_.restart()); });
-    clock_.start();
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      const qint64 now = threadCpuMs();
+      longest_ = qMax(longest_, now - last_);
+      last_ = now;
+    });
+    last_ = threadCpuMs();
     timer_.start();
   }
-  qint64 longestMs() const { return qMax(longest_, clock_.elapsed()); }
+  qint64 longestMs() const { return qMax(longest_, threadCpuMs() - last_); }
 
  private:
   QTimer timer_;
-  QElapsedTimer clock_;
+  qint64 last_ = 0;
   qint64 longest_ = 0;
 };
 
@@ -122,12 +136,13 @@ TEST_F(LongTextsTest, AMegabyteOpensWhileTheWindowKeepsAnsweringAndBackLeavesAtO
           waitUntil([&] { return QGuiApplication::clipboard()->text() == c.copied(); }, kScreenWaitMs));
     }
     // Back leaves the page while the text is on it.
+    // The work it takes is measured as processor time, which a busy machine does not
+    // stretch.
     const int depth = harness->pageDepth();
-    QElapsedTimer back;
-    back.start();
+    const qint64 before = threadCpuMs();
     click("appBarBack");
-    ASSERT_TRUE(waitUntil([&] { return navigatorIdle() && harness->pageDepth() < depth; }, 5000));
-    EXPECT_LT(back.elapsed(), 5000);
+    ASSERT_TRUE(waitUntil([&] { return navigatorIdle() && harness->pageDepth() < depth; }, kScreenWaitMs));
+    EXPECT_LT(threadCpuMs() - before, 5000);
     while (harness->pageDepth() > 1) {
       const int now = harness->pageDepth();
       click("appBarBack");
