@@ -183,7 +183,7 @@ class RunningProgram {
     if (!reader.waitForFinished(2 * kWaitMs) || reader.exitCode() != 0) return {};
     QStringList names;
     for (const QString& line : QString::fromUtf8(reader.readAllStandardOutput()).split('\n'))
-      names << line.section('\t', 3);
+      names << line.section('\t', 4);  // depth, role, flags, actions, name
     return names;
   }
   bool hears(const QString& name) { return heard().contains(name); }
